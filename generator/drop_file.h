@@ -1,0 +1,44 @@
+// The host's drop file SFDOORS.DAT and the per-node connection-speed files
+// ZAVI<node>.DAT in the work directory.
+//
+// The drop file tells the generator its node and its caller: line 5 the speed,
+// line 11 the security level, line 21 a flag ("TRUE" adds the suffix E to the
+// recorded speed), line 24 the node. Each run records its caller's speed in the
+// speed file of its own node; every caller row reads the file of its node.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace zavi {
+
+struct RunContext;
+struct ProgressScreen;
+
+inline constexpr std::size_t kNodeTextLimit = 4;
+inline constexpr std::size_t kSpeedTextLimit = 7;
+
+struct DropInfo {
+    std::string nodeText;   // line 24 as the host wrote it, at most 4 characters
+    std::string speedText;  // line 5, at most 7 characters; "0" is a local caller
+    std::int16_t callerSecurityLevel = 0;  // line 11 by the number rule
+    char speedSuffix = ' ';                // 'E' when line 21 is exactly "TRUE"
+};
+
+// Reads SFDOORS.DAT from the current directory into run.drop. Sets
+// kDropFileNotOpened when it cannot be opened, kNodeTextUnusable when the node
+// text could lead a file name out of its directory.
+void readDropFile(RunContext& run, Platform& platform, ProgressScreen& progress);
+
+// Writes the caller's speed into ZAVI<nodeText>.DAT in the work directory.
+// Sets kSpeedFileNotCreated when it cannot be created or written.
+void writeSpeedFile(RunContext& run, Platform& platform, ProgressScreen& progress);
+
+// The speed text recorded for node `nodeNumber`, or an empty text (with two
+// lines on standard output) when its speed file cannot be opened.
+std::string readSpeedText(const std::string& workDirectory, int nodeNumber, Platform& platform,
+                          ProgressScreen& progress);
+
+}  // namespace zavi

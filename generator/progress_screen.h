@@ -1,0 +1,54 @@
+// The generator's progress screen on the local console.
+//
+//   row 1      title line "φ ZAVI v1.01e φ" in white on blue (0x1F)
+//   rows 5-7   the boxed progress window in light grey on red (0x47), with
+//              two one-line panes on row 6:
+//                left  (columns 4-37)  step messages, light cyan on red (0x4B)
+//                right (columns 43-77) node messages and the closing "Done!"
+// The panes are text windows; outside a terminal nothing is drawn.
+#pragma once
+
+#include <string_view>
+
+#include "platform/text_screen.h"
+
+namespace zavi {
+
+inline constexpr std::uint8_t kTitleAttribute = 0x1F;
+inline constexpr std::uint8_t kBoxAttribute = 0x47;
+inline constexpr std::uint8_t kPaneAttribute = 0x4B;
+inline constexpr std::uint8_t kDoneAttribute = 0xCF;
+
+struct ProgressScreen {
+    explicit ProgressScreen(Platform& platform) : screen(platform) {}
+    TextScreen screen;
+};
+
+// Clears the screen, draws the title line and the box, and leaves the left
+// pane current and cleared in the pane attribute.
+void setUpProgressScreen(ProgressScreen& progress);
+
+// Clears the left pane and writes `text` there.
+void showStepMessage(ProgressScreen& progress, std::string_view text);
+
+// Clears the left pane and leaves it empty.
+void clearStepPane(ProgressScreen& progress);
+
+// Clears the right pane, writes "Writing results for Node %d." there and makes
+// the left pane current again.
+void showNodeMessage(ProgressScreen& progress, int nodeNumber);
+
+// Sets the blinking bright white on red attribute and clears the right pane in it.
+void prepareDone(ProgressScreen& progress);
+// Writes "Done!" into the right pane (after prepareDone).
+void showDone(ProgressScreen& progress);
+
+// Makes the whole screen the window again (cursor top-left), returns to the
+// normal attribute and writes `lineEnds` line ends to standard output, so that
+// the cursor ends at the start of row lineEnds + 1.
+void restoreScreen(ProgressScreen& progress, int lineEnds);
+
+// Writes a standard-output text (code page 437, "\n" a line end).
+void writeConsoleText(ProgressScreen& progress, std::string_view text);
+
+}  // namespace zavi

@@ -1,0 +1,25 @@
+// One run of the generator, from the progress screen to the exit code.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace zavi {
+
+struct RunContext;
+struct ProgressScreen;
+
+inline constexpr int kGoodExitCode = 0;
+
+// Opens ZAVI.CFG beside the program and reads its fixed part into run.config;
+// the file stays open for the node rows. Sets kConfigNotOpened.
+void loadConfig(RunContext& run, Platform& platform, ProgressScreen& progress);
+
+// Runs the generator with the given command-line arguments (without the
+// program name) and returns the exit code: 0 after a complete run, 255 after
+// a fatal error.
+int runGenerator(Platform& platform, const std::vector<std::string>& arguments);
+
+}  // namespace zavi

@@ -1,0 +1,131 @@
+// The one seam between the programs and the system they run on.
+//
+// The programs were made for MS-DOS: share-mode files, an 80x25 colour text
+// screen, single-key input, the PC speaker, the clock and the program search
+// all came from DOS. Everything of that kind goes through `Platform`, so that
+// the rest of the code is free functions over plain records that tests can run
+// against a double (tests/support/fake_platform.h). `PosixPlatform`
+// (posix_platform.h) is the real thing on Linux.
+//
+// Paths handed to the file calls are DOS-style texts in code page 437: either
+// separator, any letter case. The implementation resolves each existing
+// component case-insensitively (an exact match wins); a created file that
+// already exists under another letter case is that file; a new file gets the
+// name as given. A relative path is taken from `currentDirectory()`.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zavi {
+
+// A file open for reading. Reads are buffered by the implementation, so many
+// small reads cost few system calls.
+class InputFile {
+public:
+    virtual ~InputFile() = default;
+    // Reads up to `size` bytes; returns how many arrived (0 at the end or on error).
+    virtual std::size_t read(void* buffer, std::size_t size) = 0;
+    // Moves the read position to `offset` bytes from the start. False on failure.
+    virtual bool seek(std::uint32_t offset) = 0;
+};
+
+// A file open for writing. Writes are buffered; `close` hands the rest to the
+// system. Once any write has failed, every later call reports failure too, so
+// a caller may test only the result of `close`.
+class OutputFile {
+public:
+    virtual ~OutputFile() = default;
+    virtual bool write(std::string_view bytes) = 0;
+    // Hands buffered bytes to the system in one write. False on failure.
+    virtual bool flush() = 0;
+    // Flushes and closes. False when anything written since opening was lost.
+    // The destructor closes too, ignoring the outcome.
+    virtual bool close() = 0;
+};
+
+// How an open for reading treats a lock another program holds on the file.
+enum class LockCheck {
+    kIgnore,              // open whatever others do with the file
+    kFailIfWriteLocked,   // an advisory write lock held by another process fails the open
+};
+
+// Local calendar time, for time stamps.
+struct LocalTime {
+    int year = 1970;
+    int month = 1;    // 1 to 12
+    int day = 1;      // 1 to 31
+    int hour = 0;     // 0 to 23
+    int minute = 0;
+    int second = 0;
+    int weekday = 4;  // 0 Sunday to 6 Saturday
+};
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // ---- Files -------------------------------------------------------------
+    // Opens an existing file for reading, taking no lock and denying nothing.
+    // nullptr when it cannot be opened (missing, not readable, a directory, or
+    // locked under kFailIfWriteLocked).
+    virtual std::unique_ptr<InputFile> openRead(std::string_view path,
+                                                LockCheck lock = LockCheck::kIgnore) = 0;
+    // Creates the file, or truncates it to length 0 when it exists. nullptr on failure.
+    virtual std::unique_ptr<OutputFile> create(std::string_view path) = 0;
+    // Opens the file for appending, creating it when missing; every write goes
+    // to the end. nullptr on failure.
+    virtual std::unique_ptr<OutputFile> openAppend(std::string_view path) = 0;
+    // Removes a file. False when it could not be removed.
+    virtual bool remove(std::string_view path) = 0;
+    // Replaces `to` by `from` in one step: a reader of `to` sees the old file or
+    // the new one, whole. False on failure, when `to` is left as it was.
+    virtual bool rename(std::string_view from, std::string_view to) = 0;
+    // True when the path names an existing regular file that may be executed.
+    virtual bool isExecutableFile(std::string_view path) = 0;
+    // The directory that relative paths start from, without a trailing separator.
+    virtual std::string currentDirectory() = 0;
+
+    // ---- Process -----------------------------------------------------------
+    // The absolute path of the running program, in code page 437.
+    virtual std::string programPath() = 0;
+    // An environment variable, or nothing when it is not set.
+    virtual std::optional<std::string> environment(std::string_view name) = 0;
+
+    // ---- Console -----------------------------------------------------------
+    // True when standard output is a terminal; the text screen draws only then.
+    virtual bool stdoutIsTerminal() = 0;
+    // True when the terminal shows UTF-8 (code page 437 is converted for it).
+    virtual bool terminalIsUtf8() = 0;
+    // Writes bytes to standard output as they are (screen sequences and
+    // standard-output texts share this one stream, in order).
+    virtual void writeStdout(std::string_view bytes) = 0;
+    // True when standard input is a terminal.
+    virtual bool stdinIsTerminal() = 0;
+    // Puts a terminal on standard input into single-key mode (no echo, no line
+    // buffering) and arranges that the terminal is restored on every way out,
+    // signals and hang-up included. Does nothing when stdin is no terminal.
+    virtual void beginKeyInput() = 0;
+    // Restores the terminal's modes as they were before beginKeyInput.
+    virtual void endKeyInput() = 0;
+    // Bytes written to standard output on every way out after beginKeyInput
+    // (for example: reset scroll region and colours). Replaces any earlier text.
+    virtual void setRestoreSequence(std::string_view bytes) = 0;
+    // The next byte from standard input, or -1 at its end.
+    virtual int readByte() = 0;
+
+    // ---- Sound and time ----------------------------------------------------
+    // Sounds a tone of `hertz` for `milliseconds`, then silence; the call lasts
+    // that long. Where no speaker can be driven, rings the terminal bell.
+    virtual void tone(int hertz, int milliseconds) = 0;
+    // Waits this long.
+    virtual void sleepMilliseconds(int milliseconds) = 0;
+    // The local date and time now.
+    virtual LocalTime localTime() = 0;
+};
+
+}  // namespace zavi

@@ -1,0 +1,55 @@
+// Runs a real program in a pseudo-terminal (80 by 25 unless told otherwise),
+// types keys into it and reads its screen through VtScreen.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/vt_screen.h"
+
+namespace zavi::testing {
+
+struct SessionOptions {
+    std::vector<std::string> argv;         // argv[0] is the program's path
+    std::string workingDirectory;          // "" keeps the test's own
+    std::vector<std::string> environment;  // "NAME=value" added to (or replacing in) the test's
+    int rows = 25;
+    int columns = 80;
+};
+
+class TerminalSession {
+public:
+    explicit TerminalSession(const SessionOptions& options);
+    ~TerminalSession();  // ends the program if it still runs
+    TerminalSession(const TerminalSession&) = delete;
+    TerminalSession& operator=(const TerminalSession&) = delete;
+
+    // Types bytes as if on the keyboard.
+    void send(std::string_view bytes);
+    // Reads output until the screen shows `utf8` somewhere; false after `timeout`.
+    bool waitForText(std::string_view utf8,
+                     std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Reads output until the program has ended; its exit code, 128 + signal
+    // when a signal ended it, or -1 after `timeout`.
+    int waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    // Reads output for `duration`, for screens that settle without a marker.
+    void settle(std::chrono::milliseconds duration = std::chrono::milliseconds(200));
+
+    const VtScreen& screen() const { return screen_; }
+    // Everything the program wrote to the terminal so far.
+    const std::string& output() const { return output_; }
+
+private:
+    bool pump(std::chrono::milliseconds timeout);
+
+    VtScreen screen_;
+    std::string output_;
+    int master_ = -1;
+    int pid_ = -1;
+    int exitCode_ = -1;
+    bool exited_ = false;
+};
+
+}  // namespace zavi::testing
