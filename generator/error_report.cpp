@@ -1,0 +1,276 @@
+// The fatal error report: console account, error log entry, beep, exit 255.
+//
+// The log ZAVI.ERR normally lies in the work directory. When the
+// configuration could not be opened the work directory is unknown, so the
+// log beside the program is used instead. When the chosen log cannot be
+// opened, that becomes error 09, which is logged beside the program and is
+// followed there by the entry of the original error.
+#include "generator/error_report.h"
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "common/config.h"
+#include "common/text.h"
+#include "generator/progress_screen.h"
+#include "generator/run_context.h"
+#include "generator/version.h"
+
+namespace zavi {
+
+namespace {
+
+constexpr int kSeparatorLength = 79;
+constexpr char kSeparatorByte = static_cast<char>(0xC4);
+constexpr char kHeaderMark = static_cast<char>(0xFE);
+constexpr int kLineEndsAfterRestore = 7;
+constexpr int kReviewWaitMilliseconds = 3000;
+constexpr std::string_view kContinuation = "           ";
+
+constexpr std::string_view kBesideProgramNotice =
+    "\nZAVI.ERR written to ZAVI.EXE directory because ZAVI.CFG cannot be accessed!\n";
+
+// Two digits at least, with a leading zero, as "%.2d" prints them.
+std::string twoDigits(int value) {
+    std::array<char, 16> buffer{};
+    std::snprintf(buffer.data(), buffer.size(), "%.2d", value);
+    return buffer.data();
+}
+
+// "Tue Dec 22 13:05:09 2026": 24 characters, English names.
+std::string timeStamp(const LocalTime& time) {
+    static constexpr std::array<const char*, 7> kDays = {"Sun", "Mon", "Tue", "Wed",
+                                                         "Thu", "Fri", "Sat"};
+    static constexpr std::array<const char*, 12> kMonths = {
+        "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const char* day = time.weekday >= 0 && time.weekday < 7
+                          ? kDays[static_cast<std::size_t>(time.weekday)]
+                          : "???";
+    const char* month = time.month >= 1 && time.month <= 12
+                            ? kMonths[static_cast<std::size_t>(time.month - 1)]
+                            : "???";
+    std::array<char, 64> buffer{};
+    std::snprintf(buffer.data(), buffer.size(), "%s %s %02d %02d:%02d:%02d %04d", day, month,
+                  time.day, time.hour, time.minute, time.second, time.year);
+    return buffer.data();
+}
+
+// The header names the node only when the drop file was read and its node
+// text was found fit to be shown.
+bool headerNamesNode(int state) {
+    return state >= kArgumentsGiven && state != kNodeTextUnusable;
+}
+
+std::string entryHeader(const RunContext& run, int headerState, const std::string& stamp) {
+    std::string header = stamp;
+    header += ' ';
+    header += kHeaderMark;
+    header += " ZAVI !FATAL! ERROR occurred on Node";
+    header += headerNamesNode(headerState) ? run.drop.nodeText + "!" : std::string("?!");
+    header += '\n';
+    return header;
+}
+
+std::string workDirectoryLines(const RunContext& run) {
+    return std::string(kContinuation) + "Please make sure that \"" +
+           upperCase(run.config.workDirectory) + "\" is the correct\n" +
+           std::string(kContinuation) + "path to your SPITFIRE work directory.\n";
+}
+
+std::string displayDirectoryLines(const RunContext& run) {
+    return std::string(kContinuation) + "Please make sure that \"" +
+           upperCase(run.config.displayDirectory) + "\" is the correct\n" +
+           std::string(kContinuation) + "path to your SPITFIRE display directory.\n";
+}
+
+// The error text of `state`, each line ending in "\n". `failedLogPath` is
+// quoted by error 09 only.
+std::string errorText(const RunContext& run, int state, const std::string& failedLogPath) {
+    const std::string indent(kContinuation);
+    switch (state) {
+        case kConfigNotOpened:
+            return "Error 01 = Could not open " + upperCase(run.configPath) +
+                   ".  Please make sure that\n" + indent +
+                   "ZAVI.CFG is located in the same directory as ZAVI.EXE.\n" + indent +
+                   "ZAVI.EXE being run from: " + run.programPath + ".\n" + indent +
+                   "If you have not created ZAVI.CFG, please refer to ZAVI.DOC for\n" + indent +
+                   "information on how to create and set up this file.\n";
+        case kDropFileNotOpened:
+            return "Error 02 = SFDOORS.DAT was not found.  Make sure you are running ZAVI from\n" +
+                   indent + "your SPITFIRE directory.  Although ZAVI can reside anywhere in\n" +
+                   indent + "your DOS path, you still must be in the SPITFIRE directory when\n" +
+                   indent + "you run ZAVI so the SFDOORS.DAT file can be found.\n";
+        case kArgumentsGiven:
+            return std::string("Error 03 = Arguments passed on command line.  ZAVI ") +
+                   kVersionText + " uses the ZAVI.CFG\n" + indent +
+                   "file.  ZAVI.CFG must reside in the same directory as ZAVI.EXE.\n" + indent +
+                   "Please refer to ZAVI.DOC for further information.\n";
+        case kSpeedFileNotCreated:
+            return "Error 04 = Could not create " + upperCase(run.speedFilePath) + ".\n" +
+                   workDirectoryLines(run);
+        case kStatusFileNotOpened:
+            return "Error 05 = After 7 retries, could not open the " +
+                   upperCase(run.statusFilePath) + " file.\n" + workDirectoryLines(run);
+        case kUserFileNotOpened:
+            return "Error 06 = Could not open the " + upperCase(run.userFilePath) + " file.\n" +
+                   workDirectoryLines(run);
+        case kPlainBulletinNotCreated:
+            return "Error 07 = Could not create the " + upperCase(run.plainBulletinPath) +
+                   " display.\n" + displayDirectoryLines(run);
+        case kColourBulletinNotCreated:
+            return "Error 08 = Could not create the " + upperCase(run.colourBulletinPath) +
+                   " display.\n" + displayDirectoryLines(run);
+        case kErrorLogNotOpened:
+            return "Error 09 = Could not open " + upperCase(failedLogPath) + " error file.\n" +
+                   indent + "Check this path and see if your ZAVI.CFG\n" + indent +
+                   "is incorrect.  Make sure \"" + upperCase(run.config.workDirectory) +
+                   "\" is the\n" + indent + "correct path to your SPITFIRE work directory.\n" +
+                   indent + "The original error will now be logged in the next entry.\n";
+        case kNodeTextUnusable:
+            return "Error 10 = SFDOORS.DAT names a node that cannot be part of a file name.\n" +
+                   indent + "Line 24 of SFDOORS.DAT must hold the node number, such as 1.\n";
+        case kBulletinNotWritten:
+            return "Error 11 = Could not write the " + upperCase(run.failedBulletinPath) +
+                   " display.\n" + displayDirectoryLines(run);
+        default:
+            return "-!- Error ?? = Unknown error occurred -!-\n";
+    }
+}
+
+// Text with "\n" line ends made CR LF, as the log holds them.
+std::string withFileLineEnds(std::string_view text) {
+    std::string result;
+    result.reserve(text.size() + text.size() / 32);
+    for (char c : text) {
+        if (c == '\n') {
+            result += '\r';
+        }
+        result += c;
+    }
+    return result;
+}
+
+// Appends one whole entry with a single write, so that entries appended by
+// copies on other nodes never interleave with it. False when it did not
+// reach the file.
+bool appendEntry(OutputFile& log, const std::string& header, const std::string& text) {
+    std::string entry(kSeparatorLength, kSeparatorByte);
+    entry += "\r\n";
+    entry += withFileLineEnds(header);
+    entry += withFileLineEnds(text);
+    bool written = log.write(entry);
+    return log.flush() && written;
+}
+
+// Closes every file of the run: the bulletins first, then the configuration,
+// the user and the node status file. A failure here is not reported: the
+// run has already failed and its bulletins are not complete anyway.
+void closeRunFiles(RunContext& run) {
+    if (run.bulletin.plain) {
+        run.bulletin.plain->close();
+        run.bulletin.plain.reset();
+    }
+    if (run.bulletin.colour) {
+        run.bulletin.colour->close();
+        run.bulletin.colour.reset();
+    }
+    run.configFile.file.reset();
+    run.userFile.reset();
+    run.statusFile.reset();
+}
+
+void beep(Platform& platform) {
+    platform.tone(40, 400);
+    platform.tone(25, 800);
+}
+
+}  // namespace
+
+int reportFatalError(RunContext& run, Platform& platform, ProgressScreen& progress) {
+    showStepMessage(progress, "ZAVI ERROR PROCESSING!");
+    closeRunFiles(run);
+    restoreScreen(progress, kLineEndsAfterRestore);
+    const std::string stamp = timeStamp(platform.localTime());
+    const std::string besideProgram = siblingPath(run.programPath, "ERR");
+
+    // Only from state 2 on was the configuration read, and with it the work
+    // directory; anything below that is logged beside the program.
+    std::string logPath;
+    if (run.errorState >= kDropFileNotOpened) {
+        logPath = run.config.workDirectory + "\\ZAVI.ERR";
+    } else {
+        logPath = besideProgram;
+        writeConsoleText(progress, kBesideProgramNotice);
+    }
+
+    int firstError = run.errorState;
+    std::string failedLogPath;
+    std::unique_ptr<OutputFile> log = platform.openAppend(logPath);
+    if (!log) {
+        writeConsoleText(progress, "\nCannot open " + upperCase(logPath) + " file.\n");
+        writeConsoleText(
+            progress,
+            "Your ZAVI.CFG must not be correct, or you don't have it in the same directory\n"
+            "as your ZAVI.EXE.  I can only assume this because I can't even open an error\n"
+            "file to log the error.  Make sure that: " +
+                upperCase(run.config.workDirectory) +
+                " is indeed your\n"
+                "SPITFIRE work path.  If it's not, we're on our way to fixing this!\n");
+        failedLogPath = logPath;
+        run.errorState = kErrorLogNotOpened;
+    }
+
+    beep(platform);
+
+    // The log's writes are checked so that the console never sends the
+    // operator to an entry that is not there; said once per log.
+    bool lossReported = false;
+    auto reportLostEntry = [&] {
+        if (!lossReported) {
+            writeConsoleText(progress, "\nCould not write to " + upperCase(logPath) +
+                                           " file; the error entry is incomplete.\n");
+            lossReported = true;
+        }
+    };
+
+    for (;;) {
+        writeConsoleText(progress, "\nZAVI !FATAL! ERROR " + twoDigits(run.errorState) + ".\n");
+        if (run.errorState != kErrorLogNotOpened) {
+            writeConsoleText(progress,
+                             "Please review " + upperCase(logPath) + " to determine the error.\n");
+            platform.sleepMilliseconds(kReviewWaitMilliseconds);
+            if (!appendEntry(*log, entryHeader(run, run.errorState, stamp),
+                             errorText(run, run.errorState, failedLogPath))) {
+                reportLostEntry();
+            }
+            break;
+        }
+
+        logPath = besideProgram;
+        writeConsoleText(progress, kBesideProgramNotice);
+        log = platform.openAppend(logPath);
+        if (!log) {
+            writeConsoleText(progress, "\nCannot open " + upperCase(logPath) + " file.\n");
+            writeConsoleText(
+                progress,
+                "I tried again to open an ZAVI.ERR for error logging, but again was not\n"
+                "successful.  This is a very serious error!  Please check your setup, and\n"
+                "contact your system operator or the author of ZAVI if you need help.\n");
+            break;
+        }
+        if (!appendEntry(*log, entryHeader(run, firstError, stamp),
+                         errorText(run, kErrorLogNotOpened, failedLogPath))) {
+            reportLostEntry();
+        }
+        run.errorState = firstError;
+    }
+
+    if (log && !log->close()) {
+        reportLostEntry();
+    }
+    return kFatalExitCode;
+}
+
+}  // namespace zavi
