@@ -24,7 +24,7 @@ struct BoardUser {
 };
 
 struct BoardNode {
-    std::int16_t userIndex = -1;     // negative: no caller
+    std::int16_t userIndex = -1;  // negative: no caller
     std::uint8_t activityCode = 'L';
     std::string noCallerText = "Waiting for a call";
     std::string privateLevel = "0";
@@ -34,6 +34,7 @@ struct BoardNode {
 struct Board {
     // Directories below the board's root; the configuration names them by
     // absolute path unless workDirectoryText / displayDirectoryText say otherwise.
+    // An empty hostDirectory is the root itself (the double's current directory).
     std::string hostDirectory = "host";
     std::string workDirectory = "work";
     std::string displayDirectory = "display";
@@ -49,6 +50,7 @@ struct Board {
     std::string configLineEnd = "\r\n";
 
     std::vector<BoardUser> users;
+    std::optional<std::size_t> statusRecordsWritten;  // fewer status records than nodes
 
     // The drop file.
     std::string dropSpeed = "9600";
@@ -59,7 +61,9 @@ struct Board {
 };
 
 // Writes the board below `root`. The configuration file is written as
-// <root>/<programDirectory>/ZAVI.CFG; returns its path.
+// <root>/<programDirectory>/ZAVI.CFG; returns its path. Throws
+// std::runtime_error when a file cannot be written or a directory text does
+// not fit a configuration line (49 characters).
 std::filesystem::path layOutBoard(const Board& board, const std::filesystem::path& root);
 
 // The 315-byte record of a user, as the host writes it.
