@@ -12,15 +12,17 @@
 namespace zavi::testing {
 
 struct SessionOptions {
-    std::vector<std::string> argv;         // argv[0] is the program's path
-    std::string workingDirectory;          // "" keeps the test's own
-    std::vector<std::string> environment;  // "NAME=value" added to (or replacing in) the test's
+    std::vector<std::string> argv;  // argv[0] is the program's path
+    std::string workingDirectory;   // "" keeps the test's own
+    // "NAME=value" added to (or replacing in) the test's environment. TERM is
+    // xterm-256color and LANG and LC_ALL are C.UTF-8 unless named here.
+    std::vector<std::string> environment;
     int rows = 25;
     int columns = 80;
 };
 
 class TerminalSession {
-public:
+  public:
     explicit TerminalSession(const SessionOptions& options);
     ~TerminalSession();  // ends the program if it still runs
     TerminalSession(const TerminalSession&) = delete;
@@ -40,9 +42,14 @@ public:
     const VtScreen& screen() const { return screen_; }
     // Everything the program wrote to the terminal so far.
     const std::string& output() const { return output_; }
+    // True once the program has ended and its exit code is known.
+    bool exited() const { return exited_; }
 
-private:
+  private:
+    // Waits up to `timeout` for output and takes what is there; false when
+    // nothing came (timeout, or the terminal has closed).
     bool pump(std::chrono::milliseconds timeout);
+    void reap(bool block);
 
     VtScreen screen_;
     std::string output_;
@@ -50,6 +57,7 @@ private:
     int pid_ = -1;
     int exitCode_ = -1;
     bool exited_ = false;
+    bool closed_ = false;  // the program's side of the terminal has closed
 };
 
 }  // namespace zavi::testing
