@@ -1,0 +1,123 @@
+#include "generator/host_records.h"
+
+#include <algorithm>
+#include <array>
+
+#include "generator/progress_screen.h"
+#include "generator/run_context.h"
+
+namespace zavi {
+
+namespace {
+
+constexpr std::size_t kStatusRecordSize = 6;
+
+// The part of a user record the generator reads.
+constexpr std::size_t kUserRecordReadSize = 134;
+constexpr std::size_t kNameLengthOffset = 0;
+constexpr std::size_t kCityLengthOffset = 31;
+constexpr std::size_t kTextFieldSize = 30;
+constexpr std::size_t kSecurityLevelOffset = 114;
+constexpr std::size_t kCallCountOffset = 132;
+constexpr std::size_t kNameLimit = 21;
+constexpr std::size_t kCityLimit = 20;
+
+std::int16_t littleEndian16(const unsigned char* bytes) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8)));
+}
+
+// A length byte and its 30-byte field, of which `available` bytes of the
+// record arrived: the text holds at most `limit` characters and none that did
+// not arrive.
+std::string countedText(const std::array<unsigned char, kUserRecordReadSize>& record,
+                        std::size_t available, std::size_t lengthOffset, std::size_t limit) {
+    if (available <= lengthOffset) {
+        return std::string();
+    }
+    std::size_t length = std::min<std::size_t>(record[lengthOffset], limit);
+    std::size_t fieldStart = lengthOffset + 1;
+    std::size_t arrived = std::min(available - fieldStart, kTextFieldSize);
+    length = std::min(length, arrived);
+    return std::string(reinterpret_cast<const char*>(record.data() + fieldStart), length);
+}
+
+// Reads until `size` bytes have arrived or the file has no more; returns the
+// count. A read may hand over fewer bytes than asked without being at the end.
+std::size_t readFully(InputFile& file, unsigned char* buffer, std::size_t size) {
+    std::size_t total = 0;
+    while (total < size) {
+        std::size_t arrived = file.read(buffer + total, size - total);
+        if (arrived == 0) {
+            break;
+        }
+        total += arrived;
+    }
+    return total;
+}
+
+}  // namespace
+
+void openStatusFile(RunContext& run, Platform& platform, ProgressScreen& progress) {
+    showStepMessage(progress, "Opening DAT files.");
+    run.statusFilePath = run.config.workDirectory + "\\SFWHOSON.DAT";
+    for (int attempt = 0; attempt < kStatusFileAttempts; ++attempt) {
+        run.statusFile = platform.openRead(run.statusFilePath, LockCheck::kFailIfWriteLocked);
+        if (run.statusFile) {
+            return;
+        }
+        platform.sleepMilliseconds(kStatusRetryMilliseconds);
+        showStepMessage(progress, "RETRYING FOR UNLOCK!");
+    }
+    run.errorState = kStatusFileNotOpened;
+}
+
+void openUserFile(RunContext& run, Platform& platform) {
+    run.userFilePath = run.config.workDirectory + "\\SFUSERS.DAT";
+    run.userFile = platform.openRead(run.userFilePath);
+    if (!run.userFile) {
+        run.errorState = kUserFileNotOpened;
+    }
+}
+
+NodeStatusRecord readNodeStatus(RunContext& run, ProgressScreen& progress) {
+    showStepMessage(progress, "Reading...");
+    std::array<unsigned char, kStatusRecordSize> bytes{};
+    // A status file with fewer records than nodes: a record that did not
+    // arrive whole names no caller.
+    if (!run.statusFile || readFully(*run.statusFile, bytes.data(), bytes.size()) != bytes.size()) {
+        return NodeStatusRecord{};
+    }
+    NodeStatusRecord record;
+    record.userIndex = littleEndian16(bytes.data());
+    record.activityCode = bytes[2];
+    return record;
+}
+
+UserRecord readUserRecord(RunContext& run, ProgressScreen& progress, std::int16_t userIndex) {
+    showStepMessage(progress, "Calculating file position.");
+    UserRecord user;
+    if (userIndex < 0 || !run.userFile) {
+        return user;
+    }
+    const std::uint32_t offset = static_cast<std::uint32_t>(userIndex) * kUserRecordSize;
+    const bool positioned = run.userFile->seek(offset);
+    showStepMessage(progress, "Reading...");
+    if (!positioned) {
+        return user;
+    }
+    // A record past the end of the file, or cut short by it, yields only the
+    // fields that arrived; the others stay empty or 0.
+    std::array<unsigned char, kUserRecordReadSize> record{};
+    const std::size_t available = readFully(*run.userFile, record.data(), record.size());
+    user.name = countedText(record, available, kNameLengthOffset, kNameLimit);
+    user.city = countedText(record, available, kCityLengthOffset, kCityLimit);
+    if (available >= kSecurityLevelOffset + 2) {
+        user.securityLevel = littleEndian16(record.data() + kSecurityLevelOffset);
+    }
+    if (available >= kCallCountOffset + 2) {
+        user.callCount = littleEndian16(record.data() + kCallCountOffset);
+    }
+    return user;
+}
+
+}  // namespace zavi
