@@ -17,9 +17,13 @@ inline constexpr int kGoodExitCode = 0;
 // the file stays open for the node rows. Sets kConfigNotOpened.
 void loadConfig(RunContext& run, Platform& platform, ProgressScreen& progress);
 
-// Runs the generator with the given command-line arguments (without the
-// program name) and returns the exit code: 0 after a complete run, 255 after
-// a fatal error.
+// A run context for a program started with `arguments` (without the program
+// name): the program's path and the board name of the installation.
+RunContext newRunContext(Platform& platform, const std::vector<std::string>& arguments);
+
+// Runs the generator and returns the exit code: 0 after a complete run, 255
+// after a fatal error.
+int runGenerator(RunContext& run, Platform& platform);
 int runGenerator(Platform& platform, const std::vector<std::string>& arguments);
 
 }  // namespace zavi

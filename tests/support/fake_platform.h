@@ -42,7 +42,7 @@ public:
     bool exists(std::string_view relative) const;
 
     // ---- What the test sets --------------------------------------------------
-    std::string program = "/opt/bbs/ZAVI.EXE";  // programPath(); set it below root() as needed
+    std::string program;  // programPath(); <root>/bin/ZAVI.EXE unless the test sets it
     std::map<std::string, std::string> env;    // environment()
     bool terminal = true;                       // stdoutIsTerminal()
     bool utf8 = true;                           // terminalIsUtf8()

@@ -1,0 +1,115 @@
+#include "generator/progress_screen.h"
+
+#include <string>
+
+#include "generator/version.h"
+
+namespace zavi {
+
+namespace {
+
+// The panes inside the progress window, on row 6.
+constexpr int kPaneRow = 6;
+constexpr int kLeftPaneFirst = 4;
+constexpr int kLeftPaneLast = 37;
+constexpr int kRightPaneFirst = 43;
+constexpr int kRightPaneLast = 77;
+
+// Code page 437 box characters.
+constexpr char kDoubleVertical = '\xBA';
+constexpr char kSingleVertical = '\xB3';
+constexpr char kHorizontal = '\xC4';
+constexpr char kTopLeft = '\xD6';
+constexpr char kTopRight = '\xB7';
+constexpr char kBottomLeft = '\xD3';
+constexpr char kBottomRight = '\xBD';
+constexpr char kBottomTee = '\xC1';
+constexpr char kPhi = '\xED';
+
+std::string repeat(char c, int count) {
+    return std::string(static_cast<std::size_t>(count), c);
+}
+
+void useLeftPane(TextScreen& screen) {
+    screen.setWindow(kLeftPaneFirst, kPaneRow, kLeftPaneLast, kPaneRow);
+}
+
+void useRightPane(TextScreen& screen) {
+    screen.setWindow(kRightPaneFirst, kPaneRow, kRightPaneLast, kPaneRow);
+}
+
+}  // namespace
+
+void setUpProgressScreen(ProgressScreen& progress) {
+    TextScreen& screen = progress.screen;
+    screen.resetWindow();
+    screen.setNormalAttribute();
+    screen.clearWindow();
+
+    screen.setAttribute(kTitleAttribute);
+    screen.moveTo(1, 1);
+    screen.write(repeat(' ', 32) + kPhi + " ZAVI " + kVersionText + " " + kPhi + repeat(' ', 32));
+
+    screen.setAttribute(kBoxAttribute);
+    screen.moveTo(1, 5);
+    screen.write(std::string(" ") + kTopLeft + repeat(kHorizontal, 29) + "[ Progress Window ]" +
+                 repeat(kHorizontal, 27) + kTopRight + " ");
+    screen.moveTo(1, 6);
+    screen.write(std::string(" ") + kDoubleVertical + repeat(' ', 38) + kSingleVertical +
+                 repeat(' ', 36) + kDoubleVertical + " ");
+    screen.moveTo(1, 7);
+    screen.write(std::string(" ") + kBottomLeft + repeat(kHorizontal, 38) + kBottomTee +
+                 repeat(kHorizontal, 36) + kBottomRight + " ");
+
+    useLeftPane(screen);
+    screen.setAttribute(kPaneAttribute);
+    screen.clearWindow();
+}
+
+void showStepMessage(ProgressScreen& progress, std::string_view text) {
+    clearStepPane(progress);
+    progress.screen.write(text);
+}
+
+void clearStepPane(ProgressScreen& progress) {
+    useLeftPane(progress.screen);
+    progress.screen.setAttribute(kPaneAttribute);
+    progress.screen.clearWindow();
+}
+
+void showNodeMessage(ProgressScreen& progress, int nodeNumber) {
+    TextScreen& screen = progress.screen;
+    useRightPane(screen);
+    screen.setAttribute(kPaneAttribute);
+    screen.clearWindow();
+    screen.write("Writing results for Node " + std::to_string(nodeNumber) + ".");
+    useLeftPane(screen);
+}
+
+void prepareDone(ProgressScreen& progress) {
+    TextScreen& screen = progress.screen;
+    screen.setAttribute(kDoneAttribute);
+    useRightPane(screen);
+    screen.clearWindow();
+}
+
+void showDone(ProgressScreen& progress) {
+    progress.screen.write("Done!");
+}
+
+void restoreScreen(ProgressScreen& progress, int lineEnds) {
+    TextScreen& screen = progress.screen;
+    screen.resetWindow();
+    screen.setNormalAttribute();
+    // The line ends only move the cursor below the box; without a screen
+    // they would be empty lines in a log.
+    if (screen.active()) {
+        screen.writeText(repeat('\n', lineEnds));
+    }
+}
+
+void writeConsoleText(ProgressScreen& progress, std::string_view text) {
+    progress.screen.writeText(text);
+}
+
+}  // namespace zavi
