@@ -1,0 +1,191 @@
+// The fatal error report of the real zavi program, run in a pseudo-terminal:
+// the beep and the three-second wait are real here, so these few runs take a
+// few seconds each.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "common/text.h"
+#include "support/board.h"
+#include "support/terminal_session.h"
+
+namespace zavi::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSeparator = std::string(79, '\xC4') + "\r\n";
+constexpr std::size_t kStampLength = 24;
+
+std::optional<std::string> readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// One log entry with its time stamp cut out, for logs whose clock is real.
+struct Entry {
+    std::string headerEnd;  // what follows the stamp, up to the header's CR LF
+    std::string text;
+};
+
+// Splits a log into its entries; an entry that does not start with the
+// separator and a 24-character stamp fails the test.
+std::vector<Entry> entriesOf(const std::string& log) {
+    std::vector<Entry> entries;
+    std::size_t at = 0;
+    while (at < log.size()) {
+        EXPECT_EQ(log.compare(at, kSeparator.size(), kSeparator), 0) << "entry at byte " << at;
+        std::size_t headerStart = at + kSeparator.size();
+        std::size_t headerEnd = log.find("\r\n", headerStart);
+        std::size_t next = log.find(kSeparator, headerStart);
+        if (headerEnd == std::string::npos || headerEnd - headerStart < kStampLength) {
+            ADD_FAILURE() << "no header in entry at byte " << at;
+            break;
+        }
+        std::size_t end = next == std::string::npos ? log.size() : next;
+        entries.push_back(
+            {log.substr(headerStart + kStampLength, headerEnd - headerStart - kStampLength),
+             log.substr(headerEnd + 2, end - headerEnd - 2)});
+        at = end;
+    }
+    return entries;
+}
+
+const std::string kHeaderUnknownNode = " \xFE ZAVI !FATAL! ERROR occurred on Node?!";
+
+// A board below a fresh short temporary directory, with a copy of the built
+// program as bin/ZAVI.EXE, so that its log beside the program lands there.
+class ErrorProcessTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = "/tmp/zavi-err-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        fs::create_directories(root_ / "bin");
+        fs::create_directories(root_ / "host");
+        fs::copy_file(fs::path(ZAVI_BIN_DIR) / "zavi", program());
+        fs::permissions(program(), fs::perms::owner_all);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+
+    fs::path program() const { return root_ / "bin" / "ZAVI.EXE"; }
+
+    // Runs the program from the host directory; its exit code.
+    int run(std::vector<std::string> arguments) {
+        SessionOptions options;
+        options.argv = {program().string()};
+        options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
+        options.workingDirectory = (root_ / "host").string();
+        TerminalSession session(options);
+        int code = session.waitForExit(std::chrono::seconds(30));
+        screen_ = session.screen().screenText();
+        return code;
+    }
+
+    fs::path root_;
+    std::string screen_;
+};
+
+TEST_F(ErrorProcessTest, WithoutConfigurationError01IsLoggedBesideTheProgram) {
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(run({"an-argument"}), 255);
+    auto elapsed = std::chrono::steady_clock::now() - start;
+    // The beep (400 + 800 ms) and the three-second wait are real.
+    EXPECT_GE(elapsed, std::chrono::milliseconds(4200));
+
+    std::optional<std::string> log = readBytes(root_ / "bin" / "ZAVI.ERR");
+    ASSERT_TRUE(log);
+    std::vector<Entry> entries = entriesOf(*log);
+    ASSERT_EQ(entries.size(), 1u);
+    const std::string programPath = program().string();
+    EXPECT_EQ(entries[0].headerEnd, kHeaderUnknownNode);
+    EXPECT_EQ(entries[0].text,
+              "Error 01 = Could not open " +
+                  upperCase(programPath.substr(0, programPath.size() - 3)) +
+                  "CFG.  Please make sure that\r\n"
+                  "           ZAVI.CFG is located in the same directory as ZAVI.EXE.\r\n"
+                  "           ZAVI.EXE being run from: " +
+                  programPath +
+                  ".\r\n"
+                  "           If you have not created ZAVI.CFG, please refer to ZAVI.DOC for\r\n"
+                  "           information on how to create and set up this file.\r\n");
+
+    EXPECT_NE(screen_.find("ZAVI ERROR PROCESSING!"), std::string::npos) << screen_;
+    EXPECT_NE(screen_.find("ZAVI.ERR written to ZAVI.EXE directory because ZAVI.CFG cannot be "
+                           "accessed!"),
+              std::string::npos)
+        << screen_;
+    EXPECT_NE(screen_.find("ZAVI !FATAL! ERROR 01."), std::string::npos) << screen_;
+}
+
+TEST_F(ErrorProcessTest, AnArgumentIsError03LoggedInTheWorkDirectoryNamingTheNode) {
+    Board board;
+    board.nodes.resize(2);
+    board.dropNodeText = "1";
+    layOutBoard(board, root_);
+
+    EXPECT_EQ(run({"/N"}), 255);
+
+    EXPECT_FALSE(fs::exists(root_ / "bin" / "ZAVI.ERR"));
+    std::optional<std::string> log = readBytes(root_ / "work" / "ZAVI.ERR");
+    ASSERT_TRUE(log);
+    std::vector<Entry> entries = entriesOf(*log);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].headerEnd, " \xFE ZAVI !FATAL! ERROR occurred on Node1!");
+    EXPECT_EQ(entries[0].text,
+              "Error 03 = Arguments passed on command line.  ZAVI v1.01e uses the ZAVI.CFG\r\n"
+              "           file.  ZAVI.CFG must reside in the same directory as ZAVI.EXE.\r\n"
+              "           Please refer to ZAVI.DOC for further information.\r\n");
+    EXPECT_NE(screen_.find("ZAVI !FATAL! ERROR 03."), std::string::npos) << screen_;
+    EXPECT_NE(screen_.find("Please review " + upperCase((root_ / "work").string()) +
+                           "\\ZAVI.ERR to determine the error."),
+              std::string::npos)
+        << screen_;
+}
+
+TEST_F(ErrorProcessTest, MissingWorkDirectoryLogsError09AndThen04BesideTheProgram) {
+    Board board;
+    board.nodes.resize(2);
+    board.workDirectoryText = (root_ / "nowork").string();
+    layOutBoard(board, root_);
+
+    EXPECT_EQ(run({}), 255);
+
+    std::optional<std::string> log = readBytes(root_ / "bin" / "ZAVI.ERR");
+    ASSERT_TRUE(log);
+    std::vector<Entry> entries = entriesOf(*log);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].headerEnd, " \xFE ZAVI !FATAL! ERROR occurred on Node1!");
+    EXPECT_EQ(entries[0].text.rfind("Error 09 = Could not open " +
+                                        upperCase((root_ / "nowork").string()) +
+                                        "\\ZAVI.ERR error file.\r\n",
+                                    0),
+              0u)
+        << entries[0].text;
+    EXPECT_EQ(entries[1].headerEnd, entries[0].headerEnd);
+    EXPECT_EQ(entries[1].text.rfind("Error 04 = Could not create ", 0), 0u) << entries[1].text;
+    EXPECT_FALSE(fs::exists(root_ / "nowork"));
+
+    std::size_t first = screen_.find("ZAVI !FATAL! ERROR 09.");
+    std::size_t second = screen_.find("ZAVI !FATAL! ERROR 04.");
+    EXPECT_NE(first, std::string::npos) << screen_;
+    EXPECT_NE(second, std::string::npos) << screen_;
+    EXPECT_LT(first, second) << screen_;
+}
+
+}  // namespace
+}  // namespace zavi::testing

@@ -1,0 +1,397 @@
+// The fatal error report on the platform double: which log receives the
+// entry, its exact bytes, the console account, the beep and the wait.
+#include "generator/error_report.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/text.h"
+#include "generator/progress_screen.h"
+#include "generator/run_context.h"
+#include "support/fake_platform.h"
+#include "support/vt_screen.h"
+
+namespace zavi {
+namespace {
+
+using testing::FakePlatform;
+using testing::Tone;
+
+const std::string kSeparator = std::string(79, '\xC4') + "\r\n";
+const std::string kRestoreLineEnds(7, '\n');
+const std::string kBesideNotice =
+    "\nZAVI.ERR written to ZAVI.EXE directory because ZAVI.CFG cannot be accessed!\n";
+const std::vector<Tone> kBeep = {{40, 400}, {25, 800}};
+
+std::string withCrLf(std::string_view text) {
+    std::string result;
+    for (char c : text) {
+        if (c == '\n') {
+            result += '\r';
+        }
+        result += c;
+    }
+    return result;
+}
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+// The error texts as the log must hold them ("\n" before the CR LF
+// conversion). Placeholders stand for the paths of the scene, upper-cased,
+// except {PROG}, the program path as the system supplied it.
+const std::map<int, std::string> kErrorTexts = {
+    {1,
+     "Error 01 = Could not open {CFG}.  Please make sure that\n"
+     "           ZAVI.CFG is located in the same directory as ZAVI.EXE.\n"
+     "           ZAVI.EXE being run from: {PROG}.\n"
+     "           If you have not created ZAVI.CFG, please refer to ZAVI.DOC for\n"
+     "           information on how to create and set up this file.\n"},
+    {2,
+     "Error 02 = SFDOORS.DAT was not found.  Make sure you are running ZAVI from\n"
+     "           your SPITFIRE directory.  Although ZAVI can reside anywhere in\n"
+     "           your DOS path, you still must be in the SPITFIRE directory when\n"
+     "           you run ZAVI so the SFDOORS.DAT file can be found.\n"},
+    {3,
+     "Error 03 = Arguments passed on command line.  ZAVI v1.01e uses the ZAVI.CFG\n"
+     "           file.  ZAVI.CFG must reside in the same directory as ZAVI.EXE.\n"
+     "           Please refer to ZAVI.DOC for further information.\n"},
+    {4,
+     "Error 04 = Could not create {SPEED}.\n"
+     "           Please make sure that \"{WORK}\" is the correct\n"
+     "           path to your SPITFIRE work directory.\n"},
+    {5,
+     "Error 05 = After 7 retries, could not open the {STATUS} file.\n"
+     "           Please make sure that \"{WORK}\" is the correct\n"
+     "           path to your SPITFIRE work directory.\n"},
+    {6,
+     "Error 06 = Could not open the {USER} file.\n"
+     "           Please make sure that \"{WORK}\" is the correct\n"
+     "           path to your SPITFIRE work directory.\n"},
+    {7,
+     "Error 07 = Could not create the {PLAIN} display.\n"
+     "           Please make sure that \"{DISPLAY}\" is the correct\n"
+     "           path to your SPITFIRE display directory.\n"},
+    {8,
+     "Error 08 = Could not create the {COLOUR} display.\n"
+     "           Please make sure that \"{DISPLAY}\" is the correct\n"
+     "           path to your SPITFIRE display directory.\n"},
+    {9,
+     "Error 09 = Could not open {LOG} error file.\n"
+     "           Check this path and see if your ZAVI.CFG\n"
+     "           is incorrect.  Make sure \"{WORK}\" is the\n"
+     "           correct path to your SPITFIRE work directory.\n"
+     "           The original error will now be logged in the next entry.\n"},
+    {10,
+     "Error 10 = SFDOORS.DAT names a node that cannot be part of a file name.\n"
+     "           Line 24 of SFDOORS.DAT must hold the node number, such as 1.\n"},
+    {11,
+     "Error 11 = Could not write the {FAILED} display.\n"
+     "           Please make sure that \"{DISPLAY}\" is the correct\n"
+     "           path to your SPITFIRE display directory.\n"},
+};
+const std::string kUnknownText = "-!- Error ?? = Unknown error occurred -!-\n";
+
+// A run that failed: the program in bin/, the work and display directories
+// beside it, node 7, every path a step may have built. Directories are
+// lower case below the temporary root, so upper-casing shows in the texts.
+struct Scene {
+    Scene() {
+        fake.terminal = false;
+        std::filesystem::create_directories(fake.root() / "bin");
+        std::filesystem::create_directories(fake.root() / "work");
+        std::filesystem::create_directories(fake.root() / "display");
+        fake.program = fake.path("bin/ZAVI.EXE");
+        run.programPath = fake.program;
+        run.configPath = fake.path("bin/ZAVI.CFG");
+        run.config.workDirectory = fake.path("work");
+        run.config.displayDirectory = fake.path("display");
+        run.drop.nodeText = "7";
+        run.speedFilePath = run.config.workDirectory + "\\ZAVI7.DAT";
+        run.statusFilePath = run.config.workDirectory + "\\SFWHOSON.DAT";
+        run.userFilePath = run.config.workDirectory + "\\SFUSERS.DAT";
+        run.plainBulletinPath = run.config.displayDirectory + "\\SFNOD7.BBS";
+        run.colourBulletinPath = run.config.displayDirectory + "\\SFNOD7.CLR";
+        run.failedBulletinPath = run.colourBulletinPath;
+    }
+
+    int report() {
+        ProgressScreen progress(fake);
+        return reportFatalError(run, fake, progress);
+    }
+
+    std::string workLogPath() const { return run.config.workDirectory + "\\ZAVI.ERR"; }
+    std::string besideLogPath() const { return fake.path("bin/ZAVI.ERR"); }
+    std::optional<std::string> workLog() const { return fake.readFile("work/ZAVI.ERR"); }
+    std::optional<std::string> besideLog() const { return fake.readFile("bin/ZAVI.ERR"); }
+
+    // The error text of `state` with this scene's paths, as the log holds it.
+    std::string text(int state, const std::string& failedLog = "") const {
+        auto found = kErrorTexts.find(state);
+        std::string text = found == kErrorTexts.end() ? kUnknownText : found->second;
+        const std::map<std::string, std::string> values = {
+            {"{CFG}", upperCase(run.configPath)},
+            {"{PROG}", run.programPath},
+            {"{WORK}", upperCase(run.config.workDirectory)},
+            {"{DISPLAY}", upperCase(run.config.displayDirectory)},
+            {"{SPEED}", upperCase(run.speedFilePath)},
+            {"{STATUS}", upperCase(run.statusFilePath)},
+            {"{USER}", upperCase(run.userFilePath)},
+            {"{PLAIN}", upperCase(run.plainBulletinPath)},
+            {"{COLOUR}", upperCase(run.colourBulletinPath)},
+            {"{FAILED}", upperCase(run.failedBulletinPath)},
+            {"{LOG}", upperCase(failedLog)},
+        };
+        for (const auto& [placeholder, value] : values) {
+            text = replaceAll(text, placeholder, value);
+        }
+        return withCrLf(text);
+    }
+
+    static std::string header(const std::string& nodeEnd,
+                              const std::string& stamp = "Tue Dec 22 13:05:09 2026") {
+        return stamp + " \xFE ZAVI !FATAL! ERROR occurred on Node" + nodeEnd + "\r\n";
+    }
+
+    std::string firstLogFailure(const std::string& logPath) const {
+        return "\nCannot open " + upperCase(logPath) +
+               " file.\n"
+               "Your ZAVI.CFG must not be correct, or you don't have it in the same directory\n"
+               "as your ZAVI.EXE.  I can only assume this because I can't even open an error\n"
+               "file to log the error.  Make sure that: " +
+               upperCase(run.config.workDirectory) +
+               " is indeed your\n"
+               "SPITFIRE work path.  If it's not, we're on our way to fixing this!\n";
+    }
+
+    FakePlatform fake;
+    RunContext run;
+};
+
+TEST(ErrorReport, EveryStateLogsItsEntryInItsLogAndTellsTheConsole) {
+    struct Case {
+        int state;
+        bool besideProgram;
+        std::string nodeEnd;
+    };
+    const std::vector<Case> cases = {
+        {1, true, "?!"},   {2, false, "?!"},  {3, false, "7!"},  {4, false, "7!"},
+        {5, false, "7!"},  {6, false, "7!"},  {7, false, "7!"},  {8, false, "7!"},
+        {10, false, "?!"}, {11, false, "7!"}, {12, false, "7!"}, {0, true, "?!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("error state " + std::to_string(c.state));
+        Scene scene;
+        scene.run.errorState = c.state;
+        if (c.state < 2) {
+            // The configuration was never read: no work directory is known.
+            scene.run.config = GeneratorConfig{};
+        }
+        if (c.state == 10) {
+            // A node text that must never reach the log or the console.
+            scene.run.drop.nodeText = "..\\x";
+        }
+
+        EXPECT_EQ(scene.report(), 255);
+
+        const std::string entry = kSeparator + Scene::header(c.nodeEnd) + scene.text(c.state);
+        const std::string logPath = c.besideProgram ? scene.besideLogPath() : scene.workLogPath();
+        EXPECT_EQ(c.besideProgram ? scene.besideLog() : scene.workLog(), entry);
+        EXPECT_FALSE(c.besideProgram ? scene.fake.exists("work/ZAVI.ERR")
+                                     : scene.fake.exists("bin/ZAVI.ERR"));
+
+        char fatalLine[40];
+        std::snprintf(fatalLine, sizeof fatalLine, "\nZAVI !FATAL! ERROR %.2d.\n", c.state);
+        EXPECT_EQ(scene.fake.stdoutBytes,
+                  kRestoreLineEnds + (c.besideProgram ? kBesideNotice : "") + fatalLine +
+                      "Please review " + upperCase(logPath) + " to determine the error.\n");
+        EXPECT_EQ(scene.fake.tones, kBeep);
+        EXPECT_EQ(scene.fake.sleeps, std::vector<int>{3000});
+        EXPECT_EQ(scene.run.errorState, c.state);
+    }
+}
+
+TEST(ErrorReport, UnusableWorkDirectoryLogsError09AndThenTheFirstErrorBesideTheProgram) {
+    struct Case {
+        int state;
+        std::string nodeEnd;  // both entries take the first error's header form
+    };
+    for (const Case& c : std::vector<Case>{{4, "7!"}, {2, "?!"}, {10, "?!"}}) {
+        SCOPED_TRACE("error state " + std::to_string(c.state));
+        Scene scene;
+        scene.run.config.workDirectory = scene.fake.path("missing");
+        scene.run.speedFilePath = scene.run.config.workDirectory + "\\ZAVI7.DAT";
+        scene.run.errorState = c.state;
+
+        EXPECT_EQ(scene.report(), 255);
+
+        const std::string failedLog = scene.workLogPath();
+        EXPECT_EQ(scene.besideLog(), kSeparator + Scene::header(c.nodeEnd) +
+                                         scene.text(9, failedLog) + kSeparator +
+                                         Scene::header(c.nodeEnd) + scene.text(c.state));
+        EXPECT_FALSE(scene.fake.exists("missing"));
+
+        char fatalLine[40];
+        std::snprintf(fatalLine, sizeof fatalLine, "\nZAVI !FATAL! ERROR %.2d.\n", c.state);
+        EXPECT_EQ(scene.fake.stdoutBytes,
+                  kRestoreLineEnds + scene.firstLogFailure(failedLog) +
+                      "\nZAVI !FATAL! ERROR 09.\n" + kBesideNotice + fatalLine + "Please review " +
+                      upperCase(scene.besideLogPath()) + " to determine the error.\n");
+        EXPECT_EQ(scene.fake.tones, kBeep);
+        EXPECT_EQ(scene.fake.sleeps, std::vector<int>{3000});
+        EXPECT_EQ(scene.run.errorState, c.state);
+    }
+}
+
+TEST(ErrorReport, NoUsableLogAtAllLeavesTheWholeAccountOnTheConsole) {
+    const std::string secondFailureEnd =
+        "I tried again to open an ZAVI.ERR for error logging, but again was not\n"
+        "successful.  This is a very serious error!  Please check your setup, and\n"
+        "contact your system operator or the author of ZAVI if you need help.\n";
+
+    {
+        SCOPED_TRACE("error 04");
+        Scene scene;
+        scene.fake.failAppends = {"ZAVI.ERR"};
+        scene.run.errorState = 4;
+
+        EXPECT_EQ(scene.report(), 255);
+
+        EXPECT_EQ(scene.fake.stdoutBytes,
+                  kRestoreLineEnds + scene.firstLogFailure(scene.workLogPath()) +
+                      "\nZAVI !FATAL! ERROR 09.\n" + kBesideNotice + "\nCannot open " +
+                      upperCase(scene.besideLogPath()) + " file.\n" + secondFailureEnd);
+        EXPECT_FALSE(scene.fake.exists("work/ZAVI.ERR"));
+        EXPECT_FALSE(scene.fake.exists("bin/ZAVI.ERR"));
+        EXPECT_EQ(scene.fake.tones, kBeep);
+        EXPECT_TRUE(scene.fake.sleeps.empty());
+    }
+    {
+        // Error 01 looks beside the program first, and there again.
+        SCOPED_TRACE("error 01");
+        Scene scene;
+        scene.fake.failAppends = {"ZAVI.ERR"};
+        scene.run.config = GeneratorConfig{};
+        scene.run.errorState = 1;
+
+        EXPECT_EQ(scene.report(), 255);
+
+        const std::string cannotOpen =
+            "\nCannot open " + upperCase(scene.besideLogPath()) + " file.\n";
+        EXPECT_EQ(scene.fake.stdoutBytes,
+                  kRestoreLineEnds + kBesideNotice + scene.firstLogFailure(scene.besideLogPath()) +
+                      "\nZAVI !FATAL! ERROR 09.\n" + kBesideNotice + cannotOpen + secondFailureEnd);
+        EXPECT_FALSE(scene.fake.exists("bin/ZAVI.ERR"));
+        EXPECT_EQ(scene.fake.tones, kBeep);
+        EXPECT_TRUE(scene.fake.sleeps.empty());
+    }
+}
+
+TEST(ErrorReport, AppendsToAnExistingLog) {
+    Scene scene;
+    const std::string earlier =
+        kSeparator + Scene::header("2!", "Mon Dec 21 08:00:00 2026") + scene.text(6);
+    scene.fake.writeFile("work/ZAVI.ERR", earlier);
+    scene.run.errorState = 5;
+
+    EXPECT_EQ(scene.report(), 255);
+
+    EXPECT_EQ(scene.workLog(), earlier + kSeparator + Scene::header("7!") + scene.text(5));
+}
+
+TEST(ErrorReport, TimeStampIsTheLocalTimeInTwentyFourCharacters) {
+    struct Case {
+        LocalTime time;
+        std::string stamp;
+    };
+    const std::vector<Case> cases = {
+        {{2025, 1, 5, 0, 0, 0, 0}, "Sun Jan 05 00:00:00 2025"},
+        {{1999, 7, 31, 23, 59, 58, 6}, "Sat Jul 31 23:59:58 1999"},
+        {{2030, 10, 9, 9, 4, 3, 3}, "Wed Oct 09 09:04:03 2030"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stamp);
+        Scene scene;
+        scene.fake.clock = c.time;
+        scene.run.errorState = 3;
+        scene.report();
+        EXPECT_EQ(scene.workLog(), kSeparator + Scene::header("7!", c.stamp) + scene.text(3));
+    }
+}
+
+TEST(ErrorReport, ClosesEveryOpenFileOfTheRun) {
+    Scene scene;
+    scene.fake.writeFile("work/SFWHOSON.DAT", "status");
+    scene.fake.writeFile("work/SFUSERS.DAT", "users");
+    scene.fake.writeFile("bin/ZAVI.CFG", "config");
+    scene.run.statusFile = scene.fake.openRead(scene.run.statusFilePath, LockCheck::kIgnore);
+    scene.run.userFile = scene.fake.openRead(scene.run.userFilePath, LockCheck::kIgnore);
+    scene.run.configFile.file = scene.fake.openRead(scene.run.configPath, LockCheck::kIgnore);
+    scene.run.bulletin.plain = scene.fake.create(scene.run.plainBulletinPath);
+    scene.run.bulletin.colour = scene.fake.create(scene.run.colourBulletinPath);
+    ASSERT_TRUE(scene.run.statusFile && scene.run.userFile && scene.run.configFile.file &&
+                scene.run.bulletin.plain && scene.run.bulletin.colour);
+    // Buffered text reaches the disk only when the bulletin is closed.
+    scene.run.bulletin.plain->write("plain so far");
+    scene.run.bulletin.colour->write("colour so far");
+    scene.run.errorState = 11;
+
+    EXPECT_EQ(scene.report(), 255);
+
+    EXPECT_FALSE(scene.run.statusFile);
+    EXPECT_FALSE(scene.run.userFile);
+    EXPECT_FALSE(scene.run.configFile.file);
+    EXPECT_FALSE(scene.run.bulletin.plain);
+    EXPECT_FALSE(scene.run.bulletin.colour);
+    EXPECT_EQ(scene.fake.readFile("display/SFNOD7.BBS"), "plain so far");
+    EXPECT_EQ(scene.fake.readFile("display/SFNOD7.CLR"), "colour so far");
+}
+
+TEST(ErrorReport, ALogThatCannotBeWrittenIsToldOnTheConsoleOnce) {
+    Scene scene;
+    scene.fake.diskSpace["ZAVI.ERR"] = 20;
+    scene.run.errorState = 6;
+
+    EXPECT_EQ(scene.report(), 255);
+
+    const std::string notice = "\nCould not write to " + upperCase(scene.workLogPath()) +
+                               " file; the error entry is incomplete.\n";
+    const std::string& console = scene.fake.stdoutBytes;
+    ASSERT_NE(console.find(notice), std::string::npos) << console;
+    EXPECT_EQ(console.find(notice), console.rfind(notice));
+    EXPECT_EQ(console.substr(console.size() - notice.size()), notice);
+}
+
+TEST(ErrorReport, ScreenShowsTheStepMessageAndTheAccountBelowTheBox) {
+    Scene scene;
+    scene.fake.terminal = true;
+    scene.fake.utf8 = true;
+    scene.run.errorState = 4;
+    ProgressScreen progress(scene.fake);
+    setUpProgressScreen(progress);
+    showStepMessage(progress, "Creating ZAVI7.DAT file.");
+
+    EXPECT_EQ(reportFatalError(scene.run, scene.fake, progress), 255);
+
+    testing::VtScreen screen;
+    screen.feed(replaceAll(scene.fake.stdoutBytes, "\n", "\r\n"));
+    EXPECT_EQ(screen.text(6, 4, 37), "ZAVI ERROR PROCESSING!            ");
+    EXPECT_EQ(screen.pcAttribute(6, 4), kPaneAttribute);
+    EXPECT_EQ(screen.rowText(8), "");
+    EXPECT_EQ(screen.rowText(9), "ZAVI !FATAL! ERROR 04.");
+    EXPECT_EQ(screen.rowText(10).rfind("Please review ", 0), 0u) << screen.screenText();
+    EXPECT_EQ(screen.cell(9, 1).background, testing::kDefaultColour);
+}
+
+}  // namespace
+}  // namespace zavi
