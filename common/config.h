@@ -48,7 +48,9 @@ struct ColourSet {
     std::array<std::string, kColourAreaCount> codes;
 
     // The code of colour area `area` (1 to 9).
-    const std::string& operator[](int area) const { return codes.at(static_cast<std::size_t>(area - 1)); }
+    const std::string& operator[](int area) const {
+        return codes.at(static_cast<std::size_t>(area - 1));
+    }
     std::string& operator[](int area) { return codes.at(static_cast<std::size_t>(area - 1)); }
 };
 
@@ -69,7 +71,7 @@ struct GeneratorConfig {
 
 // One node's pair of lines.
 struct NodeTextPair {
-    std::string noCallerText;      // at most 40 characters
+    std::string noCallerText;  // at most 40 characters
     std::int16_t privateLevel = 0;
 };
 

@@ -24,9 +24,11 @@ bool runSteps(RunContext& run, Platform& platform, ProgressScreen& progress) {
     auto ok = [&] { return run.errorState == kNoError; };
 
     loadConfig(run, platform, progress);
-    if (!ok()) return false;
+    if (!ok())
+        return false;
     readDropFile(run, platform, progress);
-    if (!ok()) return false;
+    if (!ok())
+        return false;
     // Tested only now, so that a run with arguments still reports a missing
     // configuration or drop file first, and its log entry names the node.
     if (!run.arguments.empty()) {
@@ -34,13 +36,17 @@ bool runSteps(RunContext& run, Platform& platform, ProgressScreen& progress) {
         return false;
     }
     writeSpeedFile(run, platform, progress);
-    if (!ok()) return false;
+    if (!ok())
+        return false;
     openStatusFile(run, platform, progress);
-    if (!ok()) return false;
+    if (!ok())
+        return false;
     openUserFile(run, platform);
-    if (!ok()) return false;
+    if (!ok())
+        return false;
     openBulletin(run, platform);
-    if (!ok()) return false;
+    if (!ok())
+        return false;
 
     run.nodeCount = parseNumber(run.config.nodeCountText);
     writeHeader(run, progress);

@@ -26,7 +26,7 @@ namespace zavi {
 // A file open for reading. Reads are buffered by the implementation, so many
 // small reads cost few system calls.
 class InputFile {
-public:
+  public:
     virtual ~InputFile() = default;
     // Reads up to `size` bytes; returns how many arrived (0 at the end or on error).
     virtual std::size_t read(void* buffer, std::size_t size) = 0;
@@ -38,7 +38,7 @@ public:
 // system. Once any write has failed, every later call reports failure too, so
 // a caller may test only the result of `close`.
 class OutputFile {
-public:
+  public:
     virtual ~OutputFile() = default;
     virtual bool write(std::string_view bytes) = 0;
     // Hands buffered bytes to the system in one write. False on failure.
@@ -50,23 +50,23 @@ public:
 
 // How an open for reading treats a lock another program holds on the file.
 enum class LockCheck {
-    kIgnore,              // open whatever others do with the file
-    kFailIfWriteLocked,   // an advisory write lock held by another process fails the open
+    kIgnore,             // open whatever others do with the file
+    kFailIfWriteLocked,  // an advisory write lock held by another process fails the open
 };
 
 // Local calendar time, for time stamps.
 struct LocalTime {
     int year = 1970;
-    int month = 1;    // 1 to 12
-    int day = 1;      // 1 to 31
-    int hour = 0;     // 0 to 23
+    int month = 1;  // 1 to 12
+    int day = 1;    // 1 to 31
+    int hour = 0;   // 0 to 23
     int minute = 0;
     int second = 0;
     int weekday = 4;  // 0 Sunday to 6 Saturday
 };
 
 class Platform {
-public:
+  public:
     virtual ~Platform() = default;
 
     // ---- Files -------------------------------------------------------------

@@ -35,7 +35,9 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
         return false;
     }
     for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        auto lower = [](char c) {
+            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        };
         if (lower(a[i]) != lower(b[i])) {
             return false;
         }
@@ -82,7 +84,7 @@ int openRetrying(const std::string& path, int flags, mode_t mode = 0) {
 }
 
 class PosixInputFile : public InputFile {
-public:
+  public:
     explicit PosixInputFile(int fd) : fd_(fd), buffer_(kReadBufferSize) {}
     ~PosixInputFile() override { ::close(fd_); }
 
@@ -115,7 +117,7 @@ public:
         return true;
     }
 
-private:
+  private:
     bool refill() {
         bufferStart_ += filled_;
         next_ = filled_ = 0;
@@ -138,7 +140,7 @@ private:
 };
 
 class PosixOutputFile : public OutputFile {
-public:
+  public:
     explicit PosixOutputFile(int fd) : fd_(fd) { buffer_.reserve(kWriteBufferSize); }
     ~PosixOutputFile() override { close(); }
 
@@ -182,7 +184,7 @@ public:
         return !failed_;
     }
 
-private:
+  private:
     int fd_;
     bool failed_ = false;
     std::string buffer_;

@@ -16,7 +16,7 @@
 namespace zavi {
 
 class PosixPlatform : public Platform {
-public:
+  public:
     PosixPlatform();
     ~PosixPlatform() override;
 

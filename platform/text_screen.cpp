@@ -22,8 +22,8 @@ std::string attributeSequence(std::optional<std::uint8_t> attribute) {
     int background = (*attribute >> 4) & 0x07;
     int foregroundCode = (foreground & 0x08 ? 90 : 30) + kPcToAnsi[foreground & 0x07];
     int backgroundCode = 40 + kPcToAnsi[background];
-    std::string sequence = "\033[0;" + std::to_string(foregroundCode) + ";" +
-                           std::to_string(backgroundCode);
+    std::string sequence =
+        "\033[0;" + std::to_string(foregroundCode) + ";" + std::to_string(backgroundCode);
     if (*attribute & 0x80) {
         sequence += ";5";
     }

@@ -33,7 +33,7 @@ inline constexpr int kScreenRows = 25;
 std::string attributeSequence(std::optional<std::uint8_t> attribute);
 
 class TextScreen {
-public:
+  public:
     explicit TextScreen(Platform& platform);
 
     // True when standard output is a terminal and the screen is drawn.
@@ -66,7 +66,7 @@ public:
     int cursorColumn() const { return column_; }
     int cursorRow() const { return row_; }
 
-private:
+  private:
     void send(std::string_view bytes);
     void sendCursor();
     std::string encode(std::string_view cp437) const;

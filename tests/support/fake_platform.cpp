@@ -34,7 +34,7 @@ bool listed(const std::vector<std::string>& names, std::string_view path) {
 
 // An output file that runs out of disk space after `space` bytes.
 class FullDiskFile : public OutputFile {
-public:
+  public:
     FullDiskFile(std::unique_ptr<OutputFile> inner, std::size_t space)
         : inner_(std::move(inner)), space_(space) {}
 
@@ -54,7 +54,7 @@ public:
     bool flush() override { return inner_->flush() && !failed_; }
     bool close() override { return inner_->close() && !failed_; }
 
-private:
+  private:
     std::unique_ptr<OutputFile> inner_;
     std::size_t space_;
     bool failed_ = false;

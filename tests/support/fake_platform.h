@@ -27,7 +27,7 @@ struct Tone {
 };
 
 class FakePlatform : public PosixPlatform {
-public:
+  public:
     FakePlatform();
     ~FakePlatform() override;
 
@@ -43,25 +43,25 @@ public:
 
     // ---- What the test sets --------------------------------------------------
     std::string program;  // programPath(); <root>/bin/ZAVI.EXE unless the test sets it
-    std::map<std::string, std::string> env;    // environment()
-    bool terminal = true;                       // stdoutIsTerminal()
-    bool utf8 = true;                           // terminalIsUtf8()
-    bool keyboardIsTerminal = false;            // stdinIsTerminal()
-    std::string keys;                           // bytes readByte() hands out, in order
-    LocalTime clock{2026, 12, 22, 13, 5, 9, 2}; // localTime(): Tue Dec 22 13:05:09 2026
+    std::map<std::string, std::string> env;      // environment()
+    bool terminal = true;                        // stdoutIsTerminal()
+    bool utf8 = true;                            // terminalIsUtf8()
+    bool keyboardIsTerminal = false;             // stdinIsTerminal()
+    std::string keys;                            // bytes readByte() hands out, in order
+    LocalTime clock{2026, 12, 22, 13, 5, 9, 2};  // localTime(): Tue Dec 22 13:05:09 2026
 
     // ---- Faults, by file name (the last path component, any letter case) -----
-    std::map<std::string, int> failOpens;        // the next N openRead calls fail
-    std::map<std::string, long> lockedUntil;     // write-locked until this virtual millisecond
-    std::vector<std::string> failCreates;        // create() fails
-    std::vector<std::string> failAppends;        // openAppend() fails
+    std::map<std::string, int> failOpens;          // the next N openRead calls fail
+    std::map<std::string, long> lockedUntil;       // write-locked until this virtual millisecond
+    std::vector<std::string> failCreates;          // create() fails
+    std::vector<std::string> failAppends;          // openAppend() fails
     std::map<std::string, std::size_t> diskSpace;  // writes past this many bytes fail
 
     // ---- What the double records ---------------------------------------------
-    std::string stdoutBytes;        // everything written to standard output
-    std::vector<Tone> tones;        // tone() calls
-    std::vector<int> sleeps;        // sleepMilliseconds() calls
-    long virtualMilliseconds = 0;   // advanced by tones and sleeps
+    std::string stdoutBytes;          // everything written to standard output
+    std::vector<Tone> tones;          // tone() calls
+    std::vector<int> sleeps;          // sleepMilliseconds() calls
+    long virtualMilliseconds = 0;     // advanced by tones and sleeps
     std::vector<std::string> opened;  // file names of successful openRead calls, in order
     bool keyInputActive = false;
 
@@ -86,7 +86,7 @@ public:
 
     std::string restoreSequence;
 
-private:
+  private:
     std::filesystem::path root_;
     std::size_t nextKey_ = 0;
 };

@@ -1,0 +1,165 @@
+// The configuration format: the line reader, the number rule, the fixed part
+// and the node pairs, read from real files.
+#include "common/config.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/text.h"
+#include "support/fake_platform.h"
+
+namespace zavi {
+namespace {
+
+using testing::FakePlatform;
+
+// All lines a reader yields for `content`, plus two requests past the end.
+std::vector<std::string> linesOf(FakePlatform& platform, const std::string& content,
+                                 std::size_t count) {
+    platform.writeFile("ZAVI.CFG", content);
+    LineReader reader{platform.openRead(platform.path("ZAVI.CFG"), LockCheck::kIgnore)};
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < count; ++i) {
+        lines.push_back(nextLine(reader));
+    }
+    return lines;
+}
+
+struct LineCase {
+    const char* name;
+    std::string content;
+    std::vector<std::string> expected;
+};
+
+class LineReaderTest : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(LineReaderTest, YieldsTheLinesOfTheFile) {
+    FakePlatform platform;
+    const LineCase& c = GetParam();
+    EXPECT_EQ(linesOf(platform, c.content, c.expected.size()), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LineReaderTest,
+    ::testing::Values(
+        LineCase{"CrLf", "one\r\ntwo\r\n", {"one", "two", " ", " "}},
+        LineCase{"LfAlone", "one\ntwo\n", {"one", "two", " ", " "}},
+        LineCase{"EmptyLinesGiveOneSpace", "\r\n\nx\n", {" ", " ", "x", " "}},
+        LineCase{"CrInsideALineVanishes", "a\rb\r\n", {"ab", " "}},
+        LineCase{"CrTakesTheNextByteUntested", "a\r\rb\n", {"a\rb", " "}},
+        LineCase{"EndOfFileMarkEndsTheFile", "one\r\ntw\x1Ao\r\nthree\r\n", {"one", "tw", " "}},
+        LineCase{"LastLineWithoutLineEnd", "one\r\ntwo", {"one", "two", " "}},
+        LineCase{"EmptyFile", "", {" ", " "}},
+        LineCase{"LongLineIsCutTo49",
+                 std::string(60, 'x') + "\r\nnext\r\n",
+                 {std::string(49, 'x'), "next", " "}}),
+    [](const ::testing::TestParamInfo<LineCase>& info) { return info.param.name; });
+
+TEST(LineReaderTest, MissingFileReadsAsEndedFile) {
+    LineReader reader;
+    EXPECT_EQ(nextLine(reader), " ");
+    EXPECT_TRUE(reader.ended);
+}
+
+struct NumberCase {
+    const char* text;
+    std::int16_t value;
+};
+
+TEST(NumberRuleTest, ConvertsLikeTheFileFormatSays) {
+    const NumberCase cases[] = {
+        {"20", 20},       {" 20", 20},       {"20abc", 20},     {"abc", 0},   {"", 0},
+        {"-5", -5},       {"+7", 7},         {"40000", -25536}, {"\t 3", 3},  {"- 5", 0},
+        {"32767", 32767}, {"32768", -32768}, {"65536", 0},      {"999", 999},
+    };
+    for (const NumberCase& c : cases) {
+        EXPECT_EQ(parseNumber(c.text), c.value) << '"' << c.text << '"';
+    }
+}
+
+TEST(UpperCaseTest, ChangesOnlyTheLettersAToZ) {
+    EXPECT_EQ(upperCase("c:\\bbs\\work\x81z"), "C:\\BBS\\WORK\x81Z");
+}
+
+std::string fixedPart(const std::string& eol) {
+    std::string text;
+    for (const char* line : {"c:\\bbs\\work", "c:\\bbs\\disp", "3", "YNS", "1;33", "1;34", "1;37",
+                             "1;36", "1;36", "1;36", "1;33", "1;36", "0;32"}) {
+        text += std::string(line) + eol;
+    }
+    return text;
+}
+
+TEST(ConfigFileTest, ReadsTheSameValuesWithLfAndCrLf) {
+    for (const std::string eol : {"\r\n", "\n"}) {
+        FakePlatform platform;
+        platform.writeFile("ZAVI.CFG", fixedPart(eol) + "Sysop only" + eol + "200" + eol);
+        LineReader reader{platform.openRead(platform.path("ZAVI.CFG"), LockCheck::kIgnore)};
+        GeneratorConfig config = readFixedPart(reader);
+        EXPECT_EQ(config.workDirectory, "c:\\bbs\\work");
+        EXPECT_EQ(config.displayDirectory, "c:\\bbs\\disp");
+        EXPECT_EQ(config.nodeCountText, "3");
+        EXPECT_EQ(config.clearFlag, "Y");
+        EXPECT_EQ(config.pauseFlag, "N");
+        EXPECT_EQ(config.lastFieldChoice, "S");
+        EXPECT_EQ(config.colours[kTitleColour], "1;33");
+        EXPECT_EQ(config.colours[kLastFieldColour], "0;32");
+        NodeTextPair pair = readNodeTextPair(reader);
+        EXPECT_EQ(pair.noCallerText, "Sysop only");
+        EXPECT_EQ(pair.privateLevel, 200);
+        // Past the last pair: a missing node reads as a blank text and level 0.
+        NodeTextPair missing = readNodeTextPair(reader);
+        EXPECT_EQ(missing.noCallerText, " ");
+        EXPECT_EQ(missing.privateLevel, 0);
+    }
+}
+
+TEST(ConfigFileTest, ShortFlagsLineLeavesTheMissingFlagsEmpty) {
+    FakePlatform platform;
+    std::string text = fixedPart("\r\n");
+    text.replace(text.find("YNS"), 3, "Y");
+    platform.writeFile("ZAVI.CFG", text);
+    LineReader reader{platform.openRead(platform.path("ZAVI.CFG"), LockCheck::kIgnore)};
+    GeneratorConfig config = readFixedPart(reader);
+    EXPECT_EQ(config.clearFlag, "Y");
+    EXPECT_EQ(config.pauseFlag, "");
+    EXPECT_EQ(config.lastFieldChoice, "");
+}
+
+TEST(ConfigFileTest, ValuesAreCutToTheirLimits) {
+    FakePlatform platform;
+    std::string text = "w\r\nd\r\n1234\r\nYNSX\r\n1;33;5\r\n";
+    for (int i = 0; i < 8; ++i)
+        text += "1;36\r\n";
+    text += std::string(45, 'n') + "\r\n123456\r\n";
+    platform.writeFile("ZAVI.CFG", text);
+    LineReader reader{platform.openRead(platform.path("ZAVI.CFG"), LockCheck::kIgnore)};
+    GeneratorConfig config = readFixedPart(reader);
+    EXPECT_EQ(config.nodeCountText, "123");
+    EXPECT_EQ(config.flagsLine, "YNS");
+    EXPECT_EQ(config.colours[kTitleColour], "1;33");
+    NodeTextPair pair = readNodeTextPair(reader);
+    EXPECT_EQ(pair.noCallerText, std::string(40, 'n'));
+    EXPECT_EQ(pair.privateLevel, 12345);
+}
+
+TEST(SiblingPathTest, ReplacesTheExtensionOrAppendsOne) {
+    EXPECT_EQ(siblingPath("C:\\BBS\\ZAVI.EXE", "CFG"), "C:\\BBS\\ZAVI.CFG");
+    EXPECT_EQ(siblingPath("C:\\DOORS\\WHO.EXE", "ERR"), "C:\\DOORS\\WHO.ERR");
+    EXPECT_EQ(siblingPath("/opt/bbs/zavi", "CFG"), "/opt/bbs/zavi.CFG");
+    EXPECT_EQ(siblingPath("/opt/bbs.d/who", "CFG"), "/opt/bbs.d/who.CFG");
+}
+
+TEST(DefaultColoursTest, AreTheColoursOfANewFile) {
+    ColourSet colours = defaultColours();
+    EXPECT_EQ(colours[kTitleColour], "1;33");
+    EXPECT_EQ(colours[kRulesColour], "1;34");
+    EXPECT_EQ(colours[kColumnTitlesColour], "1;37");
+    EXPECT_EQ(colours[kNodeColour], "1;33");
+    EXPECT_EQ(colours[kLastFieldColour], "1;36");
+}
+
+}  // namespace
+}  // namespace zavi
