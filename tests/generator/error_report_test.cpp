@@ -23,7 +23,6 @@ using testing::FakePlatform;
 using testing::Tone;
 
 const std::string kSeparator = std::string(79, '\xC4') + "\r\n";
-const std::string kRestoreLineEnds(7, '\n');
 const std::string kBesideNotice =
     "\nZAVI.ERR written to ZAVI.EXE directory because ZAVI.CFG cannot be accessed!\n";
 const std::vector<Tone> kBeep = {{40, 400}, {25, 800}};
@@ -107,6 +106,8 @@ const std::string kUnknownText = "-!- Error ?? = Unknown error occurred -!-\n";
 // lower case below the temporary root, so upper-casing shows in the texts.
 struct Scene {
     Scene() {
+        // Without a terminal nothing is drawn: standard output holds the
+        // console texts alone.
         fake.terminal = false;
         std::filesystem::create_directories(fake.root() / "bin");
         std::filesystem::create_directories(fake.root() / "work");
@@ -212,9 +213,9 @@ TEST(ErrorReport, EveryStateLogsItsEntryInItsLogAndTellsTheConsole) {
 
         char fatalLine[40];
         std::snprintf(fatalLine, sizeof fatalLine, "\nZAVI !FATAL! ERROR %.2d.\n", c.state);
-        EXPECT_EQ(scene.fake.stdoutBytes,
-                  kRestoreLineEnds + (c.besideProgram ? kBesideNotice : "") + fatalLine +
-                      "Please review " + upperCase(logPath) + " to determine the error.\n");
+        EXPECT_EQ(scene.fake.stdoutBytes, (c.besideProgram ? kBesideNotice : "") + fatalLine +
+                                              "Please review " + upperCase(logPath) +
+                                              " to determine the error.\n");
         EXPECT_EQ(scene.fake.tones, kBeep);
         EXPECT_EQ(scene.fake.sleeps, std::vector<int>{3000});
         EXPECT_EQ(scene.run.errorState, c.state);
@@ -244,9 +245,9 @@ TEST(ErrorReport, UnusableWorkDirectoryLogsError09AndThenTheFirstErrorBesideTheP
         char fatalLine[40];
         std::snprintf(fatalLine, sizeof fatalLine, "\nZAVI !FATAL! ERROR %.2d.\n", c.state);
         EXPECT_EQ(scene.fake.stdoutBytes,
-                  kRestoreLineEnds + scene.firstLogFailure(failedLog) +
-                      "\nZAVI !FATAL! ERROR 09.\n" + kBesideNotice + fatalLine + "Please review " +
-                      upperCase(scene.besideLogPath()) + " to determine the error.\n");
+                  scene.firstLogFailure(failedLog) + "\nZAVI !FATAL! ERROR 09.\n" + kBesideNotice +
+                      fatalLine + "Please review " + upperCase(scene.besideLogPath()) +
+                      " to determine the error.\n");
         EXPECT_EQ(scene.fake.tones, kBeep);
         EXPECT_EQ(scene.fake.sleeps, std::vector<int>{3000});
         EXPECT_EQ(scene.run.errorState, c.state);
@@ -267,10 +268,10 @@ TEST(ErrorReport, NoUsableLogAtAllLeavesTheWholeAccountOnTheConsole) {
 
         EXPECT_EQ(scene.report(), 255);
 
-        EXPECT_EQ(scene.fake.stdoutBytes,
-                  kRestoreLineEnds + scene.firstLogFailure(scene.workLogPath()) +
-                      "\nZAVI !FATAL! ERROR 09.\n" + kBesideNotice + "\nCannot open " +
-                      upperCase(scene.besideLogPath()) + " file.\n" + secondFailureEnd);
+        EXPECT_EQ(scene.fake.stdoutBytes, scene.firstLogFailure(scene.workLogPath()) +
+                                              "\nZAVI !FATAL! ERROR 09.\n" + kBesideNotice +
+                                              "\nCannot open " + upperCase(scene.besideLogPath()) +
+                                              " file.\n" + secondFailureEnd);
         EXPECT_FALSE(scene.fake.exists("work/ZAVI.ERR"));
         EXPECT_FALSE(scene.fake.exists("bin/ZAVI.ERR"));
         EXPECT_EQ(scene.fake.tones, kBeep);
@@ -289,7 +290,7 @@ TEST(ErrorReport, NoUsableLogAtAllLeavesTheWholeAccountOnTheConsole) {
         const std::string cannotOpen =
             "\nCannot open " + upperCase(scene.besideLogPath()) + " file.\n";
         EXPECT_EQ(scene.fake.stdoutBytes,
-                  kRestoreLineEnds + kBesideNotice + scene.firstLogFailure(scene.besideLogPath()) +
+                  kBesideNotice + scene.firstLogFailure(scene.besideLogPath()) +
                       "\nZAVI !FATAL! ERROR 09.\n" + kBesideNotice + cannotOpen + secondFailureEnd);
         EXPECT_FALSE(scene.fake.exists("bin/ZAVI.ERR"));
         EXPECT_EQ(scene.fake.tones, kBeep);
