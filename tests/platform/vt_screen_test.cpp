@@ -108,6 +108,7 @@ TEST(VtScreenTest, ReadsColoursAsPaletteIndicesAndPcAttributes) {
         EXPECT_EQ(cell.bold, c.bold);
         EXPECT_EQ(cell.blink, c.blink);
         EXPECT_EQ(screen.pcAttribute(1, 1), c.pcAttribute);
+        EXPECT_EQ(screen.penPcAttribute(), c.pcAttribute);
     }
 }
 
@@ -118,6 +119,7 @@ TEST(VtScreenTest, ClearingFillsWithTheCurrentBackground) {
     EXPECT_EQ(screen.pcAttribute(25, 80), 0x47);
     EXPECT_EQ(screen.pcAttribute(3, 1), 0x07);
     EXPECT_EQ(screen.cell(1, 1).text, "");
+    EXPECT_EQ(screen.penPcAttribute(), 0x07);
 }
 
 TEST(VtScreenTest, MapsEveryAnsiIndexToItsPcColour) {

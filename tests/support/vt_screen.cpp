@@ -153,7 +153,26 @@ bool VtScreen::contains(std::string_view utf8) const {
 }
 
 int VtScreen::pcAttribute(int row, int column) const {
-    Cell c = cell(row, column);
+    return pcAttributeOf(cell(row, column));
+}
+
+int VtScreen::penPcAttribute() const {
+    Cell pen;
+    VTermValue value{};
+    vterm_state_get_penattr(state_, VTERM_ATTR_FOREGROUND, &value);
+    pen.foreground = colourOf(value.color, true);
+    vterm_state_get_penattr(state_, VTERM_ATTR_BACKGROUND, &value);
+    pen.background = colourOf(value.color, false);
+    vterm_state_get_penattr(state_, VTERM_ATTR_BOLD, &value);
+    pen.bold = value.boolean != 0;
+    vterm_state_get_penattr(state_, VTERM_ATTR_BLINK, &value);
+    pen.blink = value.boolean != 0;
+    vterm_state_get_penattr(state_, VTERM_ATTR_REVERSE, &value);
+    pen.reverse = value.boolean != 0;
+    return pcAttributeOf(pen);
+}
+
+int VtScreen::pcAttributeOf(const Cell& c) {
     int foreground = c.foreground == kDefaultColour ? 7 : pcColourOfAnsiIndex(c.foreground);
     int background = c.background == kDefaultColour ? 0 : pcColourOfAnsiIndex(c.background);
     if (foreground < 0 || background < 0) {

@@ -70,6 +70,9 @@ class VtScreen {
     // console driver shows them. -1 when a colour has no PC counterpart
     // (palette index above 15, direct colour).
     int pcAttribute(int row, int column) const;
+    // The PC attribute that text written now would get (the terminal's
+    // current pen), read as pcAttribute() reads a cell.
+    int penPcAttribute() const;
     // Cursor, 1-based.
     int cursorRow() const;
     int cursorColumn() const;
@@ -79,6 +82,7 @@ class VtScreen {
   private:
     static void onOutput(const char* bytes, std::size_t length, void* user);
     void checkPosition(int row, int column) const;
+    static int pcAttributeOf(const Cell& cell);
 
     int rows_;
     int columns_;
