@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Lays out a sample board of 8 nodes under BUILD/demo, runs the generator on it
+# as the host would (from the host directory, for node 1) and shows the colour
+# bulletin it wrote.
+#
+#   scripts/demo.sh BUILD
+set -euo pipefail
+
+if [ $# -ne 1 ]; then
+    echo "usage: $0 BUILD" >&2
+    exit 2
+fi
+build=$(cd "$1" && pwd)
+zavi="$build/bin/zavi"
+make_board="$build/bin/make_board"
+for program in "$zavi" "$make_board"; do
+    if [ ! -x "$program" ]; then
+        echo "demo: $program is missing; build the project first (make build)." >&2
+        exit 1
+    fi
+done
+
+demo="$build/demo"
+rm -rf "$demo"
+mkdir -p "$demo"
+"$make_board" --root "$demo" --nodes 8 --callers 1,2,4,5,7 --node 1 --demo >/dev/null
+
+# The program finds ZAVI.CFG beside its own executable, so it is copied there
+# (a symbolic link would lead it to the build directory instead).
+cp "$zavi" "$demo/bin/zavi"
+
+# Shows code page 437 text on this terminal. The bulletins hold the host's
+# control bytes 0x03 (header), 0x0C (clear) and 0x10 (pause), which mean
+# nothing to a terminal and are dropped here, as are the CRs of the line ends;
+# the text is shown as UTF-8.
+show_cp437() {
+    if command -v iconv >/dev/null; then
+        tr -d '\003\014\020\r' <"$1" | iconv -f CP437 -t UTF-8
+    else
+        tr -d '\003\014\020\r' <"$1"
+    fi
+}
+
+echo "Running zavi for node 1 in $demo/host ..."
+status=0
+(cd "$demo/host" && "$demo/bin/zavi") || status=$?
+
+if [ "$status" -ne 0 ]; then
+    echo
+    echo "demo: zavi ended with exit code $status." >&2
+    for log in "$demo/work/ZAVI.ERR" "$demo/bin/ZAVI.ERR"; do
+        if [ -f "$log" ]; then
+            echo "--- $log ---" >&2
+            show_cp437 "$log" >&2
+        fi
+    done
+    exit 1
+fi
+
+echo
+echo "The colour bulletin SFNOD1.CLR, as a caller sees it:"
+echo
+show_cp437 "$demo/display/SFNOD1.CLR"
+printf '\033[0m\n'
+echo "Files of the demo board:"
+echo "  host directory (SFDOORS.DAT):  $demo/host"
+echo "  program and ZAVI.CFG:          $demo/bin"
+echo "  work directory (SFWHOSON.DAT, SFUSERS.DAT, ZAVI<node>.DAT): $demo/work"
+echo "  bulletins SFNOD1.BBS and SFNOD1.CLR: $demo/display"

@@ -1,0 +1,308 @@
+// The real generator as the host runs it, against the host's files on disk:
+// a node status file that another process holds locked for a while or for
+// too long, and copies on several nodes started at the same moment.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/board.h"
+#include "support/terminal_session.h"
+
+namespace zavi::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+const std::string kPlainVersionLine = "-=\xFE ZAVI v1.01e \xFE=-\r\n";
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::size_t countOf(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos;
+         at = text.find(part, at + part.size())) {
+        ++count;
+    }
+    return count;
+}
+
+std::set<std::string> fileNames(const fs::path& directory) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+class TemporaryRoot {
+  public:
+    TemporaryRoot() {
+        std::string pattern = (fs::temp_directory_path() / "zavi-host-files-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("cannot create a temporary directory");
+        }
+        path_ = pattern;
+    }
+    ~TemporaryRoot() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+// Another process that holds an fcntl write lock on the whole of a file, as
+// the host does while it updates the file. The lock is taken before the
+// constructor returns and ends after `hold`, or when the holder is destroyed.
+class LockHolder {
+  public:
+    LockHolder(const fs::path& file, std::chrono::milliseconds hold) {
+        int ready[2];
+        if (pipe(ready) != 0) {
+            throw std::runtime_error("pipe failed");
+        }
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ready[0]);
+            const int fd = open(file.c_str(), O_RDWR);
+            struct flock lock {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;  // l_start 0, l_len 0: the whole file
+            const char locked = fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0 ? 'L' : 'F';
+            (void)!write(ready[1], &locked, 1);
+            usleep(static_cast<useconds_t>(hold.count() * 1000));
+            _exit(0);
+        }
+        close(ready[1]);
+        char answer = 0;
+        const bool gotAnswer = read(ready[0], &answer, 1) == 1;
+        close(ready[0]);
+        if (pid_ < 0 || !gotAnswer || answer != 'L') {
+            throw std::runtime_error("the lock holder could not lock " + file.string());
+        }
+    }
+    ~LockHolder() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+
+  private:
+    pid_t pid_ = -1;
+};
+
+// Starts the program in `directory`, as the host starts a door: no
+// arguments, standard input from /dev/null, standard output into `output`.
+pid_t startProgram(const fs::path& program, const fs::path& directory, const fs::path& output) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || dup2(in, STDIN_FILENO) < 0 || dup2(out, STDOUT_FILENO) < 0 ||
+            chdir(directory.c_str()) != 0) {
+            _exit(127);
+        }
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+// The exit code of a started program, or -1 when a signal ended it.
+int exitCodeOf(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+BoardUser user(const std::string& name, const std::string& city) {
+    BoardUser result;
+    result.name = name;
+    result.city = city;
+    return result;
+}
+
+// A bulletin with every row: 4 header lines, one row per node, the closing
+// double rule and the version line.
+void expectCompleteBulletins(const fs::path& display, const std::string& node, int nodes) {
+    for (const char* extension : {".BBS", ".CLR"}) {
+        SCOPED_TRACE(std::string("SFNOD") + node + extension);
+        const std::string bytes = readFile(display / ("SFNOD" + node + extension));
+        EXPECT_EQ(countOf(bytes, "\r\n"), static_cast<std::size_t>(nodes + 6));
+        EXPECT_TRUE(bytes.ends_with("v1.01e \xFE=-\r\n"));
+    }
+    EXPECT_TRUE(readFile(display / ("SFNOD" + node + ".BBS")).ends_with(kPlainVersionLine));
+}
+
+// A board whose program directory holds a copy of the built generator, so
+// that it finds ZAVI.CFG beside itself. The configuration names the work and
+// display directories relative to the host directory.
+class HostFilesProcessTest : public ::testing::Test {
+  protected:
+    Board sampleBoard() const {
+        Board board;
+        board.workDirectoryText = "../work";
+        board.displayDirectoryText = "../display";
+        board.users = {user("Anna Lindqvist", "Uppsala"), user("Bob Marsh", "Leeds")};
+        board.nodes.resize(3);
+        board.nodes[0].userIndex = 0;
+        board.nodes[0].speedFile = "14400 \r\n";
+        board.nodes[2].userIndex = 1;
+        board.nodes[2].activityCode = 'D';
+        board.nodes[2].speedFile = "2400 \r\n";
+        return board;
+    }
+
+    void layOut(const Board& board) {
+        layOutBoard(board, root_.path());
+        fs::copy_file(fs::path(ZAVI_BIN_DIR) / "zavi", program(),
+                      fs::copy_options::overwrite_existing);
+    }
+
+    fs::path program() const { return root_.path() / "bin" / "zavi"; }
+    fs::path host(const std::string& name = "host") const { return root_.path() / name; }
+    fs::path work() const { return root_.path() / "work"; }
+    fs::path display() const { return root_.path() / "display"; }
+    fs::path statusFile() const { return work() / "SFWHOSON.DAT"; }
+
+    TemporaryRoot root_;
+};
+
+TEST_F(HostFilesProcessTest, StatusFileLockedBrieflyIsWaitedForAndTheBulletinIsWhole) {
+    const Board board = sampleBoard();
+    layOut(board);
+    LockHolder lock(statusFile(), std::chrono::milliseconds(2000));
+
+    const auto start = Clock::now();
+    SessionOptions options;
+    options.argv = {program().string()};
+    options.workingDirectory = host().string();
+    TerminalSession session(options);
+    EXPECT_TRUE(session.waitForText("RETRYING FOR UNLOCK!"));
+    ASSERT_EQ(session.waitForExit(), 0) << session.output();
+    const auto elapsed = Clock::now() - start;
+
+    // The first attempt met the lock; at least one retry half a second later.
+    EXPECT_GE(elapsed, std::chrono::milliseconds(1000));
+    EXPECT_TRUE(session.screen().contains("Done!"));
+    EXPECT_FALSE(fs::exists(work() / "ZAVI.ERR"));
+    expectCompleteBulletins(display(), "1", 3);
+    const std::string plain = readFile(display() / "SFNOD1.BBS");
+    EXPECT_NE(plain.find(" Anna Lindqvist"), std::string::npos);
+    EXPECT_NE(plain.find(" Bob Marsh"), std::string::npos);
+}
+
+TEST_F(HostFilesProcessTest, StatusFileLockedLongerThanTheAttemptsIsErrorFive) {
+    const Board board = sampleBoard();
+    layOut(board);
+    LockHolder lock(statusFile(), std::chrono::seconds(60));  // until the run has ended
+
+    const auto start = Clock::now();
+    const pid_t run = startProgram(program(), host(), root_.path() / "stdout.txt");
+    ASSERT_EQ(exitCodeOf(run), 255);
+    const auto elapsed = Clock::now() - start;
+
+    // Seven attempts, each failed one followed by half a second's wait.
+    EXPECT_GE(elapsed, std::chrono::milliseconds(3500));
+    const std::string log = readFile(work() / "ZAVI.ERR");
+    EXPECT_NE(log.find("ZAVI !FATAL! ERROR occurred on Node1!\r\n"
+                       "Error 05 = After 7 retries, could not open the "),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("SFWHOSON.DAT file.\r\n"), std::string::npos) << log;
+    EXPECT_NE(readFile(root_.path() / "stdout.txt").find("ZAVI !FATAL! ERROR 05."),
+              std::string::npos);
+    // The run stopped before the bulletins; its own speed file was written.
+    EXPECT_FALSE(fs::exists(display() / "SFNOD1.BBS"));
+    EXPECT_FALSE(fs::exists(display() / "SFNOD1.CLR"));
+    EXPECT_EQ(readFile(work() / "ZAVI1.DAT"), "9600 \r\n");
+}
+
+// Four nodes with callers start the generator at the same moment, each from
+// its own host directory, sharing the program, its configuration and the work
+// and display directories. Each caller has a different security level, and
+// the empty nodes 5 to 8 need levels 10, 20, 30 and 40 to show their texts,
+// so every bulletin tells which run wrote it.
+TEST_F(HostFilesProcessTest, CopiesOnSeveralNodesEachWriteOnlyTheirOwnFiles) {
+    constexpr int kRunningNodes = 4;
+    constexpr int kNodes = 8;
+    Board board;
+    board.workDirectoryText = "../work";
+    board.displayDirectoryText = "../display";
+    board.nodes.resize(kNodes);
+    for (int i = 0; i < kNodes; ++i) {
+        BoardNode& node = board.nodes[static_cast<std::size_t>(i)];
+        if (i < kRunningNodes) {
+            board.users.push_back(user("Caller " + std::to_string(i + 1), "Town"));
+            node.userIndex = static_cast<std::int16_t>(i);
+            node.speedFile = "300 \r\n";
+        } else {
+            const int level = 10 * (i - kRunningNodes + 1);
+            node.noCallerText = "Members of level " + std::to_string(level);
+            node.privateLevel = std::to_string(level);
+        }
+    }
+    for (int n = 1; n <= kRunningNodes; ++n) {
+        board.hostDirectory = "host" + std::to_string(n);
+        board.dropNodeText = std::to_string(n);
+        board.dropSpeed = std::to_string(1200 * n);
+        board.dropSecurityLevel = std::to_string(10 * n);
+        layOut(board);
+    }
+
+    std::vector<pid_t> runs;
+    for (int n = 1; n <= kRunningNodes; ++n) {
+        const std::string node = std::to_string(n);
+        runs.push_back(
+            startProgram(program(), host("host" + node), root_.path() / ("stdout" + node)));
+    }
+    for (int n = 1; n <= kRunningNodes; ++n) {
+        EXPECT_EQ(exitCodeOf(runs[static_cast<std::size_t>(n - 1)]), 0) << "node " << n;
+    }
+
+    std::set<std::string> expectedDisplay;
+    std::set<std::string> expectedWork = {"SFWHOSON.DAT", "SFUSERS.DAT"};
+    for (int n = 1; n <= kRunningNodes; ++n) {
+        const std::string node = std::to_string(n);
+        SCOPED_TRACE("node " + node);
+        expectedDisplay.insert({"SFNOD" + node + ".BBS", "SFNOD" + node + ".CLR"});
+        expectedWork.insert("ZAVI" + node + ".DAT");
+        EXPECT_EQ(readFile(work() / ("ZAVI" + node + ".DAT")), std::to_string(1200 * n) + " \r\n");
+        expectCompleteBulletins(display(), node, kNodes);
+        const std::string plain = readFile(display() / ("SFNOD" + node + ".BBS"));
+        for (int level = 10; level <= 40; level += 10) {
+            EXPECT_EQ(plain.find("Members of level " + std::to_string(level)) != std::string::npos,
+                      level <= 10 * n)
+                << "level " << level;
+        }
+        EXPECT_EQ(countOf(plain, "You do not have access to this node."),
+                  static_cast<std::size_t>(kRunningNodes - n));
+    }
+    EXPECT_EQ(fileNames(display()), expectedDisplay);
+    EXPECT_EQ(fileNames(work()), expectedWork);
+}
+
+}  // namespace
+}  // namespace zavi::testing
