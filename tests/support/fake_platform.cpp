@@ -141,7 +141,7 @@ std::unique_ptr<OutputFile> FakePlatform::openAppend(std::string_view path) {
 }
 
 std::string FakePlatform::currentDirectory() {
-    return root_.string();
+    return workingDirectory.empty() ? root_.string() : workingDirectory;
 }
 
 std::optional<std::string> FakePlatform::environment(std::string_view name) {

@@ -44,6 +44,7 @@ class FakePlatform : public PosixPlatform {
     // ---- What the test sets --------------------------------------------------
     std::string program;  // programPath(); <root>/bin/ZAVI.EXE unless the test sets it
     std::map<std::string, std::string> env;      // environment()
+    std::string workingDirectory;                // currentDirectory(); root() when empty
     bool terminal = true;                        // stdoutIsTerminal()
     bool utf8 = true;                            // terminalIsUtf8()
     bool keyboardIsTerminal = false;             // stdinIsTerminal()

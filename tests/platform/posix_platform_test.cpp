@@ -1,0 +1,229 @@
+// The POSIX platform against the real file system: DOS-style paths found
+// case-insensitively, buffered reads and writes, lock checks against another
+// process, and the code page 437 conversions at the edges.
+#include "platform/posix_platform.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/cp437.h"
+#include "support/fake_platform.h"
+
+namespace zavi {
+namespace {
+
+using testing::FakePlatform;
+
+std::string readAll(InputFile& file) {
+    std::string content;
+    char buffer[100];
+    while (std::size_t got = file.read(buffer, sizeof buffer)) {
+        content.append(buffer, got);
+    }
+    return content;
+}
+
+TEST(PathTest, FindsEachComponentIgnoringLetterCase) {
+    FakePlatform platform;
+    platform.writeFile("Host/Work/SfWhosOn.dat", "records");
+    auto file = platform.openRead("HOST\\WORK\\SFWHOSON.DAT", LockCheck::kIgnore);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(readAll(*file), "records");
+    EXPECT_TRUE(platform.openRead(platform.path("host/work/sfwhoson.dat"), LockCheck::kIgnore));
+}
+
+TEST(PathTest, AnExactMatchWinsOverOtherLetterCases) {
+    FakePlatform platform;
+    platform.writeFile("ZAVI.CFG", "upper");
+    platform.writeFile("zavi.cfg", "lower");
+    platform.writeFile("Zavi.Cfg", "mixed");
+    EXPECT_EQ(readAll(*platform.openRead("zavi.cfg", LockCheck::kIgnore)), "lower");
+    EXPECT_EQ(readAll(*platform.openRead("ZAVI.CFG", LockCheck::kIgnore)), "upper");
+}
+
+TEST(PathTest, CreatingAFileThatExistsUnderAnotherCaseRewritesThatFile) {
+    FakePlatform platform;
+    platform.writeFile("work/zavi1.dat", "old");
+    auto file = platform.create("WORK\\ZAVI1.DAT");
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->write("9600 \r\n"));
+    ASSERT_TRUE(file->close());
+    EXPECT_EQ(platform.readFile("work/zavi1.dat"), "9600 \r\n");
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator(platform.root() / "work")) {
+        ++files;
+    }
+    EXPECT_EQ(files, 1);
+}
+
+TEST(PathTest, ANewFileGetsTheNameAsGiven) {
+    FakePlatform platform;
+    platform.writeFile("Display/keep", "");
+    auto file = platform.create("DISPLAY\\SFNOD1.BBS");
+    ASSERT_TRUE(file);
+    file->close();
+    EXPECT_TRUE(platform.exists("Display/SFNOD1.BBS"));
+}
+
+TEST(PathTest, AppendingToAFileUnderAnotherCaseExtendsIt) {
+    FakePlatform platform;
+    platform.writeFile("zavi.err", "first\r\n");
+    auto log = platform.openAppend("ZAVI.ERR");
+    ASSERT_TRUE(log);
+    log->write("second\r\n");
+    ASSERT_TRUE(log->close());
+    EXPECT_EQ(platform.readFile("zavi.err"), "first\r\nsecond\r\n");
+}
+
+TEST(PathTest, DriveLettersStandForTheRoot) {
+    PosixPlatform platform;
+    EXPECT_EQ(platform.hostPath("C:"), "/");
+    EXPECT_EQ(platform.hostPath("c:\\TMP"), "/tmp");
+    EXPECT_EQ(platform.hostPath("/tmp/../tmp/./x"), "/tmp/../tmp/x");
+}
+
+TEST(PathTest, CodePage437NamesAreUtf8OnDisk) {
+    FakePlatform platform;
+    platform.writeFile(
+        "Gr\xC3\xBC\xC3\x9F"
+        "e.txt",
+        "hello");  // "Grüße" in UTF-8
+    auto file = platform.openRead(
+        "GR\x81\xE1"
+        "E.TXT",
+        LockCheck::kIgnore);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(readAll(*file), "hello");
+}
+
+TEST(PathTest, DirectoriesAndMissingFilesDoNotOpen) {
+    FakePlatform platform;
+    platform.writeFile("work/x", "");
+    EXPECT_FALSE(platform.openRead("work", LockCheck::kIgnore));
+    EXPECT_FALSE(platform.openRead("work\\missing", LockCheck::kIgnore));
+    EXPECT_FALSE(platform.create("nowhere\\file"));
+}
+
+TEST(InputFileTest, SeeksAndReadsAcrossBufferBoundaries) {
+    FakePlatform platform;
+    std::string content;
+    for (int i = 0; i < 20000; ++i) {
+        content.push_back(static_cast<char>(i * 7));
+    }
+    platform.writeFile("data", content);
+    auto file = platform.openRead("data", LockCheck::kIgnore);
+    ASSERT_TRUE(file);
+    for (std::uint32_t offset : {0u, 65u, 4095u, 4096u, 19990u, 100u, 12345u}) {
+        ASSERT_TRUE(file->seek(offset));
+        char got[10] = {};
+        std::size_t count = file->read(got, sizeof got);
+        std::size_t expected = std::min<std::size_t>(10, content.size() - offset);
+        ASSERT_EQ(count, expected) << offset;
+        EXPECT_EQ(std::string(got, count), content.substr(offset, count)) << offset;
+    }
+    ASSERT_TRUE(file->seek(30000));
+    char byte;
+    EXPECT_EQ(file->read(&byte, 1), 0u);
+}
+
+TEST(OutputFileTest, AFullDiskIsReportedByClose) {
+    PosixPlatform platform;
+    auto file = platform.create("/dev/full");
+    ASSERT_TRUE(file);
+    file->write("a few bytes that stay in the buffer");
+    EXPECT_FALSE(file->close());
+}
+
+TEST(OutputFileTest, LargeWritesReachTheFileWhole) {
+    FakePlatform platform;
+    std::string big(200000, 'x');
+    auto file = platform.create("big");
+    ASSERT_TRUE(file->write(big));
+    ASSERT_TRUE(file->write("end"));
+    ASSERT_TRUE(file->close());
+    EXPECT_EQ(platform.readFile("big"), big + "end");
+}
+
+// Holds an fcntl write lock on `path` in a child process until told to stop.
+class LockHolder {
+  public:
+    explicit LockHolder(const std::string& path) {
+        int ready[2];
+        EXPECT_EQ(::pipe(ready), 0);
+        EXPECT_EQ(::pipe(release_), 0);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            int fd = ::open(path.c_str(), O_RDWR);
+            struct flock lock {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            ::fcntl(fd, F_SETLK, &lock);
+            char c = 'r';
+            ssize_t ignored = ::write(ready[1], &c, 1);
+            ignored = ::read(release_[0], &c, 1);
+            (void)ignored;
+            ::_exit(0);
+        }
+        char c;
+        EXPECT_EQ(::read(ready[0], &c, 1), 1);
+        ::close(ready[0]);
+        ::close(ready[1]);
+    }
+    ~LockHolder() { release(); }
+    void release() {
+        if (pid_ > 0) {
+            char c = 'x';
+            ssize_t ignored = ::write(release_[1], &c, 1);
+            (void)ignored;
+            ::waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    }
+
+  private:
+    int release_[2] = {-1, -1};
+    pid_t pid_ = -1;
+};
+
+TEST(LockTest, AWriteLockOfAnotherProcessFailsTheCheckingOpenOnly) {
+    FakePlatform platform;
+    platform.writeFile("SFWHOSON.DAT", std::string(12, '\0'));
+    LockHolder holder(platform.path("SFWHOSON.DAT"));
+    EXPECT_FALSE(platform.openRead("sfwhoson.dat", LockCheck::kFailIfWriteLocked));
+    EXPECT_TRUE(platform.openRead("sfwhoson.dat", LockCheck::kIgnore));
+    holder.release();
+    EXPECT_TRUE(platform.openRead("sfwhoson.dat", LockCheck::kFailIfWriteLocked));
+}
+
+TEST(ProgramPathTest, IsTheAbsolutePathOfTheRunningProgram) {
+    PosixPlatform platform;
+    std::string path = platform.programPath();
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path.front(), '/');
+    EXPECT_NE(path.find("platform_tests"), std::string::npos);
+}
+
+TEST(Cp437Test, EveryByteSurvivesTheTripThroughUtf8) {
+    std::string all;
+    for (int b = 0; b < 256; ++b) {
+        all.push_back(static_cast<char>(b));
+    }
+    EXPECT_EQ(utf8ToCp437(cp437ToUtf8(all)), all);
+}
+
+TEST(Cp437Test, KnownCharacters) {
+    EXPECT_EQ(cp437ToUtf8("\xC4\xCD\xFE\xF0\xED\xE1"), "─═■≡φß");
+    EXPECT_EQ(cp437ToUtf8("A\x1B[0m"), "A\x1B[0m");
+    EXPECT_EQ(utf8ToCp437("é€x"), "\x82?x");
+    EXPECT_EQ(utf8ToCp437("\xC3"), "?");  // a cut sequence
+    EXPECT_FALSE(unicodeToCp437(U'€'));
+    EXPECT_EQ(unicodeToCp437(U'║'), 0xBA);
+}
+
+}  // namespace
+}  // namespace zavi
