@@ -47,12 +47,20 @@ status=0
 
 if [ "$status" -ne 0 ]; then
     echo
-    echo "demo: zavi ended with exit code $status." >&2
-    for log in "$demo/work/ZAVI.ERR" "$demo/bin/ZAVI.ERR"; do
-        if [ -f "$log" ]; then
-            echo "--- $log ---" >&2
-            show_cp437 "$log" >&2
-        fi
+    if [ "$status" -eq 255 ]; then
+        echo "demo: zavi ended in its fatal error report (exit code 255)." >&2
+    else
+        echo "demo: zavi ended with exit code $status." >&2
+    fi
+    # The log is in the work directory, or beside the program (named after
+    # it, zavi.ERR) when the work directory could not take it.
+    logs=$(find "$demo/work" "$demo/bin" -maxdepth 1 -type f -iname 'zavi.err' 2>/dev/null || true)
+    if [ -z "$logs" ]; then
+        echo "demo: no error log was written; see the messages above." >&2
+    fi
+    for log in $logs; do
+        echo "--- $log ---" >&2
+        show_cp437 "$log" >&2
     done
     exit 1
 fi
