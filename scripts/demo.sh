@@ -58,10 +58,11 @@ if [ "$status" -ne 0 ]; then
     if [ -z "$logs" ]; then
         echo "demo: no error log was written; see the messages above." >&2
     fi
-    for log in $logs; do
+    while IFS= read -r log; do
+        [ -n "$log" ] || continue
         echo "--- $log ---" >&2
         show_cp437 "$log" >&2
-    done
+    done <<<"$logs"
     exit 1
 fi
 
