@@ -1,0 +1,170 @@
+// The run driver on the test double: the order of a run, which failure wins,
+// the progress messages, and how a good run leaves the console.
+#include "generator/run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "generator/run_context.h"
+#include "support/board.h"
+#include "support/fake_platform.h"
+#include "support/vt_screen.h"
+
+namespace zavi {
+namespace {
+
+using testing::Board;
+using testing::BoardNode;
+using testing::BoardUser;
+using testing::FakePlatform;
+using testing::VtScreen;
+
+// A board of two nodes, a caller on node 1, laid out below the double's root,
+// with the double's current directory set to the host directory.
+Board twoNodeBoard() {
+    Board board;
+    board.users = {BoardUser{"Ann Example", "Springfield", std::nullopt, std::nullopt, 20, 7}};
+    BoardNode caller;
+    caller.userIndex = 0;
+    caller.activityCode = 'D';
+    caller.speedFile = "9600 \r\n";
+    board.nodes = {caller, BoardNode{}};
+    return board;
+}
+
+void layOut(FakePlatform& platform, const Board& board) {
+    testing::layOutBoard(board, platform.root());
+    platform.workingDirectory = platform.path(board.hostDirectory);
+}
+
+int run(FakePlatform& platform, const std::vector<std::string>& arguments = {}) {
+    RunContext context = newRunContext(platform, arguments);
+    return runGenerator(context, platform);
+}
+
+// The positions of `messages` in `output`, in order; fails at the first one
+// missing after the one before it.
+void expectInOrder(const std::string& output, const std::vector<std::string>& messages) {
+    std::size_t at = 0;
+    for (const std::string& message : messages) {
+        std::size_t found = output.find(message, at);
+        ASSERT_NE(found, std::string::npos) << "\"" << message << "\" missing after offset " << at;
+        at = found + message.size();
+    }
+}
+
+TEST(RunTest, AGoodRunShowsEveryProgressMessageInItsOrder) {
+    FakePlatform platform;
+    layOut(platform, twoNodeBoard());
+    ASSERT_EQ(run(platform), 0);
+    expectInOrder(platform.stdoutBytes,
+                  {"Opening ZAVI.CFG file.", "Reading ZAVI.CFG file.", "Opening SFDOORS.DAT file.",
+                   "Reading SFDOORS.DAT file.", "Creating ZAVI1.DAT file.",
+                   "Writing ZAVI1.DAT file.", "Opening DAT files.", "Checking for Clear flag.",
+                   "Writing display header.", "Checking Sec or Times.",
+                   // node 1, a caller
+                   "Reading...", "Calculating file position.", "Reading...",
+                   "Writing results for Node 1.", "Reading ZAVI1.DAT.", "Checking Sec or Times.",
+                   // node 2, no caller
+                   "Reading...", "Writing results for Node 2.", "Writing no caller msg.",
+                   "Writing bottom of display.", "Checking for Pause flag.",
+                   "Writing SFNOD1.BBS/CLR", "Done!"});
+    EXPECT_EQ(platform.stdoutBytes.find("RETRYING FOR UNLOCK!"), std::string::npos);
+}
+
+TEST(RunTest, AGoodRunEndsBelowTheBoxInTheNormalAttributeAfterOneShortBeep) {
+    FakePlatform platform;
+    layOut(platform, twoNodeBoard());
+    ASSERT_EQ(run(platform), 0);
+    EXPECT_EQ(platform.tones, (std::vector<testing::Tone>{{4000, 15}}));
+    EXPECT_TRUE(platform.sleeps.empty());
+
+    VtScreen vt;
+    vt.feed(platform.stdoutBytes);
+    EXPECT_EQ(vt.text(6, 43, 47), "Done!");
+    EXPECT_EQ(vt.pcAttribute(6, 43), 0xCF);
+    EXPECT_EQ(vt.pcAttribute(6, 77), 0xCF);
+    EXPECT_EQ(vt.cursorRow(), 11);
+    EXPECT_EQ(vt.cursorColumn(), 1);
+    EXPECT_EQ(platform.stdoutBytes.substr(platform.stdoutBytes.rfind("Done!")),
+              "Done!\033[1;1H\033[0m\n\n\n\n\n\n\n\n\n\n");
+}
+
+TEST(RunTest, WithoutATerminalAGoodRunWritesNothingToStandardOutput) {
+    FakePlatform platform;
+    platform.terminal = false;
+    layOut(platform, twoNodeBoard());
+    ASSERT_EQ(run(platform), 0);
+    EXPECT_EQ(platform.stdoutBytes, "");
+    EXPECT_TRUE(platform.exists("display/SFNOD1.BBS"));
+    EXPECT_TRUE(platform.exists("display/SFNOD1.CLR"));
+}
+
+TEST(RunTest, ArgumentsAreRefusedOnlyAfterTheConfigurationAndTheDropFile) {
+    struct Case {
+        const char* name;
+        bool config;
+        bool dropFile;
+        const char* expectedError;
+    };
+    for (const Case& c : {Case{"no configuration", false, true, "ERROR 01."},
+                          Case{"no drop file", true, false, "ERROR 02."},
+                          Case{"both there", true, true, "ERROR 03."}}) {
+        FakePlatform platform;
+        platform.terminal = false;
+        Board board = twoNodeBoard();
+        board.nodes[0].speedFile = "old\r\n";
+        layOut(platform, board);
+        if (!c.config)
+            std::filesystem::remove(platform.root() / "bin/ZAVI.CFG");
+        if (!c.dropFile)
+            std::filesystem::remove(platform.root() / "host/SFDOORS.DAT");
+        EXPECT_EQ(run(platform, {"/X"}), 255) << c.name;
+        EXPECT_NE(platform.stdoutBytes.find(c.expectedError), std::string::npos)
+            << c.name << ": " << platform.stdoutBytes;
+        // A run that was refused writes no speed file and no bulletin.
+        EXPECT_EQ(platform.readFile("work/ZAVI1.DAT"), "old\r\n") << c.name;
+        EXPECT_FALSE(platform.exists("display/SFNOD1.BBS")) << c.name;
+    }
+}
+
+TEST(RunTest, TheConfigurationIsFoundBesideTheProgramUnderItsName) {
+    FakePlatform platform;
+    platform.terminal = false;
+    Board board = twoNodeBoard();
+    layOut(platform, board);
+    std::filesystem::rename(platform.root() / "bin/ZAVI.CFG", platform.root() / "bin/WHO.CFG");
+    platform.program = platform.path("bin/WHO.EXE");
+    EXPECT_EQ(run(platform), 0);
+
+    platform.program = platform.path("bin/who");  // a Linux program name finds WHO.CFG too
+    EXPECT_EQ(run(platform), 0);
+
+    platform.program = platform.path("bin/ZAVI.EXE");
+    EXPECT_EQ(run(platform), 255);
+    EXPECT_NE(platform.stdoutBytes.find("ERROR 01."), std::string::npos);
+}
+
+TEST(RunTest, TheNodeCountDecidesTheLastNodeMessage) {
+    struct Case {
+        std::string nodeCountText;
+        int lastNode;
+    };
+    for (const Case& c : {Case{"3", 3}, Case{"0", 1}, Case{"-5", 1}, Case{"abc", 1}}) {
+        FakePlatform platform;
+        Board board = twoNodeBoard();
+        board.nodes.push_back(BoardNode{});
+        board.nodeCountText = c.nodeCountText;
+        layOut(platform, board);
+        ASSERT_EQ(run(platform), 0) << c.nodeCountText;
+        std::string last = "Writing results for Node " + std::to_string(c.lastNode) + ".";
+        std::string next = "Writing results for Node " + std::to_string(c.lastNode + 1) + ".";
+        EXPECT_NE(platform.stdoutBytes.find(last), std::string::npos) << c.nodeCountText;
+        EXPECT_EQ(platform.stdoutBytes.find(next), std::string::npos) << c.nodeCountText;
+    }
+}
+
+}  // namespace
+}  // namespace zavi
