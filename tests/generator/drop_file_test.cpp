@@ -1,0 +1,236 @@
+#include "generator/drop_file.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "common/text.h"
+#include "generator/progress_screen.h"
+#include "generator/run_context.h"
+#include "support/fake_platform.h"
+
+namespace zavi {
+namespace {
+
+using testing::FakePlatform;
+
+// A drop file of 24 CR LF lines: each line names itself ("#3") unless the
+// test gives its text.
+std::string dropFile(const std::map<int, std::string>& lines, int count = 24,
+                     const std::string& lineEnd = "\r\n") {
+    std::string bytes;
+    for (int number = 1; number <= count; ++number) {
+        auto given = lines.find(number);
+        bytes += (given != lines.end() ? given->second : "#" + std::to_string(number)) + lineEnd;
+    }
+    return bytes;
+}
+
+// Standard output is no terminal, so it holds only the console texts.
+struct QuietPlatform : FakePlatform {
+    QuietPlatform() { terminal = false; }
+};
+
+class DropFileTest : public ::testing::Test {
+  protected:
+    DropFileTest() {
+        run.config.workDirectory = fake.path("work");
+        std::filesystem::create_directories(fake.root() / "work");
+    }
+
+    void readDrop(const std::string& bytes) {
+        fake.writeFile("SFDOORS.DAT", bytes);
+        readDropFile(run, fake, progress);
+    }
+
+    QuietPlatform fake;
+    ProgressScreen progress{fake};
+    RunContext run;
+};
+
+TEST_F(DropFileTest, TakesLinesFiveElevenTwentyOneAndTwentyFour) {
+    readDrop(dropFile({{5, "14400"}, {11, "250"}, {21, "TRUE"}, {24, "3"}}));
+    EXPECT_EQ(run.errorState, kNoError);
+    EXPECT_EQ(run.drop.speedText, "14400");
+    EXPECT_EQ(run.drop.callerSecurityLevel, 250);
+    EXPECT_EQ(run.drop.speedSuffix, 'E');
+    EXPECT_EQ(run.drop.nodeText, "3");
+}
+
+TEST_F(DropFileTest, LinesEndingInLfAloneReadTheSame) {
+    readDrop(dropFile({{5, "2400"}, {11, "20"}, {21, "TRUE"}, {24, "2"}}, 24, "\n"));
+    EXPECT_EQ(run.errorState, kNoError);
+    EXPECT_EQ(run.drop.speedText, "2400");
+    EXPECT_EQ(run.drop.callerSecurityLevel, 20);
+    EXPECT_EQ(run.drop.speedSuffix, 'E');
+    EXPECT_EQ(run.drop.nodeText, "2");
+}
+
+TEST_F(DropFileTest, MissingDropFileIsErrorTwo) {
+    readDropFile(run, fake, progress);
+    EXPECT_EQ(run.errorState, kDropFileNotOpened);
+}
+
+TEST_F(DropFileTest, SecurityLevelFollowsTheNumberRuleOnItsFirstFiveCharacters) {
+    struct Case {
+        std::string line;
+        std::int16_t level;
+    };
+    const Case cases[] = {
+        {"20", 20}, {" 20", 20}, {"20 points", 20}, {"abc", 0},        {"", 0},
+        {"-5", -5}, {"+7", 7},   {"40000", -25536}, {"123456", 12345},  // cut to five characters
+                                                                        // before the rule
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("line 11: \"" + c.line + "\"");
+        run = RunContext{};
+        readDrop(dropFile({{11, c.line}, {24, "1"}}));
+        EXPECT_EQ(run.drop.callerSecurityLevel, c.level);
+    }
+}
+
+TEST_F(DropFileTest, LongLinesAreCutAndDoNotShiftTheLinesAfterThem) {
+    readDrop(dropFile({{3, std::string(400, 'x')}, {5, "115200 baud"}, {24, "4"}}));
+    EXPECT_EQ(run.errorState, kNoError);
+    EXPECT_EQ(run.drop.speedText, "115200 ");  // seven characters
+    EXPECT_EQ(run.drop.nodeText, "4");
+}
+
+TEST_F(DropFileTest, ShortDropFileGivesEmptyLinesNotEarlierOnes) {
+    // 20 lines: line 11 is there, lines 21 and 24 are not.
+    readDrop(dropFile({{11, "30"}, {20, "TRUE"}}, 20));
+    EXPECT_EQ(run.drop.callerSecurityLevel, 30);
+    EXPECT_EQ(run.drop.speedSuffix, ' ');
+    // The missing node line is an empty node text, which no file name can use.
+    EXPECT_EQ(run.errorState, kNodeTextUnusable);
+}
+
+TEST_F(DropFileTest, NodeTextThatCannotStandInAFileNameIsErrorTen) {
+    const std::string refused[] = {"",
+                                   ".",
+                                   "..",
+                                   "1/2",
+                                   "..\\",
+                                   "C:",
+                                   "1 2",
+                                   " 1",
+                                   "1 ",
+                                   "12345",
+                                   "*",
+                                   "?",
+                                   "a|b",
+                                   "1;2",
+                                   "[1]",
+                                   "\"1\"",
+                                   "1+",
+                                   "<1>",
+                                   "1,2",
+                                   "1=",
+                                   std::string("\x01"),
+                                   std::string("1\x7F"),
+                                   std::string("1\x1B")};
+    for (const std::string& text : refused) {
+        SCOPED_TRACE("line 24: \"" + text + "\"");
+        run = RunContext{};
+        readDrop(dropFile({{24, text}}));
+        EXPECT_EQ(run.errorState, kNodeTextUnusable);
+        EXPECT_EQ(run.drop.nodeText, "");
+    }
+}
+
+TEST_F(DropFileTest, NodeTextIsKeptAsTheHostWroteIt) {
+    for (const std::string text : {"1", "01", "12", "9999", "a1", "N-2", "\x81"}) {
+        SCOPED_TRACE("line 24: \"" + text + "\"");
+        run = RunContext{};
+        readDrop(dropFile({{24, text}}));
+        EXPECT_EQ(run.errorState, kNoError);
+        EXPECT_EQ(run.drop.nodeText, text);
+    }
+}
+
+TEST_F(DropFileTest, SpeedFileHoldsSpeedAndSuffix) {
+    struct Case {
+        std::string speedLine;
+        std::string flagLine;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"9600", "TRUE", "9600E\r\n"},  {"9600", "true", "9600 \r\n"},
+        {"9600", "TRUE ", "9600 \r\n"}, {"9600", "", "9600 \r\n"},
+        {"0", "FALSE", "Local \r\n"},   {"0", "TRUE", "LocalE\r\n"},
+        {"00", "TRUE", "00E\r\n"},      {"1152000", "TRUE", "1152000E\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("line 5 \"" + c.speedLine + "\", line 21 \"" + c.flagLine + "\"");
+        run.errorState = kNoError;
+        readDrop(dropFile({{5, c.speedLine}, {21, c.flagLine}, {24, "2"}}));
+        writeSpeedFile(run, fake, progress);
+        EXPECT_EQ(run.errorState, kNoError);
+        EXPECT_EQ(run.speedFilePath, fake.path("work") + "\\ZAVI2.DAT");
+        EXPECT_EQ(fake.readFile("work/ZAVI2.DAT"), c.content);
+    }
+}
+
+TEST_F(DropFileTest, SpeedFileIsNamedByTheNodeTextVerbatim) {
+    fake.writeFile("work/ZAVI07.DAT", "old line\r\n");
+    readDrop(dropFile({{5, "2400"}, {24, "07"}}));
+    writeSpeedFile(run, fake, progress);
+    EXPECT_EQ(fake.readFile("work/ZAVI07.DAT"), "2400 \r\n");
+    EXPECT_FALSE(fake.exists("work/ZAVI7.DAT"));
+}
+
+TEST_F(DropFileTest, SpeedFileThatCannotBeCreatedOrWrittenIsErrorFour) {
+    readDrop(dropFile({{24, "3"}}));
+
+    fake.failCreates = {"ZAVI3.DAT"};
+    writeSpeedFile(run, fake, progress);
+    EXPECT_EQ(run.errorState, kSpeedFileNotCreated);
+    EXPECT_EQ(run.speedFilePath, fake.path("work") + "\\ZAVI3.DAT");
+
+    // Created, but the disk is full before the line is down.
+    run.errorState = kNoError;
+    fake.failCreates.clear();
+    fake.diskSpace["ZAVI3.DAT"] = 3;
+    writeSpeedFile(run, fake, progress);
+    EXPECT_EQ(run.errorState, kSpeedFileNotCreated);
+}
+
+TEST_F(DropFileTest, SpeedTextIsTheFirstLineOfTheNodesFile) {
+    struct Case {
+        std::string content;
+        std::string speed;
+    };
+    const Case cases[] = {
+        {"9600E\r\n", "9600E"},
+        {"Local \r\n", "Local "},
+        {"28800 \r\nsecond line\r\n", "28800 "},
+        {"28800\n", "28800"},
+        {"\r\n", " "},                // an empty line reads as a single blank
+        {"", " "},                    // so does an empty file
+        {"2400", "2400"},             // a line without its line end is still this file's
+        {"1152000E\r\n", "1152000"},  // at most seven characters come back
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("file \"" + c.content + "\"");
+        fake.writeFile("work/ZAVI12.DAT", c.content);
+        EXPECT_EQ(readSpeedText(run.config.workDirectory, 12, fake, progress), c.speed);
+    }
+    EXPECT_EQ(fake.stdoutBytes, "");
+}
+
+TEST_F(DropFileTest, SpeedTextIsLookedUpByThePlainNodeNumber) {
+    fake.writeFile("work/ZAVI07.DAT", "2400 \r\n");
+    fake.writeFile("work/ZAVI7.DAT", "9600 \r\n");
+    EXPECT_EQ(readSpeedText(run.config.workDirectory, 7, fake, progress), "9600 ");
+}
+
+TEST_F(DropFileTest, MissingSpeedFileGivesEmptyTextAndTwoConsoleLines) {
+    EXPECT_EQ(readSpeedText(run.config.workDirectory, 5, fake, progress), "");
+    EXPECT_EQ(fake.stdoutBytes, "\n\n\nCannot open " + upperCase(fake.path("work")) +
+                                    "\\ZAVI5.DAT file.\nError Handled.  Continuing on!\n");
+    EXPECT_EQ(run.errorState, kNoError);
+}
+
+}  // namespace
+}  // namespace zavi

@@ -1,0 +1,288 @@
+#include "generator/host_records.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "generator/progress_screen.h"
+#include "generator/run_context.h"
+#include "support/board.h"
+#include "support/fake_platform.h"
+
+namespace zavi {
+namespace {
+
+using testing::Board;
+using testing::BoardNode;
+using testing::BoardUser;
+using testing::FakePlatform;
+
+BoardNode statusOf(std::int16_t userIndex, std::uint8_t activityCode) {
+    BoardNode node;
+    node.userIndex = userIndex;
+    node.activityCode = activityCode;
+    return node;
+}
+
+BoardUser person(std::string name, std::string city, std::optional<int> nameLength = {},
+                 std::optional<int> cityLength = {}) {
+    BoardUser user;
+    user.name = std::move(name);
+    user.city = std::move(city);
+    user.nameLength = nameLength;
+    user.cityLength = cityLength;
+    return user;
+}
+
+constexpr std::string_view kRetryMessage = "RETRYING FOR UNLOCK!";
+
+// Notes the virtual time of every retry message the screen draws.
+struct ClockedPlatform : FakePlatform {
+    void writeStdout(std::string_view bytes) override {
+        FakePlatform::writeStdout(bytes);
+        if (bytes.find(kRetryMessage) != std::string_view::npos) {
+            retryMessageTimes.push_back(virtualMilliseconds);
+        }
+    }
+    std::vector<long> retryMessageTimes;
+};
+
+// An input file that notes where it was positioned and how much was read.
+class WatchedFile : public InputFile {
+  public:
+    explicit WatchedFile(std::unique_ptr<InputFile> inner) : inner_(std::move(inner)) {}
+    std::size_t read(void* buffer, std::size_t size) override {
+        std::size_t arrived = inner_->read(buffer, size);
+        bytesRead += arrived;
+        return arrived;
+    }
+    bool seek(std::uint32_t offset) override {
+        seeks.push_back(offset);
+        return inner_->seek(offset);
+    }
+    std::vector<std::uint32_t> seeks;
+    std::size_t bytesRead = 0;
+
+  private:
+    std::unique_ptr<InputFile> inner_;
+};
+
+class HostRecordsTest : public ::testing::Test {
+  protected:
+    HostRecordsTest() { run.config.workDirectory = fake.path("work"); }
+
+    void layOut(Board board) {
+        board.hostDirectory = "";
+        testing::layOutBoard(board, fake.root());
+    }
+
+    void openBoth() {
+        openStatusFile(run, fake, progress);
+        openUserFile(run, fake);
+        ASSERT_EQ(run.errorState, kNoError);
+    }
+
+    ClockedPlatform fake;
+    ProgressScreen progress{fake};
+    RunContext run;
+};
+
+TEST_F(HostRecordsTest, StatusFileOpenIsTriedSevenTimesHalfASecondApart) {
+    struct Case {
+        int failures;
+        int error;
+        std::vector<long> messageTimes;
+    };
+    const Case cases[] = {
+        {0, kNoError, {}},
+        {3, kNoError, {500, 1000, 1500}},
+        {6, kNoError, {500, 1000, 1500, 2000, 2500, 3000}},
+        {7, kStatusFileNotOpened, {500, 1000, 1500, 2000, 2500, 3000, 3500}},
+    };
+    layOut(Board{});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.failures) + " failed opens");
+        fake.failOpens["SFWHOSON.DAT"] = c.failures;
+        fake.virtualMilliseconds = 0;
+        fake.sleeps.clear();
+        fake.retryMessageTimes.clear();
+        run.errorState = kNoError;
+        run.statusFile.reset();
+
+        openStatusFile(run, fake, progress);
+        EXPECT_EQ(run.errorState, c.error);
+        EXPECT_EQ(run.statusFile != nullptr, c.error == kNoError);
+        EXPECT_EQ(run.statusFilePath, fake.path("work") + "\\SFWHOSON.DAT");
+        // Each failed attempt, the seventh too, waits 500 ms and then says so.
+        EXPECT_EQ(fake.sleeps, std::vector<int>(c.messageTimes.size(), 500));
+        EXPECT_EQ(fake.retryMessageTimes, c.messageTimes);
+    }
+}
+
+TEST_F(HostRecordsTest, StatusFileLockedByTheHostIsWaitedFor) {
+    layOut(Board{});
+    fake.lockedUntil["SFWHOSON.DAT"] = 1800;  // free before the fifth attempt at 2000 ms
+    openStatusFile(run, fake, progress);
+    EXPECT_EQ(run.errorState, kNoError);
+    EXPECT_EQ(fake.retryMessageTimes, (std::vector<long>{500, 1000, 1500, 2000}));
+
+    run.statusFile.reset();
+    fake.virtualMilliseconds = 0;
+    fake.lockedUntil["SFWHOSON.DAT"] = 10000;  // longer than seven attempts last
+    openStatusFile(run, fake, progress);
+    EXPECT_EQ(run.errorState, kStatusFileNotOpened);
+    EXPECT_EQ(fake.virtualMilliseconds, 3500);
+}
+
+TEST_F(HostRecordsTest, UserFileIsOpenedOnceAndALockDoesNotKeepItShut) {
+    layOut(Board{});
+    fake.lockedUntil["SFUSERS.DAT"] = 1000000;
+    openUserFile(run, fake);
+    EXPECT_EQ(run.errorState, kNoError);
+    EXPECT_NE(run.userFile, nullptr);
+
+    std::filesystem::remove(fake.root() / "work" / "SFUSERS.DAT");
+    run.userFile.reset();
+    openUserFile(run, fake);
+    EXPECT_EQ(run.errorState, kUserFileNotOpened);
+    EXPECT_EQ(run.userFilePath, fake.path("work") + "\\SFUSERS.DAT");
+    EXPECT_TRUE(fake.sleeps.empty());
+}
+
+TEST_F(HostRecordsTest, StatusRecordsFollowOneAnotherInNodeOrder) {
+    Board board;
+    board.nodes = {statusOf(0, 'T'), statusOf(-1, 'L'), statusOf(209, 0x00), statusOf(-32768, 'l'),
+                   statusOf(32767, 0xFF)};
+    layOut(board);
+    openBoth();
+    const NodeStatusRecord expected[] = {
+        {0, 'T'}, {-1, 'L'}, {209, 0x00}, {-32768, 'l'}, {32767, 0xFF}};
+    for (const NodeStatusRecord& record : expected) {
+        NodeStatusRecord read = readNodeStatus(run, progress);
+        EXPECT_EQ(read.userIndex, record.userIndex);
+        EXPECT_EQ(read.activityCode, record.activityCode);
+    }
+}
+
+TEST_F(HostRecordsTest, NodesPastTheEndOfAShortStatusFileHaveNoCaller) {
+    Board board;
+    board.nodes = {statusOf(0, 'T'), statusOf(1, 'D'), statusOf(2, 'F')};
+    board.statusRecordsWritten = 1;
+    layOut(board);
+    // Half a record more: the host was cut off while writing it.
+    fake.writeFile("work/SFWHOSON.DAT",
+                   testing::statusRecordBytes(board.nodes[0]) + "\x01\x00\x44");
+    openBoth();
+    EXPECT_EQ(readNodeStatus(run, progress).userIndex, 0);
+    EXPECT_LT(readNodeStatus(run, progress).userIndex, 0);
+    EXPECT_LT(readNodeStatus(run, progress).userIndex, 0);
+}
+
+TEST_F(HostRecordsTest, UserRecordIsOneSeekAndOneReadAtIndexTimes315) {
+    Board board;
+    for (int i = 0; i <= 209; ++i) {
+        board.users.push_back(person("User " + std::to_string(i), "City " + std::to_string(i)));
+    }
+    board.users[209].securityLevel = 77;
+    board.users[209].callCount = 1234;
+    layOut(board);
+    openBoth();
+    auto watched = std::make_unique<WatchedFile>(std::move(run.userFile));
+    WatchedFile& file = *watched;
+    run.userFile = std::move(watched);
+
+    UserRecord user = readUserRecord(run, progress, 209);
+    EXPECT_EQ(user.name, "User 209");
+    EXPECT_EQ(user.city, "City 209");
+    EXPECT_EQ(user.securityLevel, 77);
+    EXPECT_EQ(user.callCount, 1234);
+    EXPECT_EQ(file.seeks, std::vector<std::uint32_t>{65835});
+    EXPECT_EQ(file.bytesRead, 134u);
+
+    EXPECT_EQ(readUserRecord(run, progress, 0).name, "User 0");
+    EXPECT_EQ(file.seeks.back(), 0u);
+}
+
+TEST_F(HostRecordsTest, NameAndCityAreCutByTheirLengthBytesAndColumns) {
+    const std::string thirty = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcd";
+    struct Case {
+        std::optional<int> nameLength;
+        std::optional<int> cityLength;
+        std::string name;
+        std::string city;
+    };
+    const Case cases[] = {
+        {30, 25, thirty.substr(0, 21), thirty.substr(0, 20)},
+        {5, 5, "ABCDE", "ABCDE"},
+        {0, 0, "", ""},
+        {255, 255, thirty.substr(0, 21), thirty.substr(0, 20)},
+        {21, 20, thirty.substr(0, 21), thirty.substr(0, 20)},
+    };
+    Board board;
+    for (const Case& c : cases) {
+        board.users.push_back(person(thirty, thirty, c.nameLength, c.cityLength));
+    }
+    layOut(board);
+    openBoth();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE("lengths " + std::to_string(*cases[i].nameLength) + ", " +
+                     std::to_string(*cases[i].cityLength));
+        UserRecord user = readUserRecord(run, progress, static_cast<std::int16_t>(i));
+        EXPECT_EQ(user.name, cases[i].name);
+        EXPECT_EQ(user.city, cases[i].city);
+    }
+}
+
+TEST_F(HostRecordsTest, EveryByteValueReachesTheFieldsAndNumbersAreSigned) {
+    Board board;
+    const std::string name(
+        "A\rB\x1A"
+        "C\n\0D",
+        8);
+    const std::string city("\x1A\r\xFF", 3);
+    BoardUser user = person(name, city);
+    user.securityLevel = -1;
+    user.callCount = -25536;
+    board.users = {user};
+    layOut(board);
+    openBoth();
+    UserRecord read = readUserRecord(run, progress, 0);
+    EXPECT_EQ(read.name, name);
+    EXPECT_EQ(read.city, city);
+    EXPECT_EQ(read.securityLevel, -1);
+    EXPECT_EQ(read.callCount, -25536);
+}
+
+TEST_F(HostRecordsTest, MissingOrShortUserRecordShowsNothingOfAnotherCaller) {
+    Board board;
+    BoardUser first = person("Ann Example", "Rome");
+    first.securityLevel = 50;
+    first.callCount = 9;
+    BoardUser cut = person("Bob Sample", "Springfield Falls");
+    board.users = {first, cut};
+    layOut(board);
+    // The second record ends inside the city field: 1 + 30 + 1 + 10 bytes.
+    std::string users =
+        testing::userRecordBytes(first) + testing::userRecordBytes(cut).substr(0, 42);
+    fake.writeFile("work/SFUSERS.DAT", users);
+    openBoth();
+
+    ASSERT_EQ(readUserRecord(run, progress, 0).name, "Ann Example");
+    UserRecord shortRecord = readUserRecord(run, progress, 1);
+    EXPECT_EQ(shortRecord.name, "Bob Sample");
+    EXPECT_EQ(shortRecord.city, "Springfiel");
+    EXPECT_EQ(shortRecord.securityLevel, 0);
+    EXPECT_EQ(shortRecord.callCount, 0);
+
+    ASSERT_EQ(readUserRecord(run, progress, 0).name, "Ann Example");
+    UserRecord missing = readUserRecord(run, progress, 200);
+    EXPECT_EQ(missing.name, "");
+    EXPECT_EQ(missing.city, "");
+    EXPECT_EQ(missing.securityLevel, 0);
+    EXPECT_EQ(missing.callCount, 0);
+}
+
+}  // namespace
+}  // namespace zavi
