@@ -1,0 +1,245 @@
+#include "generator/bulletin.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "common/config.h"
+#include "generator/progress_screen.h"
+#include "generator/run_context.h"
+#include "support/fake_platform.h"
+
+namespace zavi {
+namespace {
+
+using testing::FakePlatform;
+
+const std::string kDoubleRule = std::string(79, '\xCD') + "\r\n";
+const std::string kSingleRule = std::string(79, '\xC4') + "\r\n";
+const std::string kSecTitles =
+    " Caller                From                 Is                 Node  Bps   Sec\r\n";
+const std::string kCallsTitles =
+    " Caller                From                 Is                 Node  Bps Calls\r\n";
+
+// The lines of a file, each with its CR LF.
+std::vector<std::string> linesOf(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find("\r\n", start);
+        end = end == std::string::npos ? bytes.size() : end + 2;
+        lines.push_back(bytes.substr(start, end - start));
+        start = end;
+    }
+    return lines;
+}
+
+class BulletinTest : public ::testing::Test {
+  protected:
+    BulletinTest() {
+        std::filesystem::create_directories(fake.root() / "display");
+        run.config.displayDirectory = fake.path("display");
+        run.config.colours = ColourSet{{"1", "2", "3", "4", "5", "6", "7", "8", "9"}};
+        run.drop.nodeText = "3";
+        run.boardName = "Test Board";
+    }
+
+    void setFlags(const std::string& flags) {
+        run.config.flagsLine = flags;
+        splitFlags(run.config);
+    }
+
+    // A whole bulletin with `rows` dummy rows; returns the plain and colour bytes.
+    std::pair<std::string, std::string> writeBulletin(int rows) {
+        openBulletin(run, fake);
+        EXPECT_EQ(run.errorState, kNoError);
+        writeHeader(run, progress);
+        for (int row = 1; row <= rows; ++row) {
+            beginRow(run.bulletin);
+            const std::string text = "row " + std::to_string(row) + "\r\n";
+            writeElement(run.bulletin, text, "\033[7m" + text);
+            endRow(run.bulletin);
+        }
+        writeFooter(run, progress);
+        closeBulletin(run);
+        EXPECT_EQ(run.errorState, kNoError);
+        return {fake.readFile("display/SFNOD3.BBS").value_or("missing"),
+                fake.readFile("display/SFNOD3.CLR").value_or("missing")};
+    }
+
+    FakePlatform fake;
+    ProgressScreen progress{fake};
+    RunContext run;
+};
+
+TEST_F(BulletinTest, CreatesBothFilesAfterTheNodeTruncatingOldOnes) {
+    fake.writeFile("display/SFNOD3.BBS", "an old bulletin");
+    fake.writeFile("display/SFNOD3.CLR", "an old colour bulletin");
+    openBulletin(run, fake);
+    EXPECT_EQ(run.errorState, kNoError);
+    EXPECT_EQ(run.plainBulletinPath, fake.path("display") + "\\SFNOD3.BBS");
+    EXPECT_EQ(run.colourBulletinPath, fake.path("display") + "\\SFNOD3.CLR");
+    EXPECT_EQ(run.bulletin.pageLineCount, 5);
+    EXPECT_EQ(fake.readFile("display/SFNOD3.BBS"), "");
+    EXPECT_EQ(fake.readFile("display/SFNOD3.CLR"), "");
+}
+
+TEST_F(BulletinTest, PlainBulletinNotCreatedIsErrorSevenAndLeavesTheColourOne) {
+    fake.writeFile("display/SFNOD3.CLR", "an old colour bulletin");
+    fake.failCreates = {"SFNOD3.BBS"};
+    openBulletin(run, fake);
+    EXPECT_EQ(run.errorState, kPlainBulletinNotCreated);
+    EXPECT_EQ(run.plainBulletinPath, fake.path("display") + "\\SFNOD3.BBS");
+    EXPECT_EQ(run.bulletin.colour, nullptr);
+    EXPECT_EQ(fake.readFile("display/SFNOD3.CLR"), "an old colour bulletin");
+}
+
+TEST_F(BulletinTest, ColourBulletinNotCreatedIsErrorEightAndThePlainOneIsEmpty) {
+    fake.writeFile("display/SFNOD3.BBS", "an old bulletin");
+    fake.failCreates = {"SFNOD3.CLR"};
+    openBulletin(run, fake);
+    EXPECT_EQ(run.errorState, kColourBulletinNotCreated);
+    EXPECT_EQ(run.colourBulletinPath, fake.path("display") + "\\SFNOD3.CLR");
+    run.bulletin.plain.reset();
+    EXPECT_EQ(fake.readFile("display/SFNOD3.BBS"), "");
+}
+
+TEST_F(BulletinTest, HeaderLinePlacesTheTitleByTheBoardNameLength) {
+    struct Case {
+        std::string boardName;
+        int indent;
+    };
+    const Case cases[] = {
+        {"", 27},
+        {"Fifteen chars!!", 19},
+        {"Sixteen chars!!!", 19},
+        {"Exactly thirty characters long", 12},
+        // A longer name is cut to the thirty characters the header holds.
+        {"Exactly thirty characters long and more", 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("board name \"" + c.boardName + "\"");
+        run.boardName = c.boardName;
+        run.errorState = kNoError;
+        auto [plain, colour] = writeBulletin(0);
+        const std::string name = c.boardName.substr(0, 30);
+        const std::string title = "\xF0 Who is logged on " + name + " now? \xF0\r\n";
+        EXPECT_EQ(linesOf(plain).at(0), "\x03" + std::string(c.indent, ' ') + title);
+        EXPECT_EQ(linesOf(colour).at(0),
+                  "\x03\033[" + std::to_string(c.indent - 1) + "C\033[1m " + title);
+    }
+}
+
+TEST_F(BulletinTest, FrameAroundTheRowsInBothForms) {
+    setFlags("YNS");
+    auto [plain, colour] = writeBulletin(1);
+    EXPECT_EQ(linesOf(plain), (std::vector<std::string>{
+                                  "\x0C\x03" + std::string(22, ' ') +
+                                      "\xF0 Who is logged on Test Board now? \xF0\r\n",
+                                  kDoubleRule,
+                                  kSecTitles,
+                                  kSingleRule,
+                                  "row 1\r\n",
+                                  kDoubleRule,
+                                  "-=\xFE ZAVI v1.01e \xFE=-\r\n",
+                              }));
+    EXPECT_EQ(linesOf(colour),
+              (std::vector<std::string>{
+                  "\x0C\x03\033[21C\033[1m \xF0 Who is logged on Test Board now? \xF0\r\n",
+                  "\033[2m" + kDoubleRule,
+                  " \033[3m" + kSecTitles.substr(1),
+                  "\033[2m" + kSingleRule,
+                  "\033[7mrow 1\r\n",
+                  "\033[2m" + kDoubleRule,
+                  "\033[0m-=\xFE \033[1;37mZAVI \033[0mv1.01e \xFE=-\r\n",
+              }));
+}
+
+TEST_F(BulletinTest, FlagsCountOnlyAsUpperCaseYAndS) {
+    struct Case {
+        std::string flags;
+        bool clear;
+        bool secTitles;
+        bool pause;
+    };
+    const Case cases[] = {
+        {"YNS", true, true, false},   {"yns", false, false, false}, {"Y", true, false, false},
+        {"NYT", false, false, true},  {"YYS", true, true, true},    {"", false, false, false},
+        {"nys", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("flags \"" + c.flags + "\"");
+        setFlags(c.flags);
+        auto [plain, colour] = writeBulletin(0);
+        for (const std::string& file : {plain, colour}) {
+            EXPECT_TRUE(file.starts_with(c.clear ? "\x0C\x03" : "\x03"));
+            EXPECT_EQ(file[0] == '\x0C', c.clear);
+            EXPECT_NE(file.find(c.secTitles ? "Bps   Sec\r\n" : "Bps Calls\r\n"),
+                      std::string::npos);
+            EXPECT_EQ(file.ends_with("\xFE=-\r\n\x10\r\n"), c.pause);
+            EXPECT_EQ(file.ends_with("\xFE=-\r\n"), !c.pause);
+        }
+    }
+}
+
+TEST_F(BulletinTest, PauseCodeStandsBeforeRowTwentyAndEveryTwentyFourRowsAfter) {
+    struct Case {
+        int rows;
+        std::vector<int> pausedRows;
+    };
+    const Case cases[] = {
+        {1, {}},        {19, {}},       {20, {20}},         {43, {20}},
+        {44, {20, 44}}, {67, {20, 44}}, {68, {20, 44, 68}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rows) + " rows");
+        auto [plain, colour] = writeBulletin(c.rows);
+        for (const std::string& file : {plain, colour}) {
+            std::vector<int> paused;
+            for (int row = 1; row <= c.rows; ++row) {
+                const std::string text = "row " + std::to_string(row) + "\r\n";
+                std::size_t at = file.find(text);
+                ASSERT_NE(at, std::string::npos);
+                // In the colour file the row's own colour comes first.
+                std::size_t rowStart = file.compare(at - 4, 4, "\033[7m") == 0 ? at - 4 : at;
+                if (file[rowStart - 1] == '\x10') {
+                    paused.push_back(row);
+                }
+            }
+            EXPECT_EQ(paused, c.pausedRows);
+            EXPECT_EQ(std::count(file.begin(), file.end(), '\x10'),
+                      static_cast<long>(c.pausedRows.size()));
+        }
+    }
+}
+
+TEST_F(BulletinTest, BulletinThatLostBytesIsErrorElevenNamingTheFile) {
+    struct Case {
+        std::string fullFile;
+        std::string failedPath;
+    };
+    const Case cases[] = {
+        {"SFNOD3.BBS", "\\SFNOD3.BBS"},
+        {"SFNOD3.CLR", "\\SFNOD3.CLR"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fullFile + " on a full disk");
+        fake.diskSpace.clear();
+        fake.diskSpace[c.fullFile] = 100;
+        run.errorState = kNoError;
+        openBulletin(run, fake);
+        writeHeader(run, progress);
+        writeFooter(run, progress);
+        EXPECT_EQ(run.errorState, kNoError);
+        closeBulletin(run);
+        EXPECT_EQ(run.errorState, kBulletinNotWritten);
+        EXPECT_EQ(run.failedBulletinPath, fake.path("display") + c.failedPath);
+        EXPECT_EQ(run.bulletin.plain, nullptr);
+        EXPECT_EQ(run.bulletin.colour, nullptr);
+    }
+}
+
+}  // namespace
+}  // namespace zavi
