@@ -1,7 +1,9 @@
-// zavicfg: the setup program that creates or edits ZAVI.CFG.
+// zavicfg: the setup program that creates or edits ZAVI.CFG. It takes no
+// command-line arguments.
 #include "platform/posix_platform.h"
+#include "setup/dialogue.h"
 
 int main() {
     zavi::PosixPlatform platform;
-    return 0;
+    return zavi::runSetup(platform);
 }

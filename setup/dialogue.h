@@ -1,0 +1,33 @@
+// The setup program's dialogue: banner, console-driver question, location of
+// the configuration directory, loading or defaults, ZAVI.TMP and the fixed
+// settings; then the colour editor and the write-back; the end of run.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/platform.h"
+#include "setup/console.h"
+#include "setup/setup_config.h"
+
+namespace zavi {
+
+// Runs the setup program on `platform` from the banner to the farewell or a
+// failure; returns the exit code: 0 after the farewell, 1 when a file cannot
+// be opened for reading or the input ends early, 255 when a file cannot be
+// created or written. The terminal is given back as it was in every case.
+int runSetup(Platform& platform);
+
+// The generator's full path: the current directory is searched first, then
+// each directory of PATH in turn, for the program `zavi` or `ZAVI.EXE` (any
+// letter case). Nothing when neither is found.
+std::optional<std::string> findGenerator(Platform& platform);
+
+// Draws the banner on rows 1 to 5 and makes rows 6 to 25 the dialogue region.
+void drawBanner(SetupConsole& console);
+
+// The end of run: clears the dialogue region, gives the whole screen back,
+// closes every open file and says goodbye. Returns the exit code, 0.
+int endRun(SetupConsole& console, SetupRun& run);
+
+}  // namespace zavi

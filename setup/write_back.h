@@ -1,0 +1,35 @@
+// The last stage of the setup program: every node's no-caller text and
+// private security level, then ZAVI.TMP, the backup ZAVI.OLD and the new
+// ZAVI.CFG.
+//
+// The new ZAVI.CFG is copied from ZAVI.TMP into ZAVI.NEW beside it and
+// renamed over ZAVI.CFG in one step, so that a copy of the generator starting
+// on another node meanwhile reads the previous file or the new one, whole.
+// Every failure leaves ZAVI.CFG as it was.
+#pragma once
+
+#include <string_view>
+
+#include "platform/platform.h"
+#include "setup/console.h"
+#include "setup/setup_config.h"
+
+namespace zavi {
+
+// Asks or confirms the pair of every node from 1 to the node count and writes
+// each pair to ZAVI.TMP. With a loaded file the pairs come from it; a pair the
+// file lacks reads as two empty texts, shown for confirmation like the rest.
+void askNodeTexts(SetupConsole& console, SetupRun& run);
+
+// Copies `source` to `target` line by line, in pieces of at most 255
+// characters, each written with CR LF, while a spinner turns after
+// "Closing file(s). . . ". `frame` is the spinner's next frame and moves on.
+void copyWithSpinner(SetupConsole& console, TextReader& source, OutputFile& target, int& frame);
+
+// The write-back after the colour editor: the fixed lines and the node pairs
+// into ZAVI.TMP, the backup when a file was loaded, the new ZAVI.CFG, the
+// removal of ZAVI.TMP and the closing notice. Throws SetupFailure (after
+// telling it) when a file cannot be opened, created, written or renamed.
+void writeBack(SetupConsole& console, SetupRun& run);
+
+}  // namespace zavi
