@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,10 @@ struct FatalCase {
     std::string logPath;                    // below the board's root, as the program names it
     std::string logFile;                    // the same on disk
 };
+
+void PrintTo(const FatalCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 // Each case is a real run with its three-second wait; two suffice: the log
 // beside the program (error 1) and in the work directory (error 2).
