@@ -242,6 +242,10 @@ std::string PosixPlatform::hostPath(std::string_view dosPath) {
     if (path.empty() || path[0] != '/') {
         path = currentDirectory() + "/" + path;
     }
+    // The common case costs one look-up: the path exists exactly as given.
+    if (exists(path)) {
+        return path;
+    }
     std::string resolved = "/";
     std::size_t start = 1;
     while (start <= path.size()) {

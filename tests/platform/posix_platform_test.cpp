@@ -84,7 +84,8 @@ TEST(PathTest, DriveLettersStandForTheRoot) {
     PosixPlatform platform;
     EXPECT_EQ(platform.hostPath("C:"), "/");
     EXPECT_EQ(platform.hostPath("c:\\TMP"), "/tmp");
-    EXPECT_EQ(platform.hostPath("/tmp/../tmp/./x"), "/tmp/../tmp/x");
+    EXPECT_EQ(platform.hostPath("/tmp/../tmp/./zavi-no-such-file"),
+              "/tmp/../tmp/zavi-no-such-file");
 }
 
 TEST(PathTest, CodePage437NamesAreUtf8OnDisk) {
