@@ -1,0 +1,324 @@
+#include "generator/node_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "common/text.h"
+#include "generator/bulletin.h"
+#include "generator/host_records.h"
+#include "generator/progress_screen.h"
+#include "generator/run.h"
+#include "generator/run_context.h"
+#include "support/board.h"
+#include "support/fake_platform.h"
+
+namespace zavi {
+namespace {
+
+using testing::Board;
+using testing::BoardNode;
+using testing::BoardUser;
+using testing::FakePlatform;
+
+// Standard output is no terminal, so it holds only the console texts.
+struct QuietPlatform : FakePlatform {
+    QuietPlatform() { terminal = false; }
+};
+
+BoardNode callerNode(std::int16_t userIndex, std::uint8_t activityCode = 'L',
+                     std::optional<std::string> speedFile = "9600 \r\n") {
+    BoardNode node;
+    node.userIndex = userIndex;
+    node.activityCode = activityCode;
+    node.speedFile = std::move(speedFile);
+    return node;
+}
+
+BoardNode emptyNode(std::string noCallerText = "Waiting for a call",
+                    std::string privateLevel = "0") {
+    BoardNode node;
+    node.noCallerText = std::move(noCallerText);
+    node.privateLevel = std::move(privateLevel);
+    return node;
+}
+
+BoardUser person(std::string name, std::string city, std::int16_t securityLevel = 10,
+                 std::int16_t callCount = 1) {
+    BoardUser user;
+    user.name = std::move(name);
+    user.city = std::move(city);
+    user.securityLevel = securityLevel;
+    user.callCount = callCount;
+    return user;
+}
+
+std::vector<std::string> linesOf(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find("\r\n", start);
+        end = end == std::string::npos ? bytes.size() : end + 2;
+        lines.push_back(bytes.substr(start, end - start));
+        start = end;
+    }
+    return lines;
+}
+
+struct Rows {
+    std::vector<std::string> plain;
+    std::vector<std::string> colour;
+};
+
+class NodeRowsTest : public ::testing::Test {
+  protected:
+    // Lays out the board and writes its node rows, and nothing else, into
+    // both bulletins of node 1.
+    Rows rowsOf(Board board, std::int16_t callerLevel = 10) {
+        board.hostDirectory = "";
+        board.colours = ColourSet{{"1", "2", "3", "4", "5", "6", "7", "8", "9"}};
+        testing::layOutBoard(board, fake.root());
+        run = RunContext{};
+        run.programPath = fake.program;
+        loadConfig(run, fake, progress);
+        run.drop.nodeText = "1";
+        run.drop.callerSecurityLevel = callerLevel;
+        openStatusFile(run, fake, progress);
+        openUserFile(run, fake);
+        openBulletin(run, fake);
+        EXPECT_EQ(run.errorState, kNoError);
+        run.nodeCount = parseNumber(run.config.nodeCountText);
+        writeNodeRows(run, fake, progress);
+        closeBulletin(run);
+        EXPECT_EQ(run.errorState, kNoError);
+        Rows rows{linesOf(fake.readFile("display/SFNOD1.BBS").value_or("")),
+                  linesOf(fake.readFile("display/SFNOD1.CLR").value_or(""))};
+        // The page pause in front of row 20 belongs to the frame, not the row.
+        for (auto* lines : {&rows.plain, &rows.colour}) {
+            if (lines->size() >= 20 && (*lines)[19].starts_with('\x10')) {
+                (*lines)[19].erase(0, 1);
+            }
+        }
+        return rows;
+    }
+
+    QuietPlatform fake;
+    ProgressScreen progress{fake};
+    RunContext run;
+};
+
+TEST_F(NodeRowsTest, ActivityCodeGivesTheIsColumnInEitherLetterCase) {
+    struct Case {
+        std::uint8_t code;
+        std::string text;
+    };
+    const Case cases[] = {
+        {'L', " Logging On         "},
+        {'l', " Logging On         "},
+        {'D', " In a Door          "},
+        {'d', " In a Door          "},
+        {'F', " Viewing a File List"},
+        {'f', " Viewing a File List"},
+        {'T', " Transferring a File"},
+        {'t', " Transferring a File"},
+        {'R', " Using Message Base "},
+        {'r', " Using Message Base "},
+        {'N', " In Node Chat  (Acc)"},
+        {'n', " In Node Chat  (Acc)"},
+        {'C', " Chatting with Sysop"},
+        {'c', " Chatting with Sysop"},
+        {'U', " Unavailable        "},
+        {'u', " Unavailable        "},
+        {'Q', " In a Questionnaire "},
+        {'q', " In a Questionnaire "},
+        {'W', " In Node Chat  (Req)"},
+        {'w', " In Node Chat  (Req)"},
+        {0x00, " Available for Chat "},
+        {'A', " Error - tell Sysop!"},
+        {'?', " Error - tell Sysop!"},
+        {'0', " Error - tell Sysop!"},
+        {0x8C, " Error - tell Sysop!"},
+        {0xFF, " Error - tell Sysop!"},
+        // Only a to z are letters: the byte 0x00 + 0x20 is no "Available".
+        {0x20, " Error - tell Sysop!"},
+        {'L' + 0x80, " Error - tell Sysop!"},
+    };
+    Board board;
+    board.users = {person("Ann", "Rome")};
+    for (const Case& c : cases) {
+        board.nodes.push_back(callerNode(0, c.code));
+    }
+    Rows rows = rowsOf(board);
+    ASSERT_EQ(rows.plain.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE("code " + std::to_string(cases[i].code));
+        const Case& c = cases[i];
+        EXPECT_EQ(rows.plain[i].substr(43, 20), c.text);
+        const std::string colourForm = c.text == " Error - tell Sysop!"
+                                           ? " \033[1;31;5mError - tell Sysop!\033[0m\033[7m"
+                                           : " \033[6m" + c.text.substr(1) + "\033[7m";
+        EXPECT_NE(rows.colour[i].find("\033[5mRome" + std::string(16, ' ') + colourForm),
+                  std::string::npos)
+            << rows.colour[i];
+    }
+}
+
+TEST_F(NodeRowsTest, LastColumnShowsSecurityLevelOrCallsOrNew) {
+    struct Case {
+        std::string flags;
+        std::int16_t securityLevel;
+        std::int16_t callCount;
+        std::string last;
+    };
+    const Case cases[] = {
+        {"YNS", 0, 0, "   0"},    {"YNS", -5, 3, "  -5"}, {"YNS", 250, 0, " 250"},
+        {"YNT", 50, 0, "New!"},   {"YNT", 50, 7, "   7"}, {"yns", 9, 0, "New!"},
+        {"Y", 1, 12345, "12345"},  // wider than its column: written whole
+        {"YN", 1, -1, "  -1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("flags \"" + c.flags + "\"");
+        Board board;
+        board.flagsLine = c.flags;
+        board.users = {person("Ann", "Rome", c.securityLevel, c.callCount)};
+        board.nodes = {callerNode(0)};
+        Rows rows = rowsOf(board);
+        ASSERT_EQ(rows.plain.size(), 1u);
+        EXPECT_EQ(rows.plain[0].substr(73), " " + c.last + "\r\n");
+        EXPECT_TRUE(rows.colour[0].ends_with(" \033[9m" + c.last + "\r\n"));
+    }
+}
+
+TEST_F(NodeRowsTest, NoCallerTextNeedsTheCallersLevelAtLeastThePrivateLevel) {
+    struct Case {
+        std::int16_t callerLevel;
+        std::string privateLevel;
+        bool refused;
+    };
+    const Case cases[] = {
+        {10, "10", false}, {10, "11", true},         {10, "9", false},
+        {0, "", false},    {-1, "", true},           {5, "abc", false},
+        {5, " 6x", true},  {-25536, "40000", false}, {-32768, "-32767", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("caller " + std::to_string(c.callerLevel) + ", private \"" + c.privateLevel +
+                     "\"");
+        Board board;
+        board.nodes = {emptyNode("Private node text", c.privateLevel)};
+        Rows rows = rowsOf(board, c.callerLevel);
+        ASSERT_EQ(rows.plain.size(), 1u);
+        const std::string middle = c.refused ? " You do not have access to this node.    "
+                                             : " Private node text" + std::string(23, ' ');
+        EXPECT_EQ(rows.plain[0], " No caller this node  " + middle + "  1\r\n");
+        EXPECT_EQ(rows.colour[0], " \033[0mNo caller this node  " + middle + "\033[7m  1\r\n");
+    }
+}
+
+TEST_F(NodeRowsTest, NodeOneAlwaysGetsARowAndTheCountEndsTheLoop) {
+    struct Case {
+        std::string nodeCountText;
+        std::size_t rows;
+    };
+    const Case cases[] = {{"3", 3}, {"1", 1}, {"0", 1}, {"-5", 1}, {"abc", 1}, {" ", 1}, {"2x", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("node count \"" + c.nodeCountText + "\"");
+        Board board;
+        board.nodes = {emptyNode("one"), emptyNode("two"), emptyNode("three"), emptyNode("four")};
+        board.nodeCountText = c.nodeCountText;
+        Rows rows = rowsOf(board);
+        ASSERT_EQ(rows.plain.size(), c.rows);
+        EXPECT_EQ(rows.plain.back().substr(63), std::to_string(c.rows).insert(0, 2, ' ') + "\r\n");
+    }
+}
+
+TEST_F(NodeRowsTest, EveryNodeGetsItsOwnPairAndStatusRecordWhateverCameBefore) {
+    Board board;
+    board.users = {person("Ann", "Rome"), person("Bob", "Oslo")};
+    board.nodes = {callerNode(1), callerNode(0), emptyNode("Third node text"),
+                   emptyNode("Fourth node text")};
+    board.nodePairsWritten = 3;  // node 4 has no pair in the file
+    Rows rows = rowsOf(board);
+    ASSERT_EQ(rows.plain.size(), 4u);
+    EXPECT_EQ(rows.plain[0].substr(0, 5), " Bob ");
+    EXPECT_EQ(rows.plain[1].substr(0, 5), " Ann ");
+    EXPECT_EQ(rows.plain[2],
+              " No caller this node   Third node text" + std::string(25, ' ') + "  3\r\n");
+    // A missing pair reads as a single blank and private level 0.
+    EXPECT_EQ(rows.plain[3], " No caller this node  " + std::string(41, ' ') + "  4\r\n");
+}
+
+TEST_F(NodeRowsTest, ColourRowsCarryTheirSequencesAndNoOthers) {
+    Board board;
+    board.users = {person("Ann", "Rome")};
+    board.nodes = {callerNode(0, 'T'), callerNode(0, 'A'), emptyNode()};
+    Rows rows = rowsOf(board);
+    ASSERT_EQ(rows.colour.size(), 3u);
+    auto sequences = [](const std::string& row) {
+        std::size_t count = 0;
+        for (std::size_t at = row.find('\033'); at != std::string::npos;
+             at = row.find('\033', at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    EXPECT_EQ(sequences(rows.colour[0]), 6u);
+    EXPECT_EQ(sequences(rows.colour[1]), 7u);  // five of the configuration, error and reset
+    EXPECT_EQ(sequences(rows.colour[2]), 2u);
+    // Without its sequences a colour row is the plain row.
+    for (std::size_t i = 0; i < rows.colour.size(); ++i) {
+        std::string stripped;
+        const std::string& row = rows.colour[i];
+        for (std::size_t at = 0; at < row.size(); ++at) {
+            if (row[at] == '\033') {
+                at = row.find('m', at);
+            } else {
+                stripped.push_back(row[at]);
+            }
+        }
+        EXPECT_EQ(stripped, rows.plain[i]);
+    }
+}
+
+TEST_F(NodeRowsTest, SpeedColumnShowsEachNodesOwnFileAndNeverAnEarlierOne) {
+    Board board;
+    board.users = {person("Ann", "Rome")};
+    board.nodes = {callerNode(0, 'L', "9600E\r\n"),  callerNode(0, 'L', ""),
+                   callerNode(0, 'L', std::nullopt), callerNode(0, 'L', "2400"),
+                   callerNode(0, 'L', "Local \r\n"), callerNode(0, 'L', "115200E\r\n")};
+    Rows rows = rowsOf(board);
+    ASSERT_EQ(rows.plain.size(), 6u);
+    auto bps = [&](std::size_t row, std::size_t width = 7) {
+        return rows.plain[row].substr(66, width);
+    };
+    EXPECT_EQ(bps(0), "  9600E");
+    EXPECT_EQ(bps(1), "       ");
+    EXPECT_EQ(bps(2), "       ");
+    EXPECT_EQ(bps(3), "   2400");
+    EXPECT_EQ(bps(4), " Local ");
+    EXPECT_EQ(bps(5, 8), " 115200E");  // seven characters push the last column right
+    EXPECT_EQ(rows.plain[5].size(), 81u);
+    EXPECT_EQ(fake.stdoutBytes, "\n\n\nCannot open " + upperCase(fake.path("work")) +
+                                    "\\ZAVI3.DAT file.\nError Handled.  Continuing on!\n");
+}
+
+TEST_F(NodeRowsTest, ShortHostFilesNeverShowAnotherCallersData) {
+    Board board;
+    board.users = {person("Ann Example", "Rome", 77, 5)};
+    board.nodes = {callerNode(0, 'T'), callerNode(9, 'D'), callerNode(0, 'F')};
+    board.statusRecordsWritten = 2;  // node 3 has no status record
+    board.flagsLine = "YNS";
+    Rows rows = rowsOf(board);
+    ASSERT_EQ(rows.plain.size(), 3u);
+    EXPECT_EQ(rows.plain[0].substr(0, 13), " Ann Example ");
+    // User 9 is past the end of the user file: a caller row with nothing in it.
+    EXPECT_EQ(rows.plain[1], " " + std::string(21, ' ') + " " + std::string(20, ' ') +
+                                 " In a Door" + std::string(10, ' ') + "  2" + "  9600 " +
+                                 "    0\r\n");
+    EXPECT_EQ(rows.plain[2],
+              " No caller this node   Waiting for a call" + std::string(22, ' ') + "  3\r\n");
+}
+
+}  // namespace
+}  // namespace zavi
