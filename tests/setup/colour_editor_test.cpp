@@ -257,9 +257,9 @@ std::vector<std::string> join(std::initializer_list<std::vector<std::string>> pa
 }
 
 const std::string kNone;  // a screen on which nothing blinks: the final preview
-const std::string kEnter = "\r";
+const std::string kEnter = "\n";  // ends a line of scripted input
 std::string enters(int n) {
-    return std::string(static_cast<std::size_t>(n), '\r');
+    return std::string(static_cast<std::size_t>(n), '\n');
 }
 
 TEST(ColourEditor, AnyKeyButYAtTheFirstPreviewAcceptsTheColours) {
