@@ -1,16 +1,23 @@
 #include "setup/colour_editor.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "build_config.h"
+#include "platform/cp437.h"
 #include "setup/console.h"
 #include "setup/setup_config.h"
 #include "support/fake_platform.h"
+#include "support/terminal_session.h"
+#include "support/vt_screen.h"
 
 namespace zavi {
 namespace {
@@ -256,7 +263,7 @@ std::vector<std::string> join(std::initializer_list<std::vector<std::string>> pa
     return result;
 }
 
-const std::string kNone;  // a screen on which nothing blinks: the final preview
+const std::string kNone;          // a screen on which nothing blinks: the final preview
 const std::string kEnter = "\n";  // ends a line of scripted input
 std::string enters(int n) {
     return std::string(static_cast<std::size_t>(n), '\n');
@@ -359,6 +366,121 @@ TEST(ColourEditor, CallsVariantFollowsTheLastFieldChoice) {
         EXPECT_EQ(screen.find("Sec"), std::string::npos);
     }
     EXPECT_EQ(editor.config.colours[kTitleColour], "1;36");
+}
+
+// ---- On a real terminal -------------------------------------------------------
+
+// A directory for one run of zavicfg: a stand-in generator to be found on the
+// search path and a ZAVI.CFG beside it.
+struct SetupDirectory {
+    SetupDirectory() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "zavi-colours-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("cannot make " + pattern);
+        }
+        root = pattern;
+        const std::filesystem::path generator = root / "zavi";
+        std::ofstream(generator) << "#!/bin/sh\n";
+        std::filesystem::permissions(generator, std::filesystem::perms::owner_all);
+        std::ofstream(root / "ZAVI.CFG", std::ios::binary)
+            << "\\BBS\\WORK\r\n\\BBS\\DISPLAY\r\n1\r\nYNS\r\n"
+               "1;33\r\n1;34\r\n1;37\r\n1;36\r\n1;36\r\n1;36\r\n1;33\r\n1;36\r\n1;36\r\n"
+               "Waiting for a call\r\n0\r\n";
+    }
+    ~SetupDirectory() {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+    std::filesystem::path root;
+};
+
+// Columns `first` to `last` of a row, all blinking or none.
+::testing::AssertionResult blinking(const testing::VtScreen& screen, int row, int first, int last,
+                                    bool expected) {
+    for (int column = first; column <= last; ++column) {
+        if (screen.cell(row, column).blink != expected) {
+            return ::testing::AssertionFailure() << "row " << row << " column " << column
+                                                 << (expected ? " does not blink" : " blinks");
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(ColourEditorOnTerminal, MarkedAreaBlinksAndThePaletteShowsItsColours) {
+    SetupDirectory directory;
+    testing::TerminalSession session({.argv = {std::string(ZAVI_BIN_DIR) + "/zavicfg"},
+                                      .workingDirectory = directory.root.string(),
+                                      .environment = {"PATH=" + directory.root.string()}});
+    // Through the dialogue: console driver, generator path, six loaded settings.
+    const std::vector<std::string> prompts = {"Do you have ANSI.SYS loaded?",
+                                              "Path to ZAVI.EXE",
+                                              "SPITFIRE WORK directory is:",
+                                              "SPITFIRE DISPLAY directory is:",
+                                              "Number of nodes is:",
+                                              "The display will be cleared:",
+                                              "The display will be paused:",
+                                              "you entered:",
+                                              "Do you want to re-configure the colors?"};
+    for (const std::string& prompt : prompts) {
+        ASSERT_TRUE(session.waitForText(prompt)) << prompt << "\n" << session.screen().screenText();
+        session.send("y");
+    }
+    const std::string choicePrompt = "Specify color for flashing area";
+    ASSERT_TRUE(session.waitForText(choicePrompt)) << session.screen().screenText();
+    const testing::VtScreen& screen = session.screen();
+
+    // The preview starts at the top of the dialogue region, row 6; the title
+    // (area 1) blinks from column 17 on, nothing else does.
+    const std::string title =
+        std::string(" \xF0 Who is logged on ") + build::kBoardName + " now? \xF0";
+    const int titleEnd = 16 + static_cast<int>(title.size());
+    EXPECT_EQ(screen.rowText(6), std::string(16, ' ') + cp437ToUtf8(title));
+    EXPECT_TRUE(blinking(screen, 6, 1, 16, false));
+    EXPECT_TRUE(blinking(screen, 6, 17, titleEnd, true));
+    EXPECT_TRUE(blinking(screen, 7, 1, 79, false));
+    EXPECT_EQ(screen.pcAttribute(6, 18), 0x8E);  // blinking yellow
+
+    // The palette: every name in its own colour, every number in the default.
+    struct Entry {
+        std::string label;  // number and name as the menu shows them
+        int attribute;
+    };
+    const std::vector<Entry> palette = {
+        {"1. bright red", 0x0C},   {"2. bright green", 0x0A},   {"3. yellow", 0x0E},
+        {"4. bright blue", 0x09},  {"5. bright magenta", 0x0D}, {"6. bright cyan", 0x0B},
+        {"7. bright white", 0x0F}, {"8. dark gray", 0x08},      {"9. red", 0x04},
+        {"10. green", 0x02},       {"11. brown", 0x06},         {"12. blue", 0x01},
+        {"13. magenta", 0x05},     {"14. cyan", 0x03},          {"15. gray", 0x07},
+    };
+    for (const Entry& entry : palette) {
+        int row = 0;
+        std::size_t at = std::string::npos;
+        for (int menuRow = 16; menuRow <= 19 && at == std::string::npos; ++menuRow) {
+            at = screen.rowText(menuRow).find(" " + entry.label);
+            row = menuRow;
+        }
+        ASSERT_NE(at, std::string::npos) << entry.label;
+        const int number = static_cast<int>(at) + 2;  // 1-based column of the number
+        const int name = number + static_cast<int>(entry.label.find(' ')) + 1;
+        EXPECT_EQ(screen.pcAttribute(row, number), 0x07) << entry.label;
+        for (int column = name; column < number + static_cast<int>(entry.label.size()); ++column) {
+            EXPECT_EQ(screen.pcAttribute(row, column), entry.attribute)
+                << entry.label << " column " << column;
+        }
+    }
+
+    // Bright red for the title: it stops blinking and the rules (area 2) blink.
+    session.send("1\r");
+    for (int wait = 0; wait < 100 && !screen.cell(7, 1).blink; ++wait) {
+        session.settle(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(blinking(screen, 6, 17, titleEnd, false));
+    EXPECT_EQ(screen.pcAttribute(6, 18), 0x0C);
+    for (int row : {7, 9, 14}) {
+        EXPECT_TRUE(blinking(screen, row, 1, 79, true)) << "rule in row " << row;
+    }
+    EXPECT_TRUE(blinking(screen, 9, 80, 80, false));
 }
 
 }  // namespace
