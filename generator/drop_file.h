@@ -21,23 +21,28 @@ inline constexpr std::size_t kNodeTextLimit = 4;
 inline constexpr std::size_t kSpeedTextLimit = 7;
 
 struct DropInfo {
-    std::string nodeText;   // line 24 as the host wrote it, at most 4 characters
-    std::string speedText;  // line 5, at most 7 characters; "0" is a local caller
+    std::string nodeText;                  // line 24 as the host wrote it, at most 4 characters
+    std::string speedText;                 // line 5, at most 7 characters; "0" is a local caller
     std::int16_t callerSecurityLevel = 0;  // line 11 by the number rule
     char speedSuffix = ' ';                // 'E' when line 21 is exactly "TRUE"
 };
 
-// Reads SFDOORS.DAT from the current directory into run.drop. Sets
-// kDropFileNotOpened when it cannot be opened, kNodeTextUnusable when the node
-// text could lead a file name out of its directory.
+// Reads SFDOORS.DAT from the current directory into run.drop. Lines the file
+// lacks read as empty; a line is taken up to 254 characters, the rest of a
+// longer one is skipped; the speed is cut to 7 characters and the security
+// level line to 5 before the number rule. Sets kDropFileNotOpened when the file
+// cannot be opened, kNodeTextUnusable (leaving nodeText empty) when the node
+// text is empty, longer than 4 characters, "." or "..", or holds a byte no DOS
+// file name may hold (separators, drive colon and blank among them).
 void readDropFile(RunContext& run, Platform& platform, ProgressScreen& progress);
 
 // Writes the caller's speed into ZAVI<nodeText>.DAT in the work directory.
 // Sets kSpeedFileNotCreated when it cannot be created or written.
 void writeSpeedFile(RunContext& run, Platform& platform, ProgressScreen& progress);
 
-// The speed text recorded for node `nodeNumber`, or an empty text (with two
-// lines on standard output) when its speed file cannot be opened.
+// The speed text recorded for node `nodeNumber`: the first line of its speed
+// file, at most 7 characters (a single blank for an empty line or file), or an
+// empty text (with two lines on standard output) when the file cannot be opened.
 std::string readSpeedText(const std::string& workDirectory, int nodeNumber, Platform& platform,
                           ProgressScreen& progress);
 

@@ -37,10 +37,13 @@ void openStatusFile(RunContext& run, Platform& platform, ProgressScreen& progres
 // Opens SFUSERS.DAT once. Sets kUserFileNotOpened.
 void openUserFile(RunContext& run, Platform& platform);
 
-// The next node status record of the status file.
+// The next node status record of the status file; a record that is not there
+// whole (a status file with fewer records than nodes) names no caller.
 NodeStatusRecord readNodeStatus(RunContext& run, ProgressScreen& progress);
 
-// The user record with number `userIndex` (0 or more).
+// The user record with number `userIndex` (0 or more): one seek to
+// userIndex * 315 and one read of its first 134 bytes. Fields that did not
+// arrive (a record past the end of the file, or cut short by it) stay empty or 0.
 UserRecord readUserRecord(RunContext& run, ProgressScreen& progress, std::int16_t userIndex);
 
 }  // namespace zavi
