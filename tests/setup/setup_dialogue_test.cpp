@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -354,6 +356,406 @@ TEST_F(SetupRunTest, TypedDirectoryWithoutConfigurationEndsWithCode1) {
                   crlf("Reading in current ZAVI.CFG file...\nCannot open: " + bright(path) + "\n") +
                   "\0337\033[r\0338\033[0m");
     EXPECT_TRUE(fs::is_empty(fake.root() / "empty"));
+}
+
+// ---- Fixed settings --------------------------------------------------------------
+
+TEST_F(SetupRunTest, OnlyNRejectsAndOneKeyAnswersAreTakenAsPressed) {
+    // Work directory: typed, rejected with N, typed again, accepted with a
+    // stray key. Display: rejected with n. Node count accepted with Enter.
+    // Clear flag answered x, pause flag y, last field t.
+    const std::string keys = std::string(kNewFileStart) +
+                             "first\nNsecond\nq"
+                             "d1\nnd2\n\r"
+                             "0\nY"
+                             "x "
+                             "y\x1B"  // the space and Escape are taken as yes
+                             "t\n"
+                             "n\r";
+    ASSERT_EQ(run(keys), 0) << fake.stdoutBytes;
+    EXPECT_EQ(file("ZAVI.CFG"), fileLines(fixedLines({"SECOND", "D2", "0", "XYT"})));
+}
+
+TEST_F(SetupRunTest, ControlKeysAreRefusedAsFlags) {
+    // Enter (CR and LF), Escape and Ctrl-Z would break ZAVI.CFG's lines.
+    ASSERT_EQ(run(std::string(kNewFileStart) + "w\nyd\ny0\ny" + "\r\n\x1B\x1Ay" + "y" + "yy" +
+                  "sy" + "n\r"),
+              0)
+        << fake.stdoutBytes;
+    EXPECT_EQ(file("ZAVI.CFG"), fileLines(fixedLines({"W", "D", "0", "YYS"})));
+    EXPECT_NE(screens()[11].find("\a\a\a\a"), std::string::npos) << screens()[11];
+}
+
+TEST_F(SetupRunTest, TypedValuesLongerThanTheirWidthsAreRefusedAndAskedAgain) {
+    const std::string longDirectory(40, 'w');
+    const std::string keys = std::string(kNewFileStart) + longDirectory + "\n" +
+                             std::string(39, 'w') + "\ny" + "d\ny" + "1000\n1\ny" + "yynysyn" +
+                             std::string(50, 'a') + "\n" + "123456\n12345\ny\r";
+    ASSERT_EQ(run(keys), 0) << fake.stdoutBytes;
+    const std::vector<std::string> shown = screens();
+    EXPECT_EQ(shown[5], crlf("Enter path to SPITFIRE work directory: \n"
+                             "\aThat is too long: at most 39 characters. Please type it again:\n"));
+    EXPECT_EQ(file("ZAVI.CFG"),
+              fileLines(fixedLines({upperCase(std::string(39, 'w')), "D", "1", "YNS"})) +
+                  fileLines({std::string(40, 'a'), "12345"}));
+}
+
+TEST_F(SetupRunTest, NodeCountWithoutDigitsAsksNoNodes) {
+    for (const std::string count : {"0", "abc", "-5"}) {
+        FakePlatform local;
+        local.utf8 = false;
+        local.writeFile("bbs/zavi", "x");
+        fs::permissions(local.root() / "bbs/zavi", fs::perms::owner_all);
+        local.env["PATH"] = local.path("bbs");
+        local.keys = std::string(kNewFileStart) + newSettings(count) + "\r";
+        ASSERT_EQ(runSetup(local), 0) << count;
+        EXPECT_EQ(local.readFile("bbs/ZAVI.CFG"),
+                  fileLines(fixedLines({"C:\\WORK", "C:\\DISPLAY", count, "YNS"})))
+            << count;
+        EXPECT_EQ(local.stdoutBytes.find("Enter message"), std::string::npos) << count;
+    }
+}
+
+// ---- Loaded files ----------------------------------------------------------------
+
+TEST_F(SetupRunTest, LoadedFileWithFewerPairsThanNodesShowsEmptyPairs) {
+    const std::string previous =
+        fileLines(fixedLines({"W", "D", "3", "YYS"})) + fileLines({"Node one", "5"});
+    fake.writeFile("bbs/ZAVI.CFG", previous);
+    // Nodes 1 and 2 accepted as loaded, node 3 rejected and typed.
+    ASSERT_EQ(run(std::string(kLoadedStart) + "yyyyyyn" + "yyNThird\n7\ny\r"), 0)
+        << fake.stdoutBytes;
+    EXPECT_EQ(file("ZAVI.CFG"), fileLines(fixedLines({"W", "D", "3", "YYS"})) +
+                                    fileLines({"Node one", "5", "", "", "Third", "7"}));
+    EXPECT_EQ(file("ZAVI.OLD"), previous);
+    EXPECT_NE(
+        fake.stdoutBytes.find(crlf("Message that will be shown to callers on Node2 of\n"
+                                   "security level " +
+                                   bright("") + " or above will be:\n\n" + bright("") + "\n")),
+        std::string::npos);
+}
+
+TEST_F(SetupRunTest, ShortLoadedFileReadsMissingLinesAsEmpty) {
+    fake.writeFile("bbs/ZAVI.CFG", "c:\\w\r\nc:\\d\r\n");
+    // Work and display accepted; the empty node count is typed; the empty
+    // flags are typed; the colours are what the file had: empty.
+    ASSERT_EQ(run(std::string(kLoadedStart) + "yyn0\ny" + "nyy" + "nny" + "nsy" + "n\r"), 0)
+        << fake.stdoutBytes;
+    EXPECT_EQ(screens()[6], confirmation("Number of nodes is: " + bright("")));
+    EXPECT_EQ(file("ZAVI.CFG"),
+              fileLines({"C:\\W", "C:\\D", "0", "YNS", "", "", "", "", "", "", "", "", ""}));
+}
+
+TEST_F(SetupRunTest, LoadedValuesLongerThanTheirWidthsAreCut) {
+    const std::string previous =
+        fileLines({std::string(45, 'w'), "d", "0001", "YNSX", "1;33;5", "1;34", "1;37", "1;36",
+                   "1;36", "1;36", "1;33", "1;36", "1;36"});
+    fake.writeFile("bbs/ZAVI.CFG", previous);
+    ASSERT_EQ(run(std::string(kLoadedStart) + "yyyyyyn\r"), 0) << fake.stdoutBytes;
+    EXPECT_EQ(file("ZAVI.CFG"), fileLines(fixedLines({std::string(39, 'W'), "D", "000", "YNS"})));
+    EXPECT_EQ(file("ZAVI.OLD"), previous);
+}
+
+TEST_F(SetupRunTest, LoadedFileWithLfLineEndsAndLongNodeTexts) {
+    fake.writeFile("bbs/ZAVI.CFG",
+                   "w\nd\n1\nYYS\n1;33\n1;34\n1;37\n1;36\n1;36\n1;36\n1;33\n1;36\n1;36\n" +
+                       std::string(50, 'x') + "\n1234567\n");
+    ASSERT_EQ(run(std::string(kLoadedStart) + "yyyyyyny\r"), 0) << fake.stdoutBytes;
+    EXPECT_EQ(file("ZAVI.CFG"), fileLines(fixedLines({"W", "D", "1", "YYS"})) +
+                                    fileLines({std::string(40, 'x'), "12345"}));
+}
+
+// ---- Failures --------------------------------------------------------------------
+
+const std::string kPreviousConfig =
+    fileLines({"W", "D", "1", "YYS", "1;33", "1;34", "1;37", "1;36", "1;36", "1;36", "1;33", "1;36",
+               "1;36", "Old text", "0"});
+const std::string kNewConfig = fileLines({"W", "D", "1", "YYS", "1;33", "1;34", "1;37", "1;36",
+                                          "1;36", "1;36", "1;33", "1;36", "1;36", "New text", "3"});
+// Accepts the loaded settings and colours, replaces node 1's pair.
+const std::string kReplaceNodeKeys = std::string(kLoadedStart) + "yyyyyyn" + "nNew text\n3\ny\r";
+
+TEST_F(SetupRunTest, FailuresLeaveZaviCfgUnchanged) {
+    struct Case {
+        std::string name;
+        std::function<void(FakePlatform&)> fault;
+        int exitCode;
+        std::string message;  // the last text written, "<dir>" for the directory
+        std::optional<std::string> tmp, old;
+    };
+    const std::vector<Case> cases = {
+        {"ZAVI.TMP not created", [](FakePlatform& f) { f.failCreates = {"ZAVI.TMP"}; }, 255,
+         "Cannot open <dir>/ZAVI.TMP\r\n", std::nullopt, std::nullopt},
+        {"ZAVI.TMP written short",
+         [](FakePlatform& f) {
+             f.diskSpace = {{"ZAVI.TMP", 20}};
+         },
+         255, "Cannot write <dir>/ZAVI.TMP\r\n", kNewConfig.substr(0, 20), std::nullopt},
+        {"ZAVI.OLD not created", [](FakePlatform& f) { f.failCreates = {"ZAVI.OLD"}; }, 255,
+         "Cannot open <dir>/ZAVI.OLD\r\n", kNewConfig, std::nullopt},
+        {"ZAVI.OLD written short",
+         [](FakePlatform& f) {
+             f.diskSpace = {{"ZAVI.OLD", 20}};
+         },
+         255, "\r\nCannot write <dir>/ZAVI.OLD\r\n", kNewConfig, kPreviousConfig.substr(0, 20)},
+        {"ZAVI.TMP not read",
+         [](FakePlatform& f) {
+             f.failOpens = {{"ZAVI.TMP", 1}};
+         },
+         1, "Cannot open: \033[1;37m<dir>/ZAVI.TMP\033[0m\r\n", kNewConfig, kPreviousConfig},
+        {"new ZAVI.CFG not created", [](FakePlatform& f) { f.failCreates = {"ZAVI.NEW"}; }, 255,
+         "Cannot open <dir>/ZAVI.NEW\r\n", kNewConfig, kPreviousConfig},
+        {"new ZAVI.CFG written short",
+         [](FakePlatform& f) {
+             f.diskSpace = {{"ZAVI.NEW", 20}};
+         },
+         255, "\r\nCannot write <dir>/ZAVI.NEW\r\n", kNewConfig, kPreviousConfig},
+    };
+    for (const Case& c : cases) {
+        FakePlatform local;
+        local.utf8 = false;
+        local.writeFile("bbs/zavi", "x");
+        fs::permissions(local.root() / "bbs/zavi", fs::perms::owner_all);
+        local.env["PATH"] = local.path("bbs");
+        local.writeFile("bbs/ZAVI.CFG", kPreviousConfig);
+        c.fault(local);
+        local.keys = kReplaceNodeKeys;
+        EXPECT_EQ(runSetup(local), c.exitCode) << c.name;
+
+        std::string message = c.message;
+        message.replace(message.find("<dir>"), 5, local.path("bbs"));
+        const std::string& out = local.stdoutBytes;
+        const std::string end = "\0337\033[r\0338\033[0m";
+        EXPECT_EQ(out.substr(out.size() - message.size() - end.size()), message + end) << c.name;
+        EXPECT_EQ(out.find("New ZAVI.CFG written"), std::string::npos) << c.name;
+        EXPECT_EQ(local.readFile("bbs/ZAVI.CFG"), kPreviousConfig) << c.name;
+        EXPECT_EQ(local.readFile("bbs/ZAVI.TMP"), c.tmp) << c.name;
+        EXPECT_EQ(local.readFile("bbs/ZAVI.OLD"), c.old) << c.name;
+        EXPECT_FALSE(local.exists("bbs/ZAVI.NEW")) << c.name;
+        EXPECT_FALSE(local.keyInputActive) << c.name;
+    }
+}
+
+TEST_F(SetupRunTest, ConfigurationReplacedInOneStep) {
+    fake.writeFile("bbs/ZAVI.CFG", kPreviousConfig);
+    ASSERT_EQ(run(kReplaceNodeKeys), 0);
+    EXPECT_EQ(file("ZAVI.CFG"), kNewConfig);
+    EXPECT_EQ(file("ZAVI.OLD"), kPreviousConfig);
+    // The new file is never opened as ZAVI.CFG for writing: ZAVI.CFG is read
+    // at the directory step, the loading and the backup, and nothing else.
+    EXPECT_EQ(std::count(fake.opened.begin(), fake.opened.end(), "ZAVI.CFG"), 3);
+}
+
+TEST_F(SetupRunTest, RenameFailureLeavesNoReplacementFile) {
+    // A directory named ZAVI.CFG cannot be read (so a new file is made) and
+    // cannot be replaced by a file.
+    fs::create_directories(fake.root() / "bbs/ZAVI.CFG");
+    EXPECT_EQ(run(std::string(kNewFileStart) + newSettings("0") + "\r"), 255);
+    const std::string dir = fake.path("bbs");
+    const std::string message =
+        "\r\nCannot rename " + dir + "/ZAVI.NEW to " + dir + "/ZAVI.CFG\r\n\0337\033[r\0338\033[0m";
+    const std::string& out = fake.stdoutBytes;
+    EXPECT_EQ(out.substr(out.size() - message.size()), message);
+    EXPECT_TRUE(fs::is_directory(fake.root() / "bbs/ZAVI.CFG"));
+    EXPECT_FALSE(file("ZAVI.NEW"));
+    EXPECT_TRUE(file("ZAVI.TMP"));
+}
+
+TEST_F(SetupRunTest, InputEndingEarlyChangesNothing) {
+    fake.writeFile("bbs/ZAVI.CFG", kPreviousConfig);
+    // Cut the script of a whole run after every key but the last.
+    const std::string keys = kReplaceNodeKeys;
+    for (std::size_t cut = 0; cut + 1 < keys.size(); ++cut) {
+        FakePlatform local;
+        local.utf8 = false;
+        local.writeFile("bbs/zavi", "x");
+        fs::permissions(local.root() / "bbs/zavi", fs::perms::owner_all);
+        local.env["PATH"] = local.path("bbs");
+        local.writeFile("bbs/ZAVI.CFG", kPreviousConfig);
+        local.keys = keys.substr(0, cut);
+        EXPECT_EQ(runSetup(local), 1) << cut;
+        EXPECT_NE(local.stdoutBytes.find(
+                      "\r\n\aInput ended before the setup was finished; ZAVI.CFG is unchanged.\r\n"
+                      "\0337\033[r\0338\033[0m"),
+                  std::string::npos)
+            << cut;
+        EXPECT_EQ(local.readFile("bbs/ZAVI.CFG"), kPreviousConfig) << cut;
+        EXPECT_FALSE(local.exists("bbs/ZAVI.TMP")) << cut;
+        EXPECT_FALSE(local.exists("bbs/ZAVI.OLD")) << cut;
+        EXPECT_FALSE(local.keyInputActive) << cut;
+    }
+    // The end of input at the last key, "< ENTER >", counts as that key.
+    fake.keys = keys.substr(0, keys.size() - 1);
+    EXPECT_EQ(runSetup(fake), 0);
+    EXPECT_EQ(file("ZAVI.CFG"), kNewConfig);
+}
+
+TEST(WriteBack, PreviousConfigurationGoneBeforeTheBackupEndsWithCode1) {
+    FakePlatform fake;
+    fake.utf8 = false;
+    SetupConsole console(fake);
+    SetupRun run;
+    run.configDirectory = fake.path("bbs");
+    run.loadedFile = true;
+    run.config.colours = defaultColours();
+    run.config.nodeCountText = "0";
+    fs::create_directories(fake.root() / "bbs");
+    run.temporaryFile = fake.create(fake.path("bbs/ZAVI.TMP"));
+    try {
+        writeBack(console, run);
+        FAIL() << "the write-back went on without ZAVI.CFG";
+    } catch (const SetupFailure& failure) {
+        EXPECT_EQ(failure.exitCode, 1);
+    }
+    EXPECT_EQ(screensOf(fake.stdoutBytes).back(),
+              "Cannot open: " + bright(fake.path("bbs") + "/ZAVI.CFG") + "\r\n");
+    EXPECT_FALSE(fake.exists("bbs/ZAVI.OLD"));
+    EXPECT_FALSE(fake.exists("bbs/ZAVI.CFG"));
+    EXPECT_TRUE(fake.exists("bbs/ZAVI.TMP"));
+}
+
+TEST(CopyWithSpinner, CopiesLinesInPiecesOf255) {
+    struct Case {
+        std::string name;
+        std::string source;
+        std::string copy;
+    };
+    const std::string a255(255, 'a');
+    const std::vector<Case> cases = {
+        {"lines", "one\r\ntwo\r\n", "one\r\ntwo\r\n"},
+        {"lf line ends", "one\ntwo\n", "one\r\ntwo\r\n"},
+        {"empty lines", "\r\n\r\nx\r\n", "\r\n\r\nx\r\n"},
+        {"no last line end", "one\r\ntwo", "one\r\ntwo\r\n"},
+        {"empty file", "", ""},
+        {"exactly 255", a255 + "\r\nb\r\n", a255 + "\r\nb\r\n"},
+        {"longer than 255", a255 + "bc\r\n", a255 + "\r\nbc\r\n"},
+        {"twice 255 and more", a255 + a255 + "c", a255 + "\r\n" + a255 + "\r\nc\r\n"},
+        {"lone carriage return", "a\rb\r\n", "a\rb\r\n"},
+        {"end-of-file mark",
+         "a\r\n\x1A"
+         "b\r\n",
+         "a\r\n"},
+    };
+    for (const Case& c : cases) {
+        FakePlatform fake;
+        fake.utf8 = false;
+        SetupConsole console(fake);
+        fake.writeFile("in", c.source);
+        TextReader source;
+        source.file = fake.openRead(fake.path("in"), LockCheck::kIgnore);
+        auto target = fake.create(fake.path("out"));
+        int frame = 0;
+        copyWithSpinner(console, source, *target, frame);
+        ASSERT_TRUE(target->close());
+        EXPECT_EQ(fake.readFile("out"), c.copy) << c.name;
+        int lines = 0;
+        for (std::size_t at = 0; (at = c.copy.find("\r\n", at)) != std::string::npos; at += 2) {
+            ++lines;
+        }
+        EXPECT_EQ(frame, (lines * 3 + 1) % 4) << c.name;
+    }
+}
+
+// ---- The console -----------------------------------------------------------------
+
+TEST(SetupConsole, WritesCodePage437AsUtf8OnAUtf8Terminal) {
+    FakePlatform fake;
+    SetupConsole console(fake);
+    writeDialogue(console, "\xB3 \033[1;37mx\033[0m\n");
+    EXPECT_EQ(fake.stdoutBytes, "│ \033[1;37mx\033[0m\r\n");
+    fake.utf8 = false;
+    fake.stdoutBytes.clear();
+    writeDialogue(console, "\xB3\n");
+    EXPECT_EQ(fake.stdoutBytes, "\xB3\r\n");
+}
+
+TEST(SetupConsole, TerminalLinesAreEchoedEditedAndStoredInCodePage437) {
+    struct Case {
+        std::string name;
+        std::string typed;
+        std::string stored;
+        std::string echo;
+    };
+    const std::vector<Case> cases = {
+        {"plain", "abc\r", "abc", "abc\r\n"},
+        {"enter as lf", "abc\n", "abc", "abc\r\n"},
+        {"backspace",
+         "abx\x7F"
+         "c\r",
+         "abc", "abx\b \bc\r\n"},
+        {"ctrl-h", "ab\b\bcd\r", "cd", "ab\b \b\b \bcd\r\n"},
+        {"backspace on empty line",
+         "\x7F"
+         "a\r",
+         "a", "a\r\n"},
+        {"utf-8 letter", "Caf\xC3\xA9\r", "Caf\x82", "Café\r\n"},
+        {"box character", "\xE2\x95\x91\r", "\xBA", "║\r\n"},
+        {"outside code page 437",
+         "a\xE2\x82\xAC"
+         "b\r",
+         "ab", "a\ab\r\n"},
+        {"malformed", "a\xC3(\r", "a(", "a\a(\r\n"},
+        {"arrow key", "a\x1B[Db\r", "ab", "a\ab\r\n"},
+        {"control character",
+         "a\x1A"
+         "b\r",
+         "ab", "a\ab\r\n"},
+    };
+    for (const Case& c : cases) {
+        FakePlatform fake;
+        fake.keyboardIsTerminal = true;
+        fake.keys = c.typed;
+        SetupConsole console(fake);
+        EXPECT_EQ(readLineInput(console, 40), c.stored) << c.name;
+        EXPECT_EQ(fake.stdoutBytes, c.echo) << c.name;
+    }
+}
+
+TEST(SetupConsole, LinesBeyondTheLimitAreRefusedOrCut) {
+    FakePlatform fake;
+    fake.keyboardIsTerminal = true;
+    fake.keys =
+        "abcd\rab\x7F\x7F"
+        "xyz\r"
+        "abcdef\x7F\x7F\x7F\r";
+    SetupConsole console(fake);
+    EXPECT_EQ(readLineInput(console, 3), "xyz");
+    EXPECT_EQ(fake.stdoutBytes,
+              "abcd\r\n\aThat is too long: at most 3 characters. Please type it again:\r\n"
+              "ab\b \b\b \bxyz\r\n");
+    // Cut: what is typed past the limit is dropped, and Backspace takes it back first.
+    EXPECT_EQ(readLineInput(console, 2, Overlong::kCut), "ab");
+}
+
+TEST(SetupConsole, KeysAreSingleCharacters) {
+    FakePlatform fake;
+    fake.keyboardIsTerminal = true;
+    fake.keys =
+        "y\xC3\xA4\xE2\x82\xAC"
+        "n\x1B[A\x1BOPq";
+    SetupConsole console(fake);
+    EXPECT_EQ(readKeyInput(console), 'y');
+    EXPECT_EQ(readKeyInput(console), '\x84');  // ä
+    EXPECT_EQ(readKeyInput(console), 'n');     // after a bell for the euro sign
+    EXPECT_EQ(readKeyInput(console), '\x1B');  // the arrow key, whole
+    EXPECT_EQ(readKeyInput(console), '\x1B');  // F1, whole
+    EXPECT_EQ(readKeyInput(console), 'q');
+    EXPECT_EQ(fake.stdoutBytes, "\a");
+    EXPECT_THROW(readKeyInput(console), InputEnded);
+}
+
+TEST(SetupConsole, ScriptedInputIsReadAsBytes) {
+    FakePlatform fake;
+    fake.keys =
+        "line\r\n\xE9"
+        "x\x1B\ny";
+    SetupConsole console(fake);
+    EXPECT_EQ(readLineInput(console, 40), "line");
+    EXPECT_EQ(readKeyInput(console), '\xE9');
+    EXPECT_EQ(readLineInput(console, 40), "x");
+    EXPECT_EQ(readKeyInput(console), 'y');
+    EXPECT_EQ(fake.stdoutBytes, "");  // no echo
+    EXPECT_THROW(readLineInput(console, 40), InputEnded);
 }
 
 TEST(GeneratorSearch, CurrentDirectoryFirstThenPathInOrder) {
