@@ -1,0 +1,434 @@
+// The real zavicfg in a pseudo-terminal of 80 by 25: keys typed as an
+// operator types them, the screen read back through libvterm, the files it
+// leaves on disk; and last a configuration it wrote, read by the real zavi.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/board.h"
+#include "support/terminal_session.h"
+#include "support/vt_screen.h"
+
+namespace zavi::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string repeat(const std::string& text, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) {
+        out += text;
+    }
+    return out;
+}
+
+std::string upper(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return text;
+}
+
+std::optional<std::string> readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::string fileLines(const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const std::string& line : lines) {
+        bytes += line + "\r\n";
+    }
+    return bytes;
+}
+
+const std::vector<std::string> kDefaultColourLines = {"1;33", "1;34", "1;37", "1;36", "1;36",
+                                                      "1;36", "1;33", "1;36", "1;36"};
+
+std::vector<std::string> withDefaultColours(std::vector<std::string> lines, std::size_t at = 4) {
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), kDefaultColourLines.begin(),
+                 kDefaultColourLines.end());
+    return lines;
+}
+
+::testing::AssertionResult rowAttribute(const VtScreen& screen, int row, int first, int last,
+                                        int attribute) {
+    for (int column = first; column <= last; ++column) {
+        int shown = screen.pcAttribute(row, column);
+        if (shown != attribute) {
+            return ::testing::AssertionFailure()
+                   << "row " << row << " column " << column << " shows attribute 0x" << std::hex
+                   << shown << ", expected 0x" << attribute;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The banner: rows 1 to 5, drawn once and never cleared.
+void expectBanner(const VtScreen& screen) {
+    EXPECT_EQ(screen.rowText(1), "         ╓" + repeat("─", 58) + "╖");
+    EXPECT_EQ(screen.rowText(2), "         ║           »ZAVICFG.EXE v1.01« October 15, 1992" +
+                                     std::string(11, ' ') + "║");
+    EXPECT_EQ(screen.rowText(3), "         ╙" + repeat("─", 58) + "╜");
+    EXPECT_EQ(screen.text(4, 1, 79),
+              "               -=■ ZAVI Complimentary Configuration Program "
+              "■=-                ");
+    EXPECT_EQ(screen.rowText(5), "");
+    EXPECT_TRUE(rowAttribute(screen, 1, 1, 69, 0x0E));
+    EXPECT_TRUE(rowAttribute(screen, 2, 1, 21, 0x0E));
+    EXPECT_TRUE(rowAttribute(screen, 2, 22, 22, 0x0F));
+    EXPECT_TRUE(rowAttribute(screen, 2, 23, 39, 0x0B));
+    EXPECT_TRUE(rowAttribute(screen, 2, 40, 40, 0x0F));
+    EXPECT_TRUE(rowAttribute(screen, 2, 42, 57, 0x0C));
+    EXPECT_TRUE(rowAttribute(screen, 2, 58, 69, 0x0E));
+    EXPECT_TRUE(rowAttribute(screen, 3, 1, 69, 0x0E));
+    EXPECT_TRUE(rowAttribute(screen, 4, 1, 19, 0x3F));
+    EXPECT_TRUE(rowAttribute(screen, 4, 20, 60, 0x30));
+    EXPECT_TRUE(rowAttribute(screen, 4, 61, 79, 0x3F));
+    EXPECT_TRUE(rowAttribute(screen, 4, 80, 80, 0x07));
+    EXPECT_TRUE(rowAttribute(screen, 5, 1, 80, 0x07));
+}
+
+class SetupTerminalTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // Short: the generator's paths built from these directories must stay
+        // within 39 characters in the end-to-end test.
+        std::string pattern = "/tmp/zcfg.XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << "cannot create a directory in /tmp";
+        root_ = fs::canonical(pattern);
+        fs::create_directories(bbs());
+        fs::copy_file(fs::path(ZAVI_BIN_DIR) / "zavi", bbs() / "zavi");
+    }
+
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+
+    fs::path bbs() const { return root_ / "bbs"; }
+
+    void start(const std::string& path) {
+        session_ = std::make_unique<TerminalSession>(SessionOptions{
+            {(fs::path(ZAVI_BIN_DIR) / "zavicfg").string()}, root_.string(), {"PATH=" + path}});
+    }
+    void start() { start(bbs().string() + ":/usr/bin:/bin"); }
+
+    // Waits until the screen shows `text`, then types `keys`.
+    void answer(const std::string& text, const std::string& keys) {
+        ASSERT_TRUE(session_->waitForText(text))
+            << "waiting for \"" << text << "\"; the screen shows:\n"
+            << session_->screen().screenText();
+        session_->send(keys);
+    }
+
+    const VtScreen& screen() const { return session_->screen(); }
+
+    // The dialogue up to the first fixed setting, for a new file beside the generator.
+    void newFileStart() {
+        answer("Do you have ANSI.SYS loaded? [Y/n]", "y");
+        answer("Path to ZAVI.EXE = " + (bbs() / "zavi").string(), "y");
+        answer("We will create " + (bbs() / "ZAVI.CFG").string() + " as a new file!", "\r");
+        answer("New ZAVI.CFG directory is: " + bbs().string(), "y");
+    }
+
+    // The fixed settings of a new file, with a work directory, a display
+    // directory and a node count, clear Y, pause N, last field S; then no
+    // change of colours.
+    void newSettings(const std::string& work, const std::string& display,
+                     const std::string& nodes) {
+        answer("Enter path to SPITFIRE work directory:", work + "\r");
+        answer("SPITFIRE WORK directory is: " + upper(work), "y");
+        answer("Enter path to SPITFIRE display directory:", display + "\r");
+        answer("SPITFIRE DISPLAY directory is: " + upper(display), "y");
+        answer("Enter number of nodes on your BBS:", nodes + "\r");
+        answer("Number of nodes is: " + nodes, "y");
+        answer("Do you want the display cleared? [y/n]:", "y");
+        answer("The display will be cleared: Y", "y");
+        answer("Do you want the display paused? [y/n]:", "n");
+        answer("The display will be paused: N", "y");
+        answer("Please enter your preference. [s/t]:", "s");
+        answer("<S>ecurity or <T>imes On, you entered: S", "y");
+        answer("Do you want to re-configure the colors? [y/N]", "\r");
+    }
+
+    void nodePair(int node, const std::string& text, const std::string& level) {
+        const std::string name = "Node" + std::to_string(node);
+        answer("Enter message to show for " + name + " when no caller is on:", text + "\r");
+        answer("Enter private security level for " + name + ":", level + "\r");
+        answer("Message that will be shown to callers on " + name + " of", "y");
+    }
+
+    void expectFarewell() {
+        ASSERT_EQ(session_->waitForExit(), 0) << screen().screenText();
+        expectBanner(screen());
+        EXPECT_EQ(screen().rowText(6), "Thank you for using ZAVI & ZAVICFG!");
+        for (int row = 7; row <= 25; ++row) {
+            EXPECT_EQ(screen().rowText(row), "") << "row " << row;
+        }
+    }
+
+    fs::path root_;
+    std::unique_ptr<TerminalSession> session_;
+};
+
+TEST_F(SetupTerminalTest, NewConfigurationEndToEnd) {
+    start();
+    answer("Do you have ANSI.SYS loaded? [Y/n]", "");
+    expectBanner(screen());
+    EXPECT_EQ(screen().rowText(6),
+              "You MUST have ANSI.SYS (or equivalent) loaded to run this program!");
+    newFileStart();
+    newSettings("c:\\sf\\work", "c:\\sf\\display", "2");
+
+    // The ruler stands right above the typed text; typed UTF-8 is stored in
+    // code page 437; Backspace takes characters back.
+    answer("Enter message to show for Node1 when no caller is on:", "Caf\xC3\xA9 \xE2\x95\x91 ok!");
+    answer("Café ║ ok!", "\x7F\x7FK");
+    answer("Café ║ oK", "");
+    EXPECT_EQ(screen().rowText(7), "....+....1....+....2....+....3....+....4 (limit 40 chars)");
+    EXPECT_EQ(screen().rowText(8), "Café ║ oK");
+    session_->send("\r");
+    answer("Enter private security level for Node1:", "10\r");
+    answer("Is this what you want? [Y/n]", "");
+    EXPECT_EQ(screen().rowText(6), "Message that will be shown to callers on Node1 of");
+    EXPECT_EQ(screen().rowText(7), "security level 10 or above will be:");
+    EXPECT_EQ(screen().rowText(9), "Café ║ oK");
+    EXPECT_TRUE(rowAttribute(screen(), 9, 1, 9, 0x0F));
+    session_->send("y");
+    nodePair(2, "Sysop's node", "255");
+    answer("New ZAVI.CFG written...", "");
+    EXPECT_FALSE(screen().contains("Old ZAVI.CFG"));
+    session_->send("\r");
+    expectFarewell();
+
+    EXPECT_EQ(readFile(bbs() / "ZAVI.CFG"),
+              fileLines(withDefaultColours({"C:\\SF\\WORK", "C:\\SF\\DISPLAY", "2", "YNS",
+                                            "Caf\x82 \xBA oK", "10", "Sysop's node", "255"})));
+    EXPECT_FALSE(fs::exists(bbs() / "ZAVI.OLD"));
+    EXPECT_FALSE(fs::exists(bbs() / "ZAVI.TMP"));
+    EXPECT_FALSE(fs::exists(bbs() / "ZAVI.NEW"));
+}
+
+TEST_F(SetupTerminalTest, ExistingConfigurationAcceptedWithEnter) {
+    const std::string previous =
+        fileLines({"c:\\sf\\work", "c:\\sf\\display", "2", "yns", "1;31", "1;32", "0;33", "37",
+                   "1;35", "1;36", "1;37", "1;30", "0;31", "Sysop only", "255", "Open to all", "0",
+                   "a pair beyond the node count", "1"});
+    writeFile(bbs() / "ZAVI.CFG", previous);
+    start();
+    for (const std::string& shown : {
+             std::string("Do you have ANSI.SYS loaded? [Y/n]"),
+             "Path to ZAVI.EXE = " + (bbs() / "zavi").string(),
+             std::string("SPITFIRE WORK directory is: C:\\SF\\WORK"),
+             std::string("SPITFIRE DISPLAY directory is: C:\\SF\\DISPLAY"),
+             std::string("Number of nodes is: 2"),
+             std::string("The display will be cleared: Y"),
+             std::string("The display will be paused: N"),
+             std::string("<S>ecurity or <T>imes On, you entered: S"),
+             std::string("Do you want to re-configure the colors? [y/N]"),
+             std::string("security level 255 or above will be:"),
+             std::string("security level 0 or above will be:"),
+             std::string("Old ZAVI.CFG written to ZAVI.OLD..."),
+         }) {
+        answer(shown, "\r");
+    }
+    expectFarewell();
+    EXPECT_EQ(readFile(bbs() / "ZAVI.CFG"),
+              fileLines({"C:\\SF\\WORK", "C:\\SF\\DISPLAY", "2", "YNS", "1;31", "1;32", "0;33",
+                         "37", "1;35", "1;36", "1;37", "1;30", "0;31", "Sysop only", "255",
+                         "Open to all", "0"}));
+    EXPECT_EQ(readFile(bbs() / "ZAVI.OLD"), previous);
+    EXPECT_FALSE(fs::exists(bbs() / "ZAVI.TMP"));
+}
+
+TEST_F(SetupTerminalTest, ConsoleDriverRefusal) {
+    start();
+    answer("Do you have ANSI.SYS loaded? [Y/n]", "n");
+    answer("< ENTER >", "");
+    const std::vector<std::string> rows = {
+        "You will need to put the following line into your CONFIG.SYS:",
+        "",
+        "DEVICE = C:\\DOS\\ANSI.SYS",
+        "",
+        "Make sure that you have a C:\\DOS directory, and it contains ANSI.SYS.",
+        "You will then need to reboot your system for it to take effect.",
+        "If you need more information about ANSI.SYS, please look it up",
+        "in your DOS reference manuals.",
+        "",
+        "< ENTER >",
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(screen().rowText(6 + static_cast<int>(i)), rows[i]);
+    }
+    session_->send("x");
+    expectFarewell();
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(bbs())) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"zavi"});
+}
+
+TEST_F(SetupTerminalTest, GeneratorNotOnPathAndTypedDirectoryWithoutConfiguration) {
+    start("/usr/bin:/bin");
+    answer("Do you have ANSI.SYS loaded? [Y/n]", "y");
+    answer("\"ZAVI.EXE\" not found within DOS path!", "\r");
+    answer("Enter path to read/write ZAVI.CFG directory:", bbs().string() + "\r");
+    answer("New ZAVI.CFG directory is: " + upper(bbs().string()), "y");
+    EXPECT_EQ(session_->waitForExit(), 1);
+    EXPECT_TRUE(screen().contains("Reading in current ZAVI.CFG file..."));
+    EXPECT_TRUE(screen().contains("Cannot open: " + upper(bbs().string()) + "/ZAVI.CFG"));
+    EXPECT_FALSE(fs::exists(bbs() / "ZAVI.TMP"));
+    EXPECT_FALSE(fs::exists(bbs() / "ZAVI.CFG"));
+}
+
+TEST_F(SetupTerminalTest, BackupThatCannotBeCreatedEndsWith255) {
+    const std::string previous =
+        fileLines(withDefaultColours({"W", "D", "1", "YNS", "Old text", "0"}));
+    writeFile(bbs() / "ZAVI.CFG", previous);
+    fs::create_directories(bbs() / "ZAVI.OLD");  // cannot be created as a file
+    start();
+    answer("Do you have ANSI.SYS loaded? [Y/n]", "y");
+    answer("Path to ZAVI.EXE =", "y");
+    for (const char* shown :
+         {"SPITFIRE WORK directory is: W", "SPITFIRE DISPLAY directory is: D",
+          "Number of nodes is: 1", "The display will be cleared: Y",
+          "The display will be paused: N", "<S>ecurity or <T>imes On, you entered: S",
+          "re-configure the colors?"}) {
+        answer(shown, "\r");
+    }
+    answer("Message that will be shown to callers on Node1 of", "n");
+    nodePair(1, "New text", "3");
+    EXPECT_EQ(session_->waitForExit(), 255) << screen().screenText();
+    EXPECT_TRUE(screen().contains("Cannot open " + (bbs() / "ZAVI.OLD").string()));
+    EXPECT_FALSE(screen().contains("New ZAVI.CFG written"));
+    EXPECT_EQ(readFile(bbs() / "ZAVI.CFG"), previous);
+    EXPECT_EQ(readFile(bbs() / "ZAVI.TMP"),
+              fileLines(withDefaultColours({"W", "D", "1", "YNS", "New text", "3"})));
+}
+
+TEST_F(SetupTerminalTest, NodeCountZeroWritesTheFixedLinesOnly) {
+    start();
+    newFileStart();
+    newSettings("w", "d", "0");
+    answer("New ZAVI.CFG written...", "\r");
+    expectFarewell();
+    EXPECT_FALSE(session_->output().find("Enter message") != std::string::npos);
+    EXPECT_EQ(readFile(bbs() / "ZAVI.CFG"), fileLines(withDefaultColours({"W", "D", "0", "YNS"})));
+}
+
+TEST_F(SetupTerminalTest, LoadedFileWithFewerPairsThanNodes) {
+    writeFile(bbs() / "ZAVI.CFG",
+              fileLines(withDefaultColours({"w", "d", "2", "YNS", "One", "5"})));
+    start();
+    answer("Do you have ANSI.SYS loaded? [Y/n]", "y");
+    answer("Path to ZAVI.EXE =", "y");
+    for (const char* shown :
+         {"SPITFIRE WORK directory is: W", "SPITFIRE DISPLAY directory is: D",
+          "Number of nodes is: 2", "The display will be cleared: Y",
+          "The display will be paused: N", "<S>ecurity or <T>imes On, you entered: S",
+          "re-configure the colors?", "security level 5 or above will be:"}) {
+        answer(shown, "\r");
+    }
+    // Node 2 has no pair in the file: shown empty, then typed after N.
+    answer("Message that will be shown to callers on Node2 of", "");
+    EXPECT_EQ(screen().rowText(7), "security level  or above will be:");
+    EXPECT_EQ(screen().rowText(9), "");
+    session_->send("n");
+    nodePair(2, "Two", "6");
+    answer("Old ZAVI.CFG written to ZAVI.OLD...", "\r");
+    expectFarewell();
+    EXPECT_EQ(readFile(bbs() / "ZAVI.CFG"),
+              fileLines(withDefaultColours({"W", "D", "2", "YNS", "One", "5", "Two", "6"})));
+}
+
+TEST_F(SetupTerminalTest, InterruptRestoresTheTerminalAndLeavesZaviCfg) {
+    const std::string previous = fileLines(withDefaultColours({"W", "D", "0", "YNS"}));
+    writeFile(bbs() / "ZAVI.CFG", previous);
+    start();
+    answer("Do you have ANSI.SYS loaded? [Y/n]", "y");
+    answer("Path to ZAVI.EXE =", "y");
+    answer("SPITFIRE WORK directory is: W", "n");
+    answer("Enter path to SPITFIRE work directory:", "half");
+    ASSERT_TRUE(session_->waitForText("half"));
+    session_->send("\x03");
+    EXPECT_EQ(session_->waitForExit(), 128 + SIGINT);
+    const std::string& output = session_->output();
+    // After the last prompt: the scroll region reset with the cursor kept,
+    // the normal colours, a fresh line.
+    const std::string reset = "\0337\033[r\0338\033[0m";
+    const std::size_t restore = output.find(reset, output.rfind("half"));
+    ASSERT_NE(restore, std::string::npos);
+    EXPECT_EQ(output.substr(restore + reset.size()), "\r\r\n");  // the terminal adds a CR to the LF
+
+    // The whole screen scrolls again: lines written now push the banner away.
+    VtScreen after;
+    after.feed(output);
+    after.feed(repeat("x\r\n", 30));
+    EXPECT_FALSE(after.contains("ZAVICFG.EXE"));
+    EXPECT_EQ(readFile(bbs() / "ZAVI.CFG"), previous);
+}
+
+// A configuration written by zavicfg, read by the real zavi into the bulletin
+// the sysop chose.
+TEST_F(SetupTerminalTest, GeneratorReadsTheConfigurationItWrote) {
+    Board board;
+    board.programDirectory = "bbs";
+    BoardUser user;
+    user.name = "Ann Smith";
+    user.city = "Springfield";
+    user.securityLevel = 20;
+    board.users = {user};
+    BoardNode caller;
+    caller.userIndex = 0;
+    BoardNode idle;
+    board.nodes = {caller, idle};
+    layOutBoard(board, root_);
+    fs::remove(bbs() / "ZAVI.CFG");  // zavicfg makes its own
+
+    start();
+    newFileStart();
+    newSettings((root_ / "work").string(), (root_ / "display").string(), "2");
+    nodePair(1, "Nobody on node one", "0");
+    nodePair(2, "Node two is free - call now", "10");
+    answer("New ZAVI.CFG written...", "\r");
+    expectFarewell();
+
+    TerminalSession generator(
+        SessionOptions{{(bbs() / "zavi").string()}, (root_ / "host").string(), {}});
+    ASSERT_EQ(generator.waitForExit(), 0) << generator.screen().screenText();
+    const std::optional<std::string> bulletin = readFile(root_ / "display" / "SFNOD1.BBS");
+    ASSERT_TRUE(bulletin);
+    EXPECT_NE(bulletin->find("Ann Smith"), std::string::npos) << *bulletin;
+    EXPECT_NE(bulletin->find("Node two is free - call now"), std::string::npos) << *bulletin;
+    EXPECT_EQ(bulletin->find("Nobody on node one"), std::string::npos) << *bulletin;
+    EXPECT_NE(bulletin->find("Sec"), std::string::npos) << *bulletin;  // last field S
+    EXPECT_EQ(bulletin->substr(0, 1), "\x0C");                         // clear flag Y
+    const std::optional<std::string> colour = readFile(root_ / "display" / "SFNOD1.CLR");
+    ASSERT_TRUE(colour);
+    EXPECT_NE(colour->find("\033[1;36mAnn Smith"), std::string::npos) << *colour;
+}
+
+}  // namespace
+}  // namespace zavi::testing
