@@ -1,6 +1,5 @@
 #include "setup/dialogue.h"
 
-#include <array>
 #include <functional>
 #include <string_view>
 #include <vector>
