@@ -10,11 +10,13 @@
 #include "generator/progress_screen.h"
 #include "generator/run_context.h"
 #include "support/fake_platform.h"
+#include "support/test_files.h"
 
 namespace zavi {
 namespace {
 
 using testing::FakePlatform;
+using testing::linesOf;
 
 const std::string kDoubleRule = std::string(79, '\xCD') + "\r\n";
 const std::string kSingleRule = std::string(79, '\xC4') + "\r\n";
@@ -22,19 +24,6 @@ const std::string kSecTitles =
     " Caller                From                 Is                 Node  Bps   Sec\r\n";
 const std::string kCallsTitles =
     " Caller                From                 Is                 Node  Bps Calls\r\n";
-
-// The lines of a file, each with its CR LF.
-std::vector<std::string> linesOf(const std::string& bytes) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find("\r\n", start);
-        end = end == std::string::npos ? bytes.size() : end + 2;
-        lines.push_back(bytes.substr(start, end - start));
-        start = end;
-    }
-    return lines;
-}
 
 class BulletinTest : public ::testing::Test {
   protected:

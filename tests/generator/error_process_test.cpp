@@ -6,14 +6,13 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "common/text.h"
 #include "support/board.h"
 #include "support/terminal_session.h"
+#include "support/test_files.h"
 
 namespace zavi::testing {
 namespace {
@@ -22,16 +21,6 @@ namespace fs = std::filesystem;
 
 const std::string kSeparator = std::string(79, '\xC4') + "\r\n";
 constexpr std::size_t kStampLength = 24;
-
-std::optional<std::string> readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 // One log entry with its time stamp cut out, for logs whose clock is real.
 struct Entry {
@@ -74,7 +63,7 @@ class ErrorProcessTest : public ::testing::Test {
         root_ = pattern;
         fs::create_directories(root_ / "bin");
         fs::create_directories(root_ / "host");
-        fs::copy_file(fs::path(ZAVI_BIN_DIR) / "zavi", program());
+        installCopy(builtProgram("zavi"), program());
         fs::permissions(program(), fs::perms::owner_all);
     }
     void TearDown() override {
@@ -107,7 +96,7 @@ TEST_F(ErrorProcessTest, WithoutConfigurationError01IsLoggedBesideTheProgram) {
     // The beep (400 + 800 ms) and the three-second wait are real.
     EXPECT_GE(elapsed, std::chrono::milliseconds(4200));
 
-    std::optional<std::string> log = readBytes(root_ / "bin" / "ZAVI.ERR");
+    std::optional<std::string> log = readFileBytes(root_ / "bin" / "ZAVI.ERR");
     ASSERT_TRUE(log);
     std::vector<Entry> entries = entriesOf(*log);
     ASSERT_EQ(entries.size(), 1u);
@@ -141,7 +130,7 @@ TEST_F(ErrorProcessTest, AnArgumentIsError03LoggedInTheWorkDirectoryNamingTheNod
     EXPECT_EQ(run({"/N"}), 255);
 
     EXPECT_FALSE(fs::exists(root_ / "bin" / "ZAVI.ERR"));
-    std::optional<std::string> log = readBytes(root_ / "work" / "ZAVI.ERR");
+    std::optional<std::string> log = readFileBytes(root_ / "work" / "ZAVI.ERR");
     ASSERT_TRUE(log);
     std::vector<Entry> entries = entriesOf(*log);
     ASSERT_EQ(entries.size(), 1u);
@@ -165,7 +154,7 @@ TEST_F(ErrorProcessTest, MissingWorkDirectoryLogsError09AndThen04BesideTheProgra
 
     EXPECT_EQ(run({}), 255);
 
-    std::optional<std::string> log = readBytes(root_ / "bin" / "ZAVI.ERR");
+    std::optional<std::string> log = readFileBytes(root_ / "bin" / "ZAVI.ERR");
     ASSERT_TRUE(log);
     std::vector<Entry> entries = entriesOf(*log);
     ASSERT_EQ(entries.size(), 2u);

@@ -10,14 +10,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "support/board.h"
 #include "support/terminal_session.h"
+#include "support/test_files.h"
 
 namespace zavi::testing {
 namespace {
@@ -27,9 +26,9 @@ using Clock = std::chrono::steady_clock;
 
 const std::string kPlainVersionLine = "-=\xFE ZAVI v1.01e \xFE=-\r\n";
 
+// The file's bytes; "" when it cannot be read.
 std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return readFileBytes(path).value_or("");
 }
 
 std::size_t countOf(const std::string& text, const std::string& part) {
@@ -177,8 +176,7 @@ class HostFilesProcessTest : public ::testing::Test {
 
     void layOut(const Board& board) {
         layOutBoard(board, root_.path());
-        fs::copy_file(fs::path(ZAVI_BIN_DIR) / "zavi", program(),
-                      fs::copy_options::overwrite_existing);
+        installCopy(builtProgram("zavi"), program());
     }
 
     fs::path program() const { return root_.path() / "bin" / "zavi"; }

@@ -17,6 +17,7 @@
 #include "setup/setup_config.h"
 #include "support/fake_platform.h"
 #include "support/terminal_session.h"
+#include "support/test_files.h"
 #include "support/vt_screen.h"
 
 namespace zavi {
@@ -409,7 +410,7 @@ struct SetupDirectory {
 
 TEST(ColourEditorOnTerminal, MarkedAreaBlinksAndThePaletteShowsItsColours) {
     SetupDirectory directory;
-    testing::TerminalSession session({.argv = {std::string(ZAVI_BIN_DIR) + "/zavicfg"},
+    testing::TerminalSession session({.argv = {testing::builtProgram("zavicfg").string()},
                                       .workingDirectory = directory.root.string(),
                                       .environment = {"PATH=" + directory.root.string()}});
     // Through the dialogue: console driver, generator path, six loaded settings.

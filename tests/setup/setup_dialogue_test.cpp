@@ -17,12 +17,15 @@
 #include "setup/setup_files.h"
 #include "setup/write_back.h"
 #include "support/fake_platform.h"
+#include "support/test_files.h"
 
 namespace zavi {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::FakePlatform;
+using testing::fileLines;
+using testing::kDefaultColourLines;
 
 constexpr std::string_view kClear = "\033[6;1H\033[J";
 
@@ -53,18 +56,6 @@ std::vector<std::string> screensOf(const std::string& output) {
         start = next + kClear.size();
     }
 }
-
-// Lines joined with CR LF, each one ended, as the setup program writes files.
-std::string fileLines(const std::vector<std::string>& lines) {
-    std::string bytes;
-    for (const std::string& line : lines) {
-        bytes += line + "\r\n";
-    }
-    return bytes;
-}
-
-const std::vector<std::string> kDefaultColourLines = {"1;33", "1;34", "1;37", "1;36", "1;36",
-                                                      "1;36", "1;33", "1;36", "1;36"};
 
 std::vector<std::string> fixedLines(std::vector<std::string> first4) {
     first4.insert(first4.end(), kDefaultColourLines.begin(), kDefaultColourLines.end());
