@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "support/board.h"
+#include "support/screen_checks.h"
 #include "support/terminal_session.h"
+#include "support/test_files.h"
 #include "support/vt_screen.h"
 
 namespace zavi::testing {
@@ -19,46 +21,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string repeat(const std::string& text, int count) {
-    std::string out;
-    for (int i = 0; i < count; ++i) {
-        out += text;
-    }
-    return out;
-}
-
 std::string padded(const std::string& text, std::size_t width) {
     return text + std::string(width - text.size(), ' ');
-}
-
-std::string upperCase(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return text;
 }
 
 const std::string kTitleLine = std::string(32, ' ') + "φ ZAVI v1.01e φ" + std::string(32, ' ');
 const std::string kBoxTop = " ╓" + repeat("─", 29) + "[ Progress Window ]" + repeat("─", 27) + "╖ ";
 const std::string kBoxBottom = " ╙" + repeat("─", 38) + "┴" + repeat("─", 36) + "╜ ";
-
-// Columns first..last of a row all show `attribute`; the first one that does
-// not is named.
-::testing::AssertionResult rowAttribute(const VtScreen& screen, int row, int first, int last,
-                                        int attribute) {
-    for (int column = first; column <= last; ++column) {
-        int shown = screen.pcAttribute(row, column);
-        if (shown != attribute) {
-            return ::testing::AssertionFailure()
-                   << "row " << row << " column " << column << " shows attribute 0x" << std::hex
-                   << shown << ", expected 0x" << attribute << " for columns " << std::dec << first
-                   << " to " << last;
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
 
 // What set-up draws and nothing later touches: the title line, the empty rows
 // below it and the box outline.
@@ -124,8 +93,7 @@ class ProgressScreenPtyTest : public ::testing::Test {
     // directory (a copy: the program finds ZAVI.CFG beside its real path).
     void layOut() {
         layOutBoard(board_, root_);
-        fs::copy_file(fs::path(ZAVI_BIN_DIR) / "zavi", programPath(),
-                      fs::copy_options::overwrite_existing);
+        installCopy(builtProgram("zavi"), programPath());
     }
 
     std::unique_ptr<TerminalSession> run() {
@@ -286,7 +254,7 @@ TEST_P(ProgressScreenFatalPtyTest, RestoresTheScreenAndReportsFromRow8) {
     EXPECT_EQ(restored->cursorColumn(), 1);
     EXPECT_EQ(restored->penPcAttribute(), 0x07);
 
-    const std::string log = upperCase(root_.string() + c.logPath);
+    const std::string log = upperAscii(root_.string() + c.logPath);
     int row = 8;
     for (std::string line : c.consoleLines) {
         if (std::size_t mark = line.find("<LOG>"); mark != std::string::npos) {

@@ -5,15 +5,15 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/board.h"
+#include "support/screen_checks.h"
 #include "support/terminal_session.h"
+#include "support/test_files.h"
 #include "support/vt_screen.h"
 
 namespace zavi::testing {
@@ -21,67 +21,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string repeat(const std::string& text, int count) {
-    std::string out;
-    for (int i = 0; i < count; ++i) {
-        out += text;
-    }
-    return out;
-}
-
-std::string upper(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return text;
-}
-
-std::optional<std::string> readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-std::string fileLines(const std::vector<std::string>& lines) {
-    std::string bytes;
-    for (const std::string& line : lines) {
-        bytes += line + "\r\n";
-    }
-    return bytes;
-}
-
-const std::vector<std::string> kDefaultColourLines = {"1;33", "1;34", "1;37", "1;36", "1;36",
-                                                      "1;36", "1;33", "1;36", "1;36"};
-
 std::vector<std::string> withDefaultColours(std::vector<std::string> lines, std::size_t at = 4) {
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), kDefaultColourLines.begin(),
                  kDefaultColourLines.end());
     return lines;
-}
-
-::testing::AssertionResult rowAttribute(const VtScreen& screen, int row, int first, int last,
-                                        int attribute) {
-    for (int column = first; column <= last; ++column) {
-        int shown = screen.pcAttribute(row, column);
-        if (shown != attribute) {
-            return ::testing::AssertionFailure()
-                   << "row " << row << " column " << column << " shows attribute 0x" << std::hex
-                   << shown << ", expected 0x" << attribute;
-        }
-    }
-    return ::testing::AssertionSuccess();
 }
 
 // The banner: rows 1 to 5, drawn once and never cleared.
@@ -118,7 +61,7 @@ class SetupTerminalTest : public ::testing::Test {
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << "cannot create a directory in /tmp";
         root_ = fs::canonical(pattern);
         fs::create_directories(bbs());
-        fs::copy_file(fs::path(ZAVI_BIN_DIR) / "zavi", bbs() / "zavi");
+        installCopy(builtProgram("zavi"), bbs() / "zavi");
     }
 
     void TearDown() override {
@@ -129,8 +72,8 @@ class SetupTerminalTest : public ::testing::Test {
     fs::path bbs() const { return root_ / "bbs"; }
 
     void start(const std::string& path) {
-        session_ = std::make_unique<TerminalSession>(SessionOptions{
-            {(fs::path(ZAVI_BIN_DIR) / "zavicfg").string()}, root_.string(), {"PATH=" + path}});
+        session_ = std::make_unique<TerminalSession>(
+            SessionOptions{{builtProgram("zavicfg").string()}, root_.string(), {"PATH=" + path}});
     }
     void start() { start(bbs().string() + ":/usr/bin:/bin"); }
 
@@ -158,9 +101,9 @@ class SetupTerminalTest : public ::testing::Test {
     void newSettings(const std::string& work, const std::string& display,
                      const std::string& nodes) {
         answer("Enter path to SPITFIRE work directory:", work + "\r");
-        answer("SPITFIRE WORK directory is: " + upper(work), "y");
+        answer("SPITFIRE WORK directory is: " + upperAscii(work), "y");
         answer("Enter path to SPITFIRE display directory:", display + "\r");
-        answer("SPITFIRE DISPLAY directory is: " + upper(display), "y");
+        answer("SPITFIRE DISPLAY directory is: " + upperAscii(display), "y");
         answer("Enter number of nodes on your BBS:", nodes + "\r");
         answer("Number of nodes is: " + nodes, "y");
         answer("Do you want the display cleared? [y/n]:", "y");
@@ -222,7 +165,7 @@ TEST_F(SetupTerminalTest, NewConfigurationEndToEnd) {
     session_->send("\r");
     expectFarewell();
 
-    EXPECT_EQ(readFile(bbs() / "ZAVI.CFG"),
+    EXPECT_EQ(readFileBytes(bbs() / "ZAVI.CFG"),
               fileLines(withDefaultColours({"C:\\SF\\WORK", "C:\\SF\\DISPLAY", "2", "YNS",
                                             "Caf\x82 \xBA oK", "10", "Sysop's node", "255"})));
     EXPECT_FALSE(fs::exists(bbs() / "ZAVI.OLD"));
@@ -235,7 +178,7 @@ TEST_F(SetupTerminalTest, ExistingConfigurationAcceptedWithEnter) {
         fileLines({"c:\\sf\\work", "c:\\sf\\display", "2", "yns", "1;31", "1;32", "0;33", "37",
                    "1;35", "1;36", "1;37", "1;30", "0;31", "Sysop only", "255", "Open to all", "0",
                    "a pair beyond the node count", "1"});
-    writeFile(bbs() / "ZAVI.CFG", previous);
+    writeFileBytes(bbs() / "ZAVI.CFG", previous);
     start();
     for (const std::string& shown : {
              std::string("Do you have ANSI.SYS loaded? [Y/n]"),
@@ -254,11 +197,11 @@ TEST_F(SetupTerminalTest, ExistingConfigurationAcceptedWithEnter) {
         answer(shown, "\r");
     }
     expectFarewell();
-    EXPECT_EQ(readFile(bbs() / "ZAVI.CFG"),
+    EXPECT_EQ(readFileBytes(bbs() / "ZAVI.CFG"),
               fileLines({"C:\\SF\\WORK", "C:\\SF\\DISPLAY", "2", "YNS", "1;31", "1;32", "0;33",
                          "37", "1;35", "1;36", "1;37", "1;30", "0;31", "Sysop only", "255",
                          "Open to all", "0"}));
-    EXPECT_EQ(readFile(bbs() / "ZAVI.OLD"), previous);
+    EXPECT_EQ(readFileBytes(bbs() / "ZAVI.OLD"), previous);
     EXPECT_FALSE(fs::exists(bbs() / "ZAVI.TMP"));
 }
 
@@ -295,10 +238,10 @@ TEST_F(SetupTerminalTest, GeneratorNotOnPathAndTypedDirectoryWithoutConfiguratio
     answer("Do you have ANSI.SYS loaded? [Y/n]", "y");
     answer("\"ZAVI.EXE\" not found within DOS path!", "\r");
     answer("Enter path to read/write ZAVI.CFG directory:", bbs().string() + "\r");
-    answer("New ZAVI.CFG directory is: " + upper(bbs().string()), "y");
+    answer("New ZAVI.CFG directory is: " + upperAscii(bbs().string()), "y");
     EXPECT_EQ(session_->waitForExit(), 1);
     EXPECT_TRUE(screen().contains("Reading in current ZAVI.CFG file..."));
-    EXPECT_TRUE(screen().contains("Cannot open: " + upper(bbs().string()) + "/ZAVI.CFG"));
+    EXPECT_TRUE(screen().contains("Cannot open: " + upperAscii(bbs().string()) + "/ZAVI.CFG"));
     EXPECT_FALSE(fs::exists(bbs() / "ZAVI.TMP"));
     EXPECT_FALSE(fs::exists(bbs() / "ZAVI.CFG"));
 }
@@ -306,7 +249,7 @@ TEST_F(SetupTerminalTest, GeneratorNotOnPathAndTypedDirectoryWithoutConfiguratio
 TEST_F(SetupTerminalTest, BackupThatCannotBeCreatedEndsWith255) {
     const std::string previous =
         fileLines(withDefaultColours({"W", "D", "1", "YNS", "Old text", "0"}));
-    writeFile(bbs() / "ZAVI.CFG", previous);
+    writeFileBytes(bbs() / "ZAVI.CFG", previous);
     fs::create_directories(bbs() / "ZAVI.OLD");  // cannot be created as a file
     start();
     answer("Do you have ANSI.SYS loaded? [Y/n]", "y");
@@ -323,8 +266,8 @@ TEST_F(SetupTerminalTest, BackupThatCannotBeCreatedEndsWith255) {
     EXPECT_EQ(session_->waitForExit(), 255) << screen().screenText();
     EXPECT_TRUE(screen().contains("Cannot open " + (bbs() / "ZAVI.OLD").string()));
     EXPECT_FALSE(screen().contains("New ZAVI.CFG written"));
-    EXPECT_EQ(readFile(bbs() / "ZAVI.CFG"), previous);
-    EXPECT_EQ(readFile(bbs() / "ZAVI.TMP"),
+    EXPECT_EQ(readFileBytes(bbs() / "ZAVI.CFG"), previous);
+    EXPECT_EQ(readFileBytes(bbs() / "ZAVI.TMP"),
               fileLines(withDefaultColours({"W", "D", "1", "YNS", "New text", "3"})));
 }
 
@@ -335,12 +278,13 @@ TEST_F(SetupTerminalTest, NodeCountZeroWritesTheFixedLinesOnly) {
     answer("New ZAVI.CFG written...", "\r");
     expectFarewell();
     EXPECT_FALSE(session_->output().find("Enter message") != std::string::npos);
-    EXPECT_EQ(readFile(bbs() / "ZAVI.CFG"), fileLines(withDefaultColours({"W", "D", "0", "YNS"})));
+    EXPECT_EQ(readFileBytes(bbs() / "ZAVI.CFG"),
+              fileLines(withDefaultColours({"W", "D", "0", "YNS"})));
 }
 
 TEST_F(SetupTerminalTest, LoadedFileWithFewerPairsThanNodes) {
-    writeFile(bbs() / "ZAVI.CFG",
-              fileLines(withDefaultColours({"w", "d", "2", "YNS", "One", "5"})));
+    writeFileBytes(bbs() / "ZAVI.CFG",
+                   fileLines(withDefaultColours({"w", "d", "2", "YNS", "One", "5"})));
     start();
     answer("Do you have ANSI.SYS loaded? [Y/n]", "y");
     answer("Path to ZAVI.EXE =", "y");
@@ -359,13 +303,13 @@ TEST_F(SetupTerminalTest, LoadedFileWithFewerPairsThanNodes) {
     nodePair(2, "Two", "6");
     answer("Old ZAVI.CFG written to ZAVI.OLD...", "\r");
     expectFarewell();
-    EXPECT_EQ(readFile(bbs() / "ZAVI.CFG"),
+    EXPECT_EQ(readFileBytes(bbs() / "ZAVI.CFG"),
               fileLines(withDefaultColours({"W", "D", "2", "YNS", "One", "5", "Two", "6"})));
 }
 
 TEST_F(SetupTerminalTest, InterruptRestoresTheTerminalAndLeavesZaviCfg) {
     const std::string previous = fileLines(withDefaultColours({"W", "D", "0", "YNS"}));
-    writeFile(bbs() / "ZAVI.CFG", previous);
+    writeFileBytes(bbs() / "ZAVI.CFG", previous);
     start();
     answer("Do you have ANSI.SYS loaded? [Y/n]", "y");
     answer("Path to ZAVI.EXE =", "y");
@@ -387,7 +331,7 @@ TEST_F(SetupTerminalTest, InterruptRestoresTheTerminalAndLeavesZaviCfg) {
     after.feed(output);
     after.feed(repeat("x\r\n", 30));
     EXPECT_FALSE(after.contains("ZAVICFG.EXE"));
-    EXPECT_EQ(readFile(bbs() / "ZAVI.CFG"), previous);
+    EXPECT_EQ(readFileBytes(bbs() / "ZAVI.CFG"), previous);
 }
 
 // A configuration written by zavicfg, read by the real zavi into the bulletin
@@ -418,14 +362,14 @@ TEST_F(SetupTerminalTest, GeneratorReadsTheConfigurationItWrote) {
     TerminalSession generator(
         SessionOptions{{(bbs() / "zavi").string()}, (root_ / "host").string(), {}});
     ASSERT_EQ(generator.waitForExit(), 0) << generator.screen().screenText();
-    const std::optional<std::string> bulletin = readFile(root_ / "display" / "SFNOD1.BBS");
+    const std::optional<std::string> bulletin = readFileBytes(root_ / "display" / "SFNOD1.BBS");
     ASSERT_TRUE(bulletin);
     EXPECT_NE(bulletin->find("Ann Smith"), std::string::npos) << *bulletin;
     EXPECT_NE(bulletin->find("Node two is free - call now"), std::string::npos) << *bulletin;
     EXPECT_EQ(bulletin->find("Nobody on node one"), std::string::npos) << *bulletin;
     EXPECT_NE(bulletin->find("Sec"), std::string::npos) << *bulletin;  // last field S
     EXPECT_EQ(bulletin->substr(0, 1), "\x0C");                         // clear flag Y
-    const std::optional<std::string> colour = readFile(root_ / "display" / "SFNOD1.CLR");
+    const std::optional<std::string> colour = readFileBytes(root_ / "display" / "SFNOD1.CLR");
     ASSERT_TRUE(colour);
     EXPECT_NE(colour->find("\033[1;36mAnn Smith"), std::string::npos) << *colour;
 }
