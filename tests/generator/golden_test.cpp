@@ -9,7 +9,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,15 +20,12 @@
 #include "generator/run_context.h"
 #include "platform/cp437.h"
 #include "support/board.h"
+#include "support/board_parts.h"
 #include "support/fake_platform.h"
+#include "support/test_files.h"
 
-namespace zavi {
+namespace zavi::testing {
 namespace {
-
-using testing::Board;
-using testing::BoardNode;
-using testing::BoardUser;
-using testing::FakePlatform;
 
 std::string readable(std::string_view bytes) {
     std::string text;
@@ -81,11 +78,9 @@ std::vector<std::string> splitLines(const std::string& text) {
 
 std::string goldenText(const std::string& name) {
     const std::string path = std::string(ZAVI_SOURCE_DIR) + "/tests/golden/" + name;
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << "cannot read golden file " << path;
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
+    const std::optional<std::string> text = readFileBytes(path);
+    EXPECT_TRUE(text) << "cannot read golden file " << path;
+    return text.value_or("");
 }
 
 // Compares a bulletin with its golden file; on a difference, shows the lines
@@ -109,32 +104,6 @@ void expectGolden(const std::optional<std::string>& bulletin, const std::string&
         }
     }
     ADD_FAILURE() << report.str();
-}
-
-BoardNode callerNode(std::int16_t userIndex, std::uint8_t activityCode,
-                     std::optional<std::string> speedFile) {
-    BoardNode node;
-    node.userIndex = userIndex;
-    node.activityCode = activityCode;
-    node.speedFile = std::move(speedFile);
-    return node;
-}
-
-BoardNode emptyNode(std::string noCallerText, std::string privateLevel) {
-    BoardNode node;
-    node.noCallerText = std::move(noCallerText);
-    node.privateLevel = std::move(privateLevel);
-    return node;
-}
-
-BoardUser person(std::string name, std::string city, std::int16_t securityLevel,
-                 std::int16_t callCount) {
-    BoardUser user;
-    user.name = std::move(name);
-    user.city = std::move(city);
-    user.securityLevel = securityLevel;
-    user.callCount = callCount;
-    return user;
 }
 
 // 15-character board name, flags YNS, 19 nodes: every activity code, both
@@ -219,7 +188,7 @@ TEST_P(GoldenTest, BulletinsMatchByteForByte) {
     FakePlatform fake;
     Board board = c.board();
     board.hostDirectory = "";  // the double's current directory
-    testing::layOutBoard(board, fake.root());
+    layOutBoard(board, fake.root());
 
     RunContext run = newRunContext(fake, {});
     run.boardName = c.boardName;
@@ -240,7 +209,7 @@ TEST(GoldenRun, MissingSpeedFileIsReportedOnStandardOutput) {
     fake.terminal = false;
     Board board = activitiesBoard();
     board.hostDirectory = "";
-    testing::layOutBoard(board, fake.root());
+    layOutBoard(board, fake.root());
     RunContext run = newRunContext(fake, {});
     ASSERT_EQ(runGenerator(run, fake), kGoodExitCode);
     EXPECT_EQ(fake.stdoutBytes, "\n\n\nCannot open " + upperCase(fake.path("work")) +
@@ -262,9 +231,9 @@ TEST(GoldenRun, InstalledProgramWritesTheBulletins) {
     board.users = {person("Sam Sysop", "Console", 255, 1)};
     board.nodes = {callerNode(0, 'W', std::nullopt), emptyNode("Sysop node", "100"),
                    emptyNode("Call again later", "0")};
-    testing::layOutBoard(board, place.root());
+    layOutBoard(board, place.root());
     const std::filesystem::path program = place.root() / "bin" / "ZAVI.EXE";
-    std::filesystem::copy_file(std::string(ZAVI_BIN_DIR) + "/zavi", program);
+    installCopy(builtProgram("zavi"), program);
 
     const std::string command = "cd '" + (place.root() / "host").string() + "' && '" +
                                 program.string() + "' >/dev/null 2>&1";
@@ -277,4 +246,4 @@ TEST(GoldenRun, InstalledProgramWritesTheBulletins) {
 }
 
 }  // namespace
-}  // namespace zavi
+}  // namespace zavi::testing

@@ -11,13 +11,8 @@
 #include "support/board.h"
 #include "support/fake_platform.h"
 
-namespace zavi {
+namespace zavi::testing {
 namespace {
-
-using testing::Board;
-using testing::BoardNode;
-using testing::BoardUser;
-using testing::FakePlatform;
 
 BoardNode statusOf(std::int16_t userIndex, std::uint8_t activityCode) {
     BoardNode node;
@@ -75,7 +70,7 @@ class HostRecordsTest : public ::testing::Test {
 
     void layOut(Board board) {
         board.hostDirectory = "";
-        testing::layOutBoard(board, fake.root());
+        layOutBoard(board, fake.root());
     }
 
     void openBoth() {
@@ -172,8 +167,7 @@ TEST_F(HostRecordsTest, NodesPastTheEndOfAShortStatusFileHaveNoCaller) {
     board.statusRecordsWritten = 1;
     layOut(board);
     // Half a record more: the host was cut off while writing it.
-    fake.writeFile("work/SFWHOSON.DAT",
-                   testing::statusRecordBytes(board.nodes[0]) + "\x01\x00\x44");
+    fake.writeFile("work/SFWHOSON.DAT", statusRecordBytes(board.nodes[0]) + "\x01\x00\x44");
     openBoth();
     EXPECT_EQ(readNodeStatus(run, progress).userIndex, 0);
     EXPECT_LT(readNodeStatus(run, progress).userIndex, 0);
@@ -264,8 +258,7 @@ TEST_F(HostRecordsTest, MissingOrShortUserRecordShowsNothingOfAnotherCaller) {
     board.users = {first, cut};
     layOut(board);
     // The second record ends inside the city field: 1 + 30 + 1 + 10 bytes.
-    std::string users =
-        testing::userRecordBytes(first) + testing::userRecordBytes(cut).substr(0, 42);
+    std::string users = userRecordBytes(first) + userRecordBytes(cut).substr(0, 42);
     fake.writeFile("work/SFUSERS.DAT", users);
     openBoth();
 
@@ -285,4 +278,4 @@ TEST_F(HostRecordsTest, MissingOrShortUserRecordShowsNothingOfAnotherCaller) {
 }
 
 }  // namespace
-}  // namespace zavi
+}  // namespace zavi::testing

@@ -13,59 +13,17 @@
 #include "generator/run.h"
 #include "generator/run_context.h"
 #include "support/board.h"
+#include "support/board_parts.h"
 #include "support/fake_platform.h"
+#include "support/test_files.h"
 
-namespace zavi {
+namespace zavi::testing {
 namespace {
-
-using testing::Board;
-using testing::BoardNode;
-using testing::BoardUser;
-using testing::FakePlatform;
 
 // Standard output is no terminal, so it holds only the console texts.
 struct QuietPlatform : FakePlatform {
     QuietPlatform() { terminal = false; }
 };
-
-BoardNode callerNode(std::int16_t userIndex, std::uint8_t activityCode = 'L',
-                     std::optional<std::string> speedFile = "9600 \r\n") {
-    BoardNode node;
-    node.userIndex = userIndex;
-    node.activityCode = activityCode;
-    node.speedFile = std::move(speedFile);
-    return node;
-}
-
-BoardNode emptyNode(std::string noCallerText = "Waiting for a call",
-                    std::string privateLevel = "0") {
-    BoardNode node;
-    node.noCallerText = std::move(noCallerText);
-    node.privateLevel = std::move(privateLevel);
-    return node;
-}
-
-BoardUser person(std::string name, std::string city, std::int16_t securityLevel = 10,
-                 std::int16_t callCount = 1) {
-    BoardUser user;
-    user.name = std::move(name);
-    user.city = std::move(city);
-    user.securityLevel = securityLevel;
-    user.callCount = callCount;
-    return user;
-}
-
-std::vector<std::string> linesOf(const std::string& bytes) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find("\r\n", start);
-        end = end == std::string::npos ? bytes.size() : end + 2;
-        lines.push_back(bytes.substr(start, end - start));
-        start = end;
-    }
-    return lines;
-}
 
 struct Rows {
     std::vector<std::string> plain;
@@ -79,7 +37,7 @@ class NodeRowsTest : public ::testing::Test {
     Rows rowsOf(Board board, std::int16_t callerLevel = 10) {
         board.hostDirectory = "";
         board.colours = ColourSet{{"1", "2", "3", "4", "5", "6", "7", "8", "9"}};
-        testing::layOutBoard(board, fake.root());
+        layOutBoard(board, fake.root());
         run = RunContext{};
         run.programPath = fake.program;
         loadConfig(run, fake, progress);
@@ -321,4 +279,4 @@ TEST_F(NodeRowsTest, ShortHostFilesNeverShowAnotherCallersData) {
 }
 
 }  // namespace
-}  // namespace zavi
+}  // namespace zavi::testing

@@ -12,14 +12,8 @@
 #include "support/fake_platform.h"
 #include "support/vt_screen.h"
 
-namespace zavi {
+namespace zavi::testing {
 namespace {
-
-using testing::Board;
-using testing::BoardNode;
-using testing::BoardUser;
-using testing::FakePlatform;
-using testing::VtScreen;
 
 // A board of two nodes, a caller on node 1, laid out below the double's root,
 // with the double's current directory set to the host directory.
@@ -35,7 +29,7 @@ Board twoNodeBoard() {
 }
 
 void layOut(FakePlatform& platform, const Board& board) {
-    testing::layOutBoard(board, platform.root());
+    layOutBoard(board, platform.root());
     platform.workingDirectory = platform.path(board.hostDirectory);
 }
 
@@ -78,7 +72,7 @@ TEST(RunTest, AGoodRunEndsBelowTheBoxInTheNormalAttributeAfterOneShortBeep) {
     FakePlatform platform;
     layOut(platform, twoNodeBoard());
     ASSERT_EQ(run(platform), 0);
-    EXPECT_EQ(platform.tones, (std::vector<testing::Tone>{{4000, 15}}));
+    EXPECT_EQ(platform.tones, (std::vector<Tone>{{4000, 15}}));
     EXPECT_TRUE(platform.sleeps.empty());
 
     VtScreen vt;
@@ -167,4 +161,4 @@ TEST(RunTest, TheNodeCountDecidesTheLastNodeMessage) {
 }
 
 }  // namespace
-}  // namespace zavi
+}  // namespace zavi::testing

@@ -1,0 +1,25 @@
+// Nodes and users for a Board, written in one line each.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "support/board.h"
+
+namespace zavi::testing {
+
+// A node with a caller: user record `userIndex`, doing `activityCode`, and
+// `speedFile` the content of its ZAVI<n>.DAT, if it has one.
+BoardNode callerNode(std::int16_t userIndex, std::uint8_t activityCode = 'L',
+                     std::optional<std::string> speedFile = "9600 \r\n");
+
+// A node without a caller, showing `noCallerText`, open from `privateLevel` up.
+BoardNode emptyNode(std::string noCallerText = "Waiting for a call",
+                    std::string privateLevel = "0");
+
+// A user record with the lengths of its name and city as they stand.
+BoardUser person(std::string name, std::string city, std::int16_t securityLevel = 10,
+                 std::int16_t callCount = 1);
+
+}  // namespace zavi::testing
