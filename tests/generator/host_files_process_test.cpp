@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/board.h"
@@ -69,7 +70,8 @@ class TemporaryRoot {
 
 // Another process that holds an fcntl write lock on the whole of a file, as
 // the host does while it updates the file. The lock is taken before the
-// constructor returns and ends after `hold`, or when the holder is destroyed.
+// constructor returns and ends after `hold`, on release(), or when the holder
+// is destroyed.
 class LockHolder {
   public:
     LockHolder(const fs::path& file, std::chrono::milliseconds hold) {
@@ -97,10 +99,12 @@ class LockHolder {
             throw std::runtime_error("the lock holder could not lock " + file.string());
         }
     }
-    ~LockHolder() {
+    ~LockHolder() { release(); }
+    void release() {
         if (pid_ > 0) {
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
+            pid_ = -1;
         }
     }
     LockHolder(const LockHolder&) = delete;
@@ -191,14 +195,19 @@ class HostFilesProcessTest : public ::testing::Test {
 TEST_F(HostFilesProcessTest, StatusFileLockedBrieflyIsWaitedForAndTheBulletinIsWhole) {
     const Board board = sampleBoard();
     layOut(board);
-    LockHolder lock(statusFile(), std::chrono::milliseconds(2000));
+    LockHolder lock(statusFile(), std::chrono::seconds(60));
 
     const auto start = Clock::now();
     SessionOptions options;
     options.argv = {program().string()};
     options.workingDirectory = host().string();
     TerminalSession session(options);
+    // The lock goes away about two seconds after it was taken, but never
+    // before the run has met it: however slowly the machine starts the
+    // program, the run succeeds only after retrying.
     EXPECT_TRUE(session.waitForText("RETRYING FOR UNLOCK!"));
+    std::this_thread::sleep_until(start + std::chrono::seconds(2));
+    lock.release();
     ASSERT_EQ(session.waitForExit(), 0) << session.output();
     const auto elapsed = Clock::now() - start;
 
