@@ -229,6 +229,11 @@ PosixPlatform::PosixPlatform() = default;
 PosixPlatform::~PosixPlatform() = default;
 
 std::string PosixPlatform::hostPath(std::string_view dosPath) {
+    // The system would take a path only up to a NUL byte, which would put the
+    // file somewhere else than the path says; such a path names nothing.
+    if (dosPath.find('\0') != std::string_view::npos) {
+        return std::string();
+    }
     std::string path = cp437ToUtf8(dosPath);
     std::replace(path.begin(), path.end(), '\\', '/');
     // A drive letter stands for the root of the file system.

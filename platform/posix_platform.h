@@ -46,7 +46,8 @@ class PosixPlatform : public Platform {
 
     // The host file-system path for a program path: separators made "/",
     // relative paths taken from currentDirectory(), code page 437 made UTF-8,
-    // and each existing component matched case-insensitively.
+    // and each existing component matched case-insensitively. A path with a
+    // NUL byte gives the empty path, which every call refuses.
     std::string hostPath(std::string_view path);
 };
 

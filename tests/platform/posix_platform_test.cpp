@@ -110,6 +110,16 @@ TEST(PathTest, DirectoriesAndMissingFilesDoNotOpen) {
     EXPECT_FALSE(platform.create("nowhere\\file"));
 }
 
+TEST(PathTest, APathWithANulByteNamesNothing) {
+    FakePlatform platform;
+    platform.writeFile("host/keep", "");
+    const std::string path("host\\di\0r\\SFNOD1.BBS", 20);
+    EXPECT_FALSE(platform.create(path));
+    EXPECT_FALSE(platform.openAppend(path));
+    EXPECT_FALSE(platform.openRead(std::string("host\\keep\0", 10), LockCheck::kIgnore));
+    EXPECT_FALSE(platform.exists("host/di"));
+}
+
 TEST(InputFileTest, SeeksAndReadsAcrossBufferBoundaries) {
     FakePlatform platform;
     std::string content;
