@@ -271,15 +271,20 @@ void closeFiles(SetupRun& run) {
 }  // namespace
 
 std::optional<std::string> findGenerator(Platform& platform) {
-    std::vector<std::string> directories{platform.currentDirectory()};
+    const std::string current = platform.currentDirectory();
+    std::vector<std::string> directories{current};
     if (std::optional<std::string> path = platform.environment("PATH")) {
         std::string_view rest = *path;
         for (;;) {
             std::size_t colon = rest.find(':');
             std::string_view entry = rest.substr(0, colon);
-            // An empty entry stands for the current directory, searched first anyway.
+            // An empty entry stands for the current directory, searched first
+            // anyway. A relative one is taken from the current directory, so
+            // that what is found is a full path, and so is the directory of
+            // ZAVI.CFG taken from it.
             if (!entry.empty()) {
-                directories.emplace_back(entry);
+                directories.push_back(entry.front() == '/' ? std::string(entry)
+                                                           : joinPath(current, entry));
             }
             if (colon == std::string_view::npos) {
                 break;

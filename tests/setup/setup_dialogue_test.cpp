@@ -764,6 +764,8 @@ TEST(GeneratorSearch, CurrentDirectoryFirstThenPathInOrder) {
         {"any letter case", {"a/Zavi"}, {}, "<root>/a", "a/zavi"},
         {"not executable", {"b/zavi"}, {"a/zavi"}, "<root>/a:<root>/b", "b/zavi"},
         {"empty entries", {"b/zavi"}, {}, "::<root>/b:", "b/zavi"},
+        // The root is the current directory: a relative entry still gives a full path.
+        {"relative entry", {"a/b/zavi"}, {}, "a/b", "a/b/zavi"},
         {"nowhere", {}, {"a/zavi"}, "<root>/a", std::nullopt},
     };
     for (const Case& c : cases) {
