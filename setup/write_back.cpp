@@ -161,7 +161,7 @@ void writeBack(SetupConsole& console, SetupRun& run) {
         failToRename(console, replacementPath, configPath);
     }
 
-    // As with DEL in the original, a failed removal is not reported.
+    // ZAVI.TMP is removed directly; a failed removal is not reported.
     platform.remove(temporaryPath);
     run.temporaryExists = false;
 
