@@ -1,0 +1,250 @@
+// The order of the steps inside one run, read from a journal of everything
+// the run does to its files, its screen, its speaker and its clock: where a
+// row reads its configuration pair and its speed file between its elements,
+// and how a good and a failed run end.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "generator/progress_screen.h"
+#include "generator/run.h"
+#include "generator/run_context.h"
+#include "platform/text_screen.h"
+#include "support/board.h"
+#include "support/board_parts.h"
+#include "support/fake_platform.h"
+
+namespace zavi::testing {
+namespace {
+
+using Journal = std::vector<std::string>;
+
+std::string fileName(std::string_view path) {
+    const std::size_t slash = path.find_last_of("\\/");
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+// Notes "read NAME" (once for a stretch of reads with nothing else between)
+// and "close NAME".
+class JournalInput : public InputFile {
+  public:
+    JournalInput(std::unique_ptr<InputFile> inner, std::string name, Journal& journal)
+        : inner_(std::move(inner)), name_(std::move(name)), journal_(journal) {}
+    ~JournalInput() override { journal_.push_back("close " + name_); }
+
+    std::size_t read(void* buffer, std::size_t size) override {
+        const std::string event = "read " + name_;
+        if (journal_.empty() || journal_.back() != event) {
+            journal_.push_back(event);
+        }
+        return inner_->read(buffer, size);
+    }
+    bool seek(std::uint32_t offset) override { return inner_->seek(offset); }
+
+  private:
+    std::unique_ptr<InputFile> inner_;
+    std::string name_;
+    Journal& journal_;
+};
+
+// Notes "write NAME|bytes" for every write and "close NAME".
+class JournalOutput : public OutputFile {
+  public:
+    JournalOutput(std::unique_ptr<OutputFile> inner, std::string name, Journal& journal)
+        : inner_(std::move(inner)), name_(std::move(name)), journal_(journal) {}
+    ~JournalOutput() override { close(); }
+
+    bool write(std::string_view bytes) override {
+        journal_.push_back("write " + name_ + "|" + std::string(bytes));
+        return inner_->write(bytes);
+    }
+    bool flush() override { return inner_->flush(); }
+    bool close() override {
+        if (!closed_) {
+            closed_ = true;
+            journal_.push_back("close " + name_);
+        }
+        return inner_->close();
+    }
+
+  private:
+    std::unique_ptr<OutputFile> inner_;
+    std::string name_;
+    Journal& journal_;
+    bool closed_ = false;
+};
+
+// The double, keeping the journal: "open NAME", "create NAME", "append NAME",
+// the file events above, "screen|bytes" for every write to standard output,
+// "tone HERTZ" and "sleep MILLISECONDS".
+struct JournalPlatform : FakePlatform {
+    std::unique_ptr<InputFile> openRead(std::string_view path, LockCheck lock) override {
+        auto file = FakePlatform::openRead(path, lock);
+        if (!file) {
+            return nullptr;
+        }
+        journal.push_back("open " + fileName(path));
+        return std::make_unique<JournalInput>(std::move(file), fileName(path), journal);
+    }
+    std::unique_ptr<OutputFile> create(std::string_view path) override {
+        auto file = FakePlatform::create(path);
+        if (!file) {
+            return nullptr;
+        }
+        journal.push_back("create " + fileName(path));
+        return std::make_unique<JournalOutput>(std::move(file), fileName(path), journal);
+    }
+    std::unique_ptr<OutputFile> openAppend(std::string_view path) override {
+        auto file = FakePlatform::openAppend(path);
+        if (!file) {
+            return nullptr;
+        }
+        journal.push_back("append " + fileName(path));
+        return std::make_unique<JournalOutput>(std::move(file), fileName(path), journal);
+    }
+    void writeStdout(std::string_view bytes) override {
+        FakePlatform::writeStdout(bytes);
+        journal.push_back("screen|" + std::string(bytes));
+    }
+    void tone(int hertz, int milliseconds) override {
+        FakePlatform::tone(hertz, milliseconds);
+        journal.push_back("tone " + std::to_string(hertz));
+    }
+    void sleepMilliseconds(int milliseconds) override {
+        FakePlatform::sleepMilliseconds(milliseconds);
+        journal.push_back("sleep " + std::to_string(milliseconds));
+    }
+
+    // The first event at or after `from` that begins with `prefix`; the end
+    // of the journal (and a failure) when there is none.
+    std::size_t find(std::string_view prefix, std::size_t from = 0) const {
+        for (std::size_t i = from; i < journal.size(); ++i) {
+            if (journal[i].starts_with(prefix)) {
+                return i;
+            }
+        }
+        ADD_FAILURE() << "no event \"" << prefix << "\" from event " << from << " on";
+        return journal.size();
+    }
+    // How many events in [from, to) begin with `prefix`.
+    std::size_t count(std::string_view prefix, std::size_t from, std::size_t to) const {
+        std::size_t found = 0;
+        for (std::size_t i = from; i < to && i < journal.size(); ++i) {
+            found += journal[i].starts_with(prefix) ? 1 : 0;
+        }
+        return found;
+    }
+
+    Journal journal;
+};
+
+class StepOrderTest : public ::testing::Test {
+  protected:
+    // Node 1 has a caller, node 2 none; the program runs on node 1.
+    StepOrderTest() {
+        board.users = {person("Ann Example", "Springfield")};
+        board.nodes = {callerNode(0, 'D', "9600 \r\n"), emptyNode("Free line")};
+    }
+
+    int run() {
+        layOutBoard(board, platform.root());
+        platform.workingDirectory = platform.path(board.hostDirectory);
+        RunContext context = newRunContext(platform, {});
+        return runGenerator(context, platform);
+    }
+
+    Board board;
+    JournalPlatform platform;
+};
+
+TEST_F(StepOrderTest, ACallerRowReadsItsPairAfterTheCityAndItsSpeedAfterTheNodeNumber) {
+    ASSERT_EQ(run(), 0);
+    const JournalPlatform& p = platform;
+
+    const std::size_t titles = p.find("write SFNOD1.CLR| \033[");  // the column titles
+    const std::size_t name = p.find("write SFNOD1.BBS| Ann Example ", titles);
+    const std::size_t city = p.find("write SFNOD1.BBS| Springfield ", name);
+    const std::size_t activity = p.find("write SFNOD1.BBS| In a Door", city);
+    const std::size_t node = p.find("write SFNOD1.BBS|  1", activity);
+    const std::size_t speed = p.find("write SFNOD1.BBS|  9600 ", node);
+
+    EXPECT_EQ(p.count("read ZAVI.CFG", titles, city), 0u);
+    EXPECT_EQ(p.count("read ZAVI.CFG", city, activity), 1u);
+    EXPECT_EQ(p.count("read ZAVI.CFG", activity, speed + 1), 0u);
+
+    EXPECT_EQ(p.count("open ZAVI1.DAT", titles, node), 0u);
+    const std::size_t speedFile = p.find("open ZAVI1.DAT", node);
+    EXPECT_LT(speedFile, speed);
+    EXPECT_LT(p.find("screen|Reading ZAVI1.DAT.", node), speedFile);
+    const std::size_t secOrTimes = p.find("screen|Checking Sec or Times.", speedFile);
+    EXPECT_LT(secOrTimes, speed);
+}
+
+TEST_F(StepOrderTest, ANoCallerRowReadsItsPairAfterTheNodeMessageAndBeforeItsFirstText) {
+    ASSERT_EQ(run(), 0);
+    const JournalPlatform& p = platform;
+
+    const std::size_t nodeMessage = p.find("screen|Writing results for Node 2.");
+    const std::size_t firstText = p.find("write SFNOD1.BBS| No caller this node  ", nodeMessage);
+    const std::size_t rowEnd = p.find("write SFNOD1.CLR|", p.find("write SFNOD1.BBS|  2\r\n"));
+
+    EXPECT_EQ(p.count("read ZAVI.CFG", nodeMessage, firstText), 1u);
+    EXPECT_EQ(p.count("read ZAVI.CFG", firstText, rowEnd + 1), 0u);
+    EXPECT_EQ(p.count("open ZAVI", nodeMessage, rowEnd + 1), 0u);  // no speed file
+    EXPECT_LT(p.find("screen|Writing no caller msg.", firstText),
+              p.find("write SFNOD1.BBS| Free line", firstText));
+}
+
+TEST_F(StepOrderTest, AGoodRunClosesTheBulletinsThenBeepsThenClosesTheRestThenSaysDone) {
+    ASSERT_EQ(run(), 0);
+    const JournalPlatform& p = platform;
+
+    const std::size_t message = p.find("screen|Writing SFNOD1.BBS/CLR");
+    const std::size_t plainClosed = p.find("close SFNOD1.BBS", message);
+    const std::size_t colourClosed = p.find("close SFNOD1.CLR", message);
+    const std::size_t doneAttribute =
+        p.find("screen|" + attributeSequence(kDoneAttribute), std::max(plainClosed, colourClosed));
+    const std::size_t beep = p.find("tone 4000", doneAttribute);
+    const std::size_t done = p.find("screen|Done!", beep);
+
+    for (const char* file : {"close SFUSERS.DAT", "close SFWHOSON.DAT", "close ZAVI.CFG"}) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(p.count(file, 0, beep), 0u);
+        EXPECT_EQ(p.count(file, beep, done), 1u);
+    }
+    EXPECT_EQ(p.count("write SFNOD1", plainClosed, p.journal.size()), 0u);
+    EXPECT_EQ(p.count("tone", 0, p.journal.size()), 1u);
+}
+
+TEST_F(StepOrderTest, AFailedRunClosesItsFilesBeepsAfterTheLogFailureAndWaitsBeforeTheEntry) {
+    // A work directory that does not exist: error 04, and its log cannot be
+    // opened either, so error 09 goes beside the program first.
+    board.workDirectoryText = platform.path("missing");
+    ASSERT_EQ(run(), 255);
+    const JournalPlatform& p = platform;
+
+    const std::size_t processing = p.find("screen|ZAVI ERROR PROCESSING!");
+    const std::size_t configClosed = p.find("close ZAVI.CFG", processing);
+    const std::size_t restore = p.find("screen|\n\n\n\n\n\n\n", configClosed);
+    const std::size_t firstFailure = p.find("screen|Your ZAVI.CFG must not be correct", restore);
+    const std::size_t beep = p.find("tone 40", firstFailure);
+    EXPECT_EQ(p.find("tone 25", beep), beep + 1);
+    const std::size_t fatal09 = p.find("screen|\nZAVI !FATAL! ERROR 09.\n", beep);
+    const std::size_t entry09 = p.find("write ZAVI.ERR|", fatal09);
+    EXPECT_NE(p.journal[entry09].find("Error 09 = "), std::string::npos);
+    const std::size_t fatal04 = p.find("screen|\nZAVI !FATAL! ERROR 04.\n", entry09);
+    const std::size_t review = p.find("screen|Please review ", fatal04);
+    const std::size_t wait = p.find("sleep 3000", review);
+    const std::size_t entry04 = p.find("write ZAVI.ERR|", wait);
+    EXPECT_NE(p.journal[entry04].find("Error 04 = "), std::string::npos);
+    EXPECT_EQ(p.count("tone", 0, p.journal.size()), 2u);
+    EXPECT_EQ(p.count("sleep", 0, p.journal.size()), 1u);
+    EXPECT_EQ(p.find("close ZAVI.ERR", entry04), p.journal.size() - 1);
+}
+
+}  // namespace
+}  // namespace zavi::testing
