@@ -27,8 +27,8 @@ std::int16_t parseNumber(std::string_view text) {
         negative = text[i] == '-';
         ++i;
     }
-    // Accumulate in unsigned 32-bit arithmetic: it wraps like the original's
-    // integer conversion did, and only the low 16 bits are kept in the end.
+    // Accumulate in unsigned 32-bit arithmetic: however long the digits run,
+    // the wrap leaves the low 16 bits as they are, and only those are kept.
     std::uint32_t value = 0;
     while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
         value = value * 10u + static_cast<std::uint32_t>(text[i] - '0');
