@@ -4,32 +4,21 @@
 // Boards are made from a fixed seed, so a failure can be replayed.
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
 #include "generator/run.h"
 #include "generator/run_context.h"
 #include "support/fake_platform.h"
+#include "support/seeded_random.h"
 #include "support/test_files.h"
 
 namespace zavi::testing {
 namespace {
 
-class BoardMaker {
+class BoardMaker : public SeededRandom {
   public:
-    explicit BoardMaker(unsigned seed) : random_(seed) {}
-
-    int below(int bound) { return std::uniform_int_distribution<int>(0, bound - 1)(random_); }
-    bool chance(int percent) { return below(100) < percent; }
-
-    std::string bytes(int maxLength) {
-        std::string text(static_cast<std::size_t>(below(maxLength + 1)), '\0');
-        for (char& c : text) {
-            c = static_cast<char>(below(256));
-        }
-        return text;
-    }
+    using SeededRandom::SeededRandom;
 
     // A line that is mostly sensible, now and then long or full of control bytes.
     std::string line(const std::vector<std::string>& sensible) {
@@ -103,9 +92,6 @@ class BoardMaker {
         }
         return text;
     }
-
-  private:
-    std::mt19937 random_;
 };
 
 TEST(RobustnessTest, AnyBoardEndsInOneOfTheTwoWays) {

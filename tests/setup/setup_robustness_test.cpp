@@ -7,24 +7,21 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "common/config.h"
 #include "setup/dialogue.h"
 #include "support/fake_platform.h"
+#include "support/seeded_random.h"
 #include "support/test_files.h"
 
 namespace zavi::testing {
 namespace {
 
-class KeyMaker {
+class KeyMaker : public SeededRandom {
   public:
-    explicit KeyMaker(unsigned seed) : random_(seed) {}
-
-    int below(int bound) { return std::uniform_int_distribution<int>(0, bound - 1)(random_); }
-    bool chance(int percent) { return below(100) < percent; }
+    using SeededRandom::SeededRandom;
 
     // Mostly answers a sysop would give, now and then anything at all.
     std::string answer() {
@@ -73,9 +70,6 @@ class KeyMaker {
         }
         return text;
     }
-
-  private:
-    std::mt19937 random_;
 };
 
 TEST(SetupRobustnessTest, AnyInputEndsInOneOfTheWaysAndLeavesAReadableConfiguration) {
