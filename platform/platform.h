@@ -108,15 +108,47 @@ class Platform {
     virtual bool stdinIsTerminal() = 0;
     // Puts a terminal on standard input into single-key mode (no echo, no line
     // buffering) and arranges that the terminal is restored on every way out,
-    // signals and hang-up included. Does nothing when stdin is no terminal.
+    // signals and hang-up included. A stop (Ctrl-Z) restores it the same way;
+    // when the program is continued, single-key mode is taken up again and the
+    // next read reports kContinued. Does nothing to a stdin that is no terminal.
     virtual void beginKeyInput() = 0;
     // Restores the terminal's modes as they were before beginKeyInput.
     virtual void endKeyInput() = 0;
     // Bytes written to standard output on every way out after beginKeyInput
     // (for example: reset scroll region and colours). Replaces any earlier text.
     virtual void setRestoreSequence(std::string_view bytes) = 0;
-    // The next byte from standard input, or -1 at its end.
+    // The next byte from standard input, or -1 at its end, or kContinued.
     virtual int readByte() = 0;
+
+    // ---- Console: timed reads, stop and continue ----------------------------
+    // What the reads return besides a byte (0 to 255) and -1 for the end.
+    static constexpr int kNoByteYet = -2;  // nothing arrived within the time limit
+    // The program was stopped and continued since the last read: the terminal
+    // is in single-key mode again, but what the screen showed must be drawn anew.
+    static constexpr int kContinued = -3;
+    // The next byte from standard input if one arrives within `milliseconds`;
+    // -1 at its end, kNoByteYet when none came in time, or kContinued.
+    virtual int readByteWithin(int milliseconds) = 0;
+
+    // ---- Session -----------------------------------------------------------
+    // A file that an end by a signal removes once beginKeyInput has been called
+    // (Ctrl-C, SIGTERM, SIGQUIT, SIGHUP, SIGPIPE). One at a time: a new path
+    // replaces the one before; the empty path names none. The program's own
+    // ends decide for themselves.
+    virtual void setRemovedOnSignal(std::string_view path) = 0;
+
+    enum class DirectoryLock {
+        kTaken,          // this process now holds the directory's lock
+        kHeldElsewhere,  // another process holds it
+        kUnavailable,    // the directory cannot be opened; no lock is held
+    };
+    // Takes the exclusive lock of the directory `path` names, without waiting.
+    // The lock belongs to what the name resolves to, so names that reach one
+    // directory through symbolic links share it. A lock held before on another
+    // directory is given up; one held on the same directory is kept. The lock
+    // lasts until unlockDirectory or the end of the process, however it ends.
+    virtual DirectoryLock lockDirectory(std::string_view path) = 0;
+    virtual void unlockDirectory() = 0;
 
     // ---- Sound and time ----------------------------------------------------
     // Sounds a tone of `hertz` for `milliseconds`, then silence; the call lasts

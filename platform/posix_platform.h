@@ -4,8 +4,10 @@
 // case-insensitively (an exact match wins), so C:-less paths such as
 // \HOME\BBS\WORK find /home/bbs/work; code page 437 bytes in a path become
 // UTF-8 on the file system. Reads and writes are buffered.
-// Console: standard output and input; single-key mode through termios, undone
-// at exit, on SIGINT, SIGTERM, SIGQUIT and SIGHUP.
+// Console (posix_session.cpp): standard output and input; single-key mode
+// through termios, undone at exit, on SIGINT, SIGTERM, SIGQUIT, SIGHUP and
+// SIGPIPE, and for a stop (SIGTSTP), taken up again on SIGCONT. The directory
+// lock is an flock on the directory itself, so it leaves no file behind.
 // Tones: the Linux console's KIOCSOUND where it is allowed, else the bell.
 #pragma once
 
@@ -39,6 +41,11 @@ class PosixPlatform : public Platform {
     void endKeyInput() override;
     void setRestoreSequence(std::string_view bytes) override;
     int readByte() override;
+    int readByteWithin(int milliseconds) override;
+
+    void setRemovedOnSignal(std::string_view path) override;
+    DirectoryLock lockDirectory(std::string_view path) override;
+    void unlockDirectory() override;
 
     void tone(int hertz, int milliseconds) override;
     void sleepMilliseconds(int milliseconds) override;
@@ -49,6 +56,9 @@ class PosixPlatform : public Platform {
     // and each existing component matched case-insensitively. A path with a
     // NUL byte gives the empty path, which every call refuses.
     std::string hostPath(std::string_view path);
+
+  private:
+    int directoryLock_ = -1;  // the open locked directory, or -1
 };
 
 }  // namespace zavi

@@ -156,6 +156,14 @@ int FakePlatform::readByte() {
     return static_cast<unsigned char>(keys[nextKey_++]);
 }
 
+int FakePlatform::readByteWithin(int milliseconds) {
+    if (lateKeys.erase(nextKey_) > 0) {
+        virtualMilliseconds += milliseconds;
+        return kNoByteYet;
+    }
+    return readByte();
+}
+
 void FakePlatform::tone(int hertz, int milliseconds) {
     tones.push_back({hertz, milliseconds});
     virtualMilliseconds += milliseconds;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,12 +44,15 @@ class FakePlatform : public PosixPlatform {
 
     // ---- What the test sets --------------------------------------------------
     std::string program;  // programPath(); <root>/bin/ZAVI.EXE unless the test sets it
-    std::map<std::string, std::string> env;      // environment()
-    std::string workingDirectory;                // currentDirectory(); root() when empty
-    bool terminal = true;                        // stdoutIsTerminal()
-    bool utf8 = true;                            // terminalIsUtf8()
-    bool keyboardIsTerminal = false;             // stdinIsTerminal()
-    std::string keys;                            // bytes readByte() hands out, in order
+    std::map<std::string, std::string> env;  // environment()
+    std::string workingDirectory;            // currentDirectory(); root() when empty
+    bool terminal = true;                    // stdoutIsTerminal()
+    bool utf8 = true;                        // terminalIsUtf8()
+    bool keyboardIsTerminal = false;         // stdinIsTerminal()
+    std::string keys;                        // bytes readByte() hands out, in order
+    // Positions in `keys` of bytes typed after a pause: a read with a time
+    // limit that would get one reports kNoByteYet once, and the clock moves on.
+    std::set<std::size_t> lateKeys;
     LocalTime clock{2026, 12, 22, 13, 5, 9, 2};  // localTime(): Tue Dec 22 13:05:09 2026
 
     // ---- Faults, by file name (the last path component, any letter case) -----
@@ -81,6 +85,7 @@ class FakePlatform : public PosixPlatform {
     void endKeyInput() override { keyInputActive = false; }
     void setRestoreSequence(std::string_view bytes) override { restoreSequence = bytes; }
     int readByte() override;
+    int readByteWithin(int milliseconds) override;
     void tone(int hertz, int milliseconds) override;
     void sleepMilliseconds(int milliseconds) override;
     LocalTime localTime() override { return clock; }
