@@ -1,6 +1,7 @@
 #include "setup/console.h"
 
 #include <optional>
+#include <string>
 
 #include "common/text.h"
 #include "platform/cp437.h"
@@ -22,13 +23,60 @@ bool terminalInput(SetupConsole& console) {
     return console.platform.stdinIsTerminal();
 }
 
+const std::string kClearDialogue = "\033[" + std::to_string(kDialogueTop) + ";1H\033[J";
+
+// The bytes that `text` goes to the terminal as.
+std::string terminalBytes(SetupConsole& console, std::string_view text) {
+    std::string bytes;
+    bytes.reserve(text.size() + 8);
+    for (char c : text) {
+        if (c == '\n') {
+            bytes += "\r\n";
+        } else {
+            bytes += c;
+        }
+    }
+    return console.platform.terminalIsUtf8() ? cp437ToUtf8(bytes) : bytes;
+}
+
+// After a stop the shell has had the screen: everything that shows now is
+// sent again, from the fixed part down to the cursor.
+void redrawScreen(SetupConsole& console) {
+    console.platform.writeStdout(console.fixedScreen + terminalBytes(console, kClearDialogue) +
+                                 console.sinceClear);
+}
+
+int takePending(SetupConsole& console) {
+    int byte = console.pendingByte;
+    console.pendingByte = -1;
+    return byte;
+}
+
 int nextByte(SetupConsole& console) {
     if (console.pendingByte >= 0) {
-        int byte = console.pendingByte;
-        console.pendingByte = -1;
-        return byte;
+        return takePending(console);
     }
-    return console.platform.readByte();
+    for (;;) {
+        int byte = console.platform.readByte();
+        if (byte != Platform::kContinued) {
+            return byte;
+        }
+        redrawScreen(console);
+    }
+}
+
+// The next byte if it comes within `milliseconds`, else Platform::kNoByteYet.
+// A continue after a stop ends the wait too.
+int nextByteWithin(SetupConsole& console, int milliseconds) {
+    if (console.pendingByte >= 0) {
+        return takePending(console);
+    }
+    int byte = console.platform.readByteWithin(milliseconds);
+    if (byte == Platform::kContinued) {
+        redrawScreen(console);
+        return Platform::kNoByteYet;
+    }
+    return byte;
 }
 
 // The rest of a UTF-8 sequence whose lead byte has been read: the code page
@@ -66,19 +114,20 @@ int decodeUtf8(SetupConsole& console, int lead) {
 }
 
 // After ESC from a terminal: swallows a CSI ("ESC [") or SS3 ("ESC O")
-// sequence, which arrow and function keys send. Anything else after the ESC
-// is kept for the next read and the ESC stands alone.
+// sequence, which arrow and function keys send at once. Nothing within the
+// wait, or anything else after the ESC, leaves the ESC alone; that other byte
+// is kept for the next read. A sequence whose bytes stop coming ends there.
 int readEscape(SetupConsole& console) {
-    int byte = nextByte(console);
+    int byte = nextByteWithin(console, kEscapeWaitMilliseconds);
     if (byte == '[') {
         // Parameter and intermediate bytes up to the final byte 0x40-0x7E.
         do {
-            byte = nextByte(console);
+            byte = nextByteWithin(console, kEscapeWaitMilliseconds);
         } while (byte >= 0x20 && byte < 0x40);
         return kEscapeSequence;
     }
     if (byte == 'O') {
-        nextByte(console);
+        nextByteWithin(console, kEscapeWaitMilliseconds);
         return kEscapeSequence;
     }
     if (byte >= 0) {
@@ -112,23 +161,20 @@ void ringBell(SetupConsole& console) {
 }  // namespace
 
 void writeDialogue(SetupConsole& console, std::string_view text) {
-    std::string bytes;
-    bytes.reserve(text.size() + 8);
-    for (char c : text) {
-        if (c == '\n') {
-            bytes += "\r\n";
-        } else {
-            bytes += c;
-        }
-    }
-    if (console.platform.terminalIsUtf8()) {
-        bytes = cp437ToUtf8(bytes);
-    }
+    const std::string bytes = terminalBytes(console, text);
+    console.sinceClear += bytes;
+    console.platform.writeStdout(bytes);
+}
+
+void drawFixedScreen(SetupConsole& console, std::string_view text) {
+    const std::string bytes = terminalBytes(console, text);
+    console.fixedScreen += bytes;
     console.platform.writeStdout(bytes);
 }
 
 void clearDialogue(SetupConsole& console) {
-    writeDialogue(console, "\033[" + std::to_string(kDialogueTop) + ";1H\033[J");
+    writeDialogue(console, kClearDialogue);
+    console.sinceClear.clear();
 }
 
 char readKeyInput(SetupConsole& console) {

@@ -18,10 +18,15 @@
 // UTF-8 terminal the typed characters are decoded and a character that code
 // page 437 cannot hold is refused with a bell. An escape sequence (arrow and
 // function keys) counts as one key, ESC, and is never stored in a line;
-// other control characters are not stored in lines either. When standard
-// input is no terminal, keys and lines are read from it as plain bytes,
-// without echo (a scripted dialogue): each byte is a key, LF ends a line, CR
-// is dropped.
+// other control characters are not stored in lines either. A lone Escape key
+// is that key once nothing has followed it for kEscapeWaitMilliseconds, so
+// it never takes the next key with it. When standard input is no terminal,
+// keys and lines are read from it as plain bytes, without echo (a scripted
+// dialogue): each byte is a key, LF ends a line, CR is dropped.
+//
+// After the program was stopped (Ctrl-Z) and continued, the next read draws
+// the screen again: the banner, the dialogue region and everything written
+// since the region was last cleared, typed characters included.
 #pragma once
 
 #include <cstddef>
@@ -34,6 +39,10 @@ namespace zavi {
 
 inline constexpr int kDialogueTop = 6;
 inline constexpr int kDialogueBottom = 25;
+// How long the bytes of an arrow or function key may lag behind its ESC.
+// Terminals send them in one write; a person cannot type ESC and the next key
+// within it.
+inline constexpr int kEscapeWaitMilliseconds = 50;
 
 // Thrown by the input calls when standard input has ended. The dialogue
 // catches it, says that nothing was changed and ends the program.
@@ -43,7 +52,15 @@ struct SetupConsole {
     explicit SetupConsole(Platform& p) : platform(p) {}
     Platform& platform;
     int pendingByte = -1;  // an input byte read ahead and not yet used
+    // What a redraw sends, as it went to the terminal: the screen's fixed
+    // part, and everything written since the dialogue region was cleared.
+    std::string fixedScreen;
+    std::string sinceClear;
 };
+
+// Writes text that stays on the screen for the whole run (the banner and the
+// scroll region); a redraw after a stop sends it first.
+void drawFixedScreen(SetupConsole& console, std::string_view text);
 
 // Writes code page 437 text (with SGR sequences, "\n" a line end) at the cursor.
 void writeDialogue(SetupConsole& console, std::string_view text);

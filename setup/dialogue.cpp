@@ -14,8 +14,9 @@ namespace zavi {
 namespace {
 
 // Written by the platform on every way out while the dialogue runs (Ctrl-C
-// and hang-up included): the whole screen as scroll region again, with the
-// cursor kept where it was, the normal colours and a fresh line.
+// and hang-up included) and for a stop (Ctrl-Z): the whole screen as scroll
+// region again, with the cursor kept where it was, the normal colours and a
+// fresh line for the shell.
 constexpr std::string_view kRestoreSequence = "\0337\033[r\0338\033[0m\r\n";
 // The same, where the program itself ends after a message.
 constexpr std::string_view kEndSequence = "\0337\033[r\0338\033[0m";
@@ -72,8 +73,26 @@ std::string typeConfigDirectory(SetupConsole& console) {
     return upperCase(readLineInput(console, kConfigDirectoryLimit));
 }
 
+// Takes the configuration directory's lock before anything there is read or
+// created: two sessions on one directory would overwrite each other's
+// ZAVI.TMP and ZAVI.CFG. A directory that cannot be opened is not locked; the
+// first file opened there fails with its own message.
+void claimConfigDirectory(SetupConsole& console, const SetupRun& run) {
+    // Named as the files' paths name it, so that an empty directory text
+    // stands for the same directory as in them.
+    const std::string directory = joinPath(run.configDirectory, ".");
+    if (console.platform.lockDirectory(directory) != Platform::DirectoryLock::kHeldElsewhere) {
+        return;
+    }
+    clearDialogue(console);
+    writeDialogue(console, "\aAnother setup is running in " + bright(run.configDirectory) + ".\n");
+    writeDialogue(console, "Only one at a time can change its ZAVI.CFG; nothing was changed.\n");
+    throw SetupFailure{1};
+}
+
 // Sets the configuration directory and either the new-file flag or, by
-// leaving it unset, the loading of ZAVI.CFG from there.
+// leaving it unset, the loading of ZAVI.CFG from there. Holds the directory's
+// lock from then on.
 void chooseConfigDirectory(SetupConsole& console, SetupRun& run) {
     std::optional<std::string> generator = findGenerator(console.platform);
     bool typeDirectory = true;
@@ -87,6 +106,7 @@ void chooseConfigDirectory(SetupConsole& console, SetupRun& run) {
     }
     if (!typeDirectory) {
         run.configDirectory = directoryPart(*generator);
+        claimConfigDirectory(console, run);
         clearDialogue(console);
         const std::string configPath = joinPath(run.configDirectory, kConfigFileName);
         if (console.platform.openRead(configPath, LockCheck::kIgnore)) {
@@ -103,6 +123,7 @@ void chooseConfigDirectory(SetupConsole& console, SetupRun& run) {
         clearDialogue(console);
         writeDialogue(console, "New ZAVI.CFG directory is: " + bright(run.configDirectory) + "\n");
         if (askConfirmation(console)) {
+            claimConfigDirectory(console, run);
             return;
         }
         run.configDirectory = typeConfigDirectory(console);
@@ -254,6 +275,9 @@ int dialogue(SetupConsole& console, SetupRun& run) {
         loadConfig(console, run);
     }
     createTemporaryFile(console, run);
+    // Ctrl-C, a hang-up or a closed output from here on takes this unfinished
+    // ZAVI.TMP away with the program.
+    console.platform.setRemovedOnSignal(joinPath(run.configDirectory, kTemporaryFileName));
     askFixedSettings(console, run);
     editColours(run.config, console);
     writeBack(console, run);
@@ -320,7 +344,7 @@ void drawBanner(SetupConsole& console) {
     banner += attribute(kWhiteOnCyan) + "\xFE=-" + repeated(" ", 16);
     banner += attributeSequence(std::nullopt);
     banner += "\033[" + std::to_string(kDialogueTop) + ";" + std::to_string(kDialogueBottom) + "r";
-    writeDialogue(console, banner);
+    drawFixedScreen(console, banner);
     clearDialogue(console);
 }
 
@@ -349,6 +373,7 @@ int runSetup(Platform& platform) {
     } catch (const SetupFailure& failure) {
         exitCode = failure.exitCode;
     }
+    platform.setRemovedOnSignal("");
     closeFiles(run);
     if (inputEnded && run.temporaryExists) {
         // ZAVI.TMP holds half an answer at most. (The failures of the file
@@ -360,6 +385,7 @@ int runSetup(Platform& platform) {
     }
     platform.setRestoreSequence("");
     platform.endKeyInput();
+    platform.unlockDirectory();
     return exitCode;
 }
 

@@ -14,8 +14,10 @@ namespace zavi {
 
 // Runs the setup program on `platform` from the banner to the farewell or a
 // failure; returns the exit code: 0 after the farewell, 1 when a file cannot
-// be opened for reading or the input ends early, 255 when a file cannot be
-// created or written. The terminal is given back as it was in every case.
+// be opened for reading, the input ends early or another setup is running in
+// the configuration directory, 255 when a file cannot be created or written.
+// The terminal is given back as it was in every case, and the directory's
+// lock is released.
 int runSetup(Platform& platform);
 
 // The generator's full path: the current directory is searched first, then
