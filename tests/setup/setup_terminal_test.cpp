@@ -2,9 +2,14 @@
 // operator types them, the screen read back through libvterm, the files it
 // leaves on disk; and last a configuration it wrote, read by the real zavi.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <termios.h>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +57,37 @@ void expectBanner(const VtScreen& screen) {
     EXPECT_TRUE(rowAttribute(screen, 5, 1, 80, 0x07));
 }
 
+// The reset the program writes when it gives the terminal back: the whole
+// screen as scroll region with the cursor kept, the normal colours.
+const std::string kScreenReset = "\0337\033[r\0338\033[0m";
+
+bool linesAndEcho(const termios& modes) {
+    return (modes.c_lflag & ICANON) != 0 && (modes.c_lflag & ECHO) != 0;
+}
+
+bool singleKeys(const termios& modes) {
+    return (modes.c_lflag & (ICANON | ECHO)) == 0;
+}
+
+// The state letter of /proc/<pid>/stat: R, S, T for stopped and so on.
+char processState(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t close = line.rfind(')');
+    return close == std::string::npos || close + 2 >= line.size() ? '?' : line[close + 2];
+}
+
+// Every file of a directory with its bytes.
+std::map<std::string, std::string> directoryContents(const fs::path& directory) {
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : fs::directory_iterator(directory)) {
+        contents[entry.path().filename().string()] =
+            readFileBytes(entry.path()).value_or("<unreadable>");
+    }
+    return contents;
+}
+
 class SetupTerminalTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -71,9 +107,11 @@ class SetupTerminalTest : public ::testing::Test {
 
     fs::path bbs() const { return root_ / "bbs"; }
 
-    void start(const std::string& path) {
-        session_ = std::make_unique<TerminalSession>(
-            SessionOptions{{builtProgram("zavicfg").string()}, root_.string(), {"PATH=" + path}});
+    void start(const std::string& path, bool ownProcessGroup = false) {
+        SessionOptions options{
+            {builtProgram("zavicfg").string()}, root_.string(), {"PATH=" + path}};
+        options.ownProcessGroup = ownProcessGroup;
+        session_ = std::make_unique<TerminalSession>(options);
     }
     void start() { start(bbs().string() + ":/usr/bin:/bin"); }
 
@@ -332,6 +370,189 @@ TEST_F(SetupTerminalTest, InterruptRestoresTheTerminalAndLeavesZaviCfg) {
     after.feed(repeat("x\r\n", 30));
     EXPECT_FALSE(after.contains("ZAVICFG.EXE"));
     EXPECT_EQ(readFileBytes(bbs() / "ZAVI.CFG"), previous);
+}
+
+TEST_F(SetupTerminalTest, LoneEscapeIsOneKeyAndTheNextKeyAnswersTheNextQuestion) {
+    start();
+    // Escape alone answers the driver question (any key but N goes on) at once.
+    answer("Do you have ANSI.SYS loaded? [Y/n]", "\x1B");
+    answer("Path to ZAVI.EXE = " + (bbs() / "zavi").string(), "n");
+    // The N answered the path question: the directory is asked for. An arrow
+    // key there is one key, refused, and none of its bytes is stored.
+    answer("Enter path to read/write ZAVI.CFG directory:", "\x1B[D" + bbs().string() + "\r");
+    ASSERT_TRUE(session_->waitForText("New ZAVI.CFG directory is: " + upperAscii(bbs().string())))
+        << screen().screenText();
+}
+
+TEST_F(SetupTerminalTest, StopGivesTheTerminalBackAndContinueTakesItUpAgain) {
+    start(bbs().string() + ":/usr/bin:/bin", true);
+    newFileStart();
+    answer("Enter path to SPITFIRE work directory:", "half");
+    ASSERT_TRUE(session_->waitForText("half"));
+    ASSERT_TRUE(singleKeys(session_->modes()));
+
+    const std::size_t beforeStop = session_->output().size();
+    session_->send("\x1A");  // Ctrl-Z
+    const int program = session_->foregroundGroup();
+    ASSERT_TRUE(session_->waitUntil([&] {
+        return processState(program) == 'T' && session_->output().ends_with("\r\n");
+    })) << "state "
+        << processState(program);
+    EXPECT_TRUE(linesAndEcho(session_->modes()));
+    EXPECT_EQ(session_->output().substr(beforeStop), kScreenReset + "\r\r\n");
+    // The whole screen scrolls again: lines a shell writes push the banner away.
+    VtScreen stopped;
+    stopped.feed(session_->output());
+    stopped.feed(repeat("$ \r\n", 30));
+    EXPECT_FALSE(stopped.contains("ZAVICFG.EXE"));
+
+    const std::size_t beforeContinue = session_->output().size();
+    session_->signalForeground(SIGCONT);
+    ASSERT_TRUE(session_->waitUntil([&] {
+        return session_->output().size() > beforeContinue && session_->output().ends_with("half");
+    })) << session_->output().substr(beforeContinue);
+    EXPECT_TRUE(singleKeys(session_->modes()));
+    // What it sent after the continue draws the whole screen by itself.
+    VtScreen redrawn;
+    redrawn.feed(stopped.screenText());  // whatever the shell left there
+    redrawn.feed(session_->output().substr(beforeContinue));
+    expectBanner(redrawn);
+    EXPECT_EQ(redrawn.rowText(6), "Enter path to SPITFIRE work directory:");
+    EXPECT_EQ(redrawn.rowText(7), "half");
+    for (int row = 8; row <= 25; ++row) {
+        EXPECT_EQ(redrawn.rowText(row), "") << "row " << row;
+    }
+    EXPECT_EQ(redrawn.cursorRow(), 7);
+    EXPECT_EQ(redrawn.cursorColumn(), 5);
+
+    // The line goes on where it was; a single key, without Enter, answers.
+    answer("half", "way\r");
+    answer("SPITFIRE WORK directory is: HALFWAY", "y");
+    EXPECT_TRUE(session_->waitForText("Enter path to SPITFIRE display directory:"))
+        << screen().screenText();
+}
+
+// Each signal that ends the program, at a prompt before ZAVI.TMP is created
+// (a ZAVI.TMP another run left stays) and at one after (it goes).
+TEST_F(SetupTerminalTest, EndSignalsRestoreTheTerminalAndRemoveOnlyTheirOwnZaviTmp) {
+    rlimit noCore{0, 0};
+    ::getrlimit(RLIMIT_CORE, &noCore);
+    noCore.rlim_cur = 0;  // SIGQUIT would leave a core file
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    const std::string previous = fileLines(withDefaultColours({"W", "D", "0", "YNS"}));
+    const std::string leftOver = "left by another run\r\n";
+    struct Signal {
+        const char* name;
+        int number;
+        std::string typed;  // the key that sends it, or "" for a signal sent by kill
+    };
+    const std::vector<Signal> signals = {{"SIGINT", SIGINT, "\x03"},
+                                         {"SIGQUIT", SIGQUIT, "\x1C"},
+                                         {"SIGTERM", SIGTERM, ""},
+                                         {"SIGHUP", SIGHUP, ""},
+                                         {"SIGPIPE", SIGPIPE, ""}};
+    for (const Signal& signal : signals) {
+        for (const bool afterTemporaryFile : {false, true}) {
+            SCOPED_TRACE(std::string(signal.name) +
+                         (afterTemporaryFile ? " after ZAVI.TMP" : " before ZAVI.TMP"));
+            writeFileBytes(bbs() / "ZAVI.CFG", previous);
+            fs::remove(bbs() / "ZAVI.TMP");
+            if (!afterTemporaryFile) {
+                writeFileBytes(bbs() / "ZAVI.TMP", leftOver);
+            }
+            start();
+            answer("Do you have ANSI.SYS loaded? [Y/n]", "y");
+            std::string last = "Path to ZAVI.EXE =";
+            if (afterTemporaryFile) {
+                answer(last, "y");
+                answer("SPITFIRE WORK directory is: W", "n");
+                last = "Enter path to SPITFIRE work directory:";
+                answer(last, "half");
+                last = "half";
+            }
+            ASSERT_TRUE(session_->waitForText(last)) << screen().screenText();
+            EXPECT_EQ(fs::exists(bbs() / "ZAVI.TMP"), true);
+            if (!signal.typed.empty()) {
+                session_->send(signal.typed);
+            } else {
+                session_->signalForeground(signal.number);
+            }
+            EXPECT_EQ(session_->waitForExit(), 128 + signal.number);
+            EXPECT_TRUE(linesAndEcho(session_->modes()));
+            const std::string& output = session_->output();
+            EXPECT_NE(output.find(kScreenReset, output.rfind(last)), std::string::npos);
+            EXPECT_EQ(readFileBytes(bbs() / "ZAVI.CFG"), previous);
+            EXPECT_EQ(readFileBytes(bbs() / "ZAVI.TMP"),
+                      afterTemporaryFile ? std::nullopt : std::optional<std::string>(leftOver));
+            EXPECT_FALSE(fs::exists(bbs() / "ZAVI.OLD"));
+            EXPECT_FALSE(fs::exists(bbs() / "ZAVI.NEW"));
+        }
+    }
+}
+
+// The reader of zavicfg's output goes away while it waits for a key: the
+// next write ends it, and the terminal it read keys from is as it was.
+TEST_F(SetupTerminalTest, OutputReaderGoingAwayRestoresTheTerminal) {
+    ASSERT_TRUE(fs::exists("/bin/bash"));
+    const std::string script = "'" + builtProgram("zavicfg").string() +
+                               "' | { head -c 1 >/dev/null; echo reader gone; }; "
+                               "echo \"codes ${PIPESTATUS[*]}\"";
+    session_ = std::make_unique<TerminalSession>(
+        SessionOptions{{"/bin/bash", "-c", script},
+                       root_.string(),
+                       {"PATH=" + bbs().string() + ":/usr/bin:/bin"}});
+    ASSERT_TRUE(session_->waitForText("reader gone")) << screen().screenText();
+    session_->send("y");  // a key for zavicfg if it still waits for one
+    ASSERT_TRUE(session_->waitForText("codes " + std::to_string(128 + SIGPIPE) + " 0"))
+        << screen().screenText();
+    EXPECT_EQ(session_->waitForExit(), 0);
+    EXPECT_TRUE(linesAndEcho(session_->modes()));
+    EXPECT_FALSE(fs::exists(bbs() / "ZAVI.TMP"));
+}
+
+// Two sessions at once on one directory, the second reaching it under the
+// same name or through a symbolic link.
+TEST_F(SetupTerminalTest, SecondSessionOnTheSameDirectoryIsRefusedAndTouchesNothing) {
+    const std::string previous = fileLines(withDefaultColours({"W", "D", "0", "YNS"}));
+    fs::create_directory_symlink(bbs(), root_ / "link");
+    for (const fs::path& name : {bbs(), root_ / "link"}) {
+        SCOPED_TRACE(name.string());
+        writeFileBytes(bbs() / "ZAVI.CFG", previous);
+        start();
+        answer("Do you have ANSI.SYS loaded? [Y/n]", "y");
+        answer("Path to ZAVI.EXE =", "y");
+        ASSERT_TRUE(session_->waitForText("SPITFIRE WORK directory is: W"));
+        const std::map<std::string, std::string> before = directoryContents(bbs());
+        ASSERT_EQ(before.count("ZAVI.TMP"), 1u);
+
+        TerminalSession second(SessionOptions{{builtProgram("zavicfg").string()},
+                                              root_.string(),
+                                              {"PATH=" + name.string() + ":/usr/bin:/bin"}});
+        ASSERT_TRUE(second.waitForText("Do you have ANSI.SYS loaded? [Y/n]"));
+        second.send("y");
+        ASSERT_TRUE(second.waitForText("Path to ZAVI.EXE = " + (name / "zavi").string()));
+        second.send("y");
+        EXPECT_EQ(second.waitForExit(), 1) << second.screen().screenText();
+        EXPECT_EQ(second.screen().rowText(6), "Another setup is running in " + name.string() + ".");
+        EXPECT_EQ(second.screen().rowText(7),
+                  "Only one at a time can change its ZAVI.CFG; nothing was changed.");
+        EXPECT_TRUE(linesAndEcho(second.modes()));
+        EXPECT_EQ(directoryContents(bbs()), before);
+
+        // The first session goes on undisturbed to its end.
+        for (const char* shown :
+             {"SPITFIRE WORK directory is: W", "SPITFIRE DISPLAY directory is: D",
+              "Number of nodes is: 0", "The display will be cleared: Y",
+              "The display will be paused: N", "<S>ecurity or <T>imes On, you entered: S",
+              "re-configure the colors?", "Old ZAVI.CFG written to ZAVI.OLD..."}) {
+            answer(shown, "\r");
+        }
+        expectFarewell();
+        EXPECT_EQ(readFileBytes(bbs() / "ZAVI.CFG"), previous);
+        EXPECT_EQ(readFileBytes(bbs() / "ZAVI.OLD"), previous);
+        EXPECT_FALSE(fs::exists(bbs() / "ZAVI.TMP"));
+        fs::remove(bbs() / "ZAVI.OLD");
+    }
 }
 
 // A configuration written by zavicfg, read by the real zavi into the bulletin

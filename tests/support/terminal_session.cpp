@@ -81,6 +81,33 @@ void writeAll(int fd, std::string_view bytes) {
     }
 }
 
+// In the forked session leader: starts the program in a process group of
+// its own in the terminal's foreground, waits for it, and ends as it ended
+// (128 + the signal that ended it). Only async-signal-safe calls after fork.
+[[noreturn]] void waitForProgramInItsOwnGroup(char** argv, char** envp,
+                                              const std::string& execFailure) {
+    pid_t program = ::fork();
+    if (program == 0) {
+        // A background group may take the terminal's foreground only while
+        // it ignores SIGTTOU.
+        ::signal(SIGTTOU, SIG_IGN);
+        ::setpgid(0, 0);
+        ::tcsetpgrp(STDIN_FILENO, ::getpid());
+        ::signal(SIGTTOU, SIG_DFL);
+        ::execve(argv[0], argv, envp);
+        [[maybe_unused]] ssize_t ignored =
+            ::write(STDERR_FILENO, execFailure.data(), execFailure.size());
+        ::_exit(127);
+    }
+    if (program < 0) {
+        ::_exit(127);
+    }
+    int status = 0;
+    while (::waitpid(program, &status, 0) < 0 && errno == EINTR) {
+    }
+    ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+}
+
 }  // namespace
 
 TerminalSession::TerminalSession(const SessionOptions& options)
@@ -110,6 +137,9 @@ TerminalSession::TerminalSession(const SessionOptions& options)
             [[maybe_unused]] ssize_t ignored =
                 ::write(STDERR_FILENO, chdirFailure.data(), chdirFailure.size());
             ::_exit(127);
+        }
+        if (options.ownProcessGroup) {
+            waitForProgramInItsOwnGroup(argv.data(), envp.data(), execFailure);
         }
         ::execve(argv[0], argv.data(), envp.data());
         [[maybe_unused]] ssize_t ignored =
@@ -235,6 +265,41 @@ void TerminalSession::settle(std::chrono::milliseconds duration) {
     auto deadline = Clock::now() + duration;
     while (!closed_ && Clock::now() < deadline) {
         pump(remaining(deadline));
+    }
+}
+
+bool TerminalSession::waitUntil(const std::function<bool()>& condition,
+                                std::chrono::milliseconds timeout) {
+    auto deadline = Clock::now() + timeout;
+    while (!condition()) {
+        if (Clock::now() >= deadline) {
+            return false;
+        }
+        if (closed_ || !pump(std::min(remaining(deadline), std::chrono::milliseconds(10)))) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    return true;
+}
+
+termios TerminalSession::modes() const {
+    termios modes{};
+    if (::tcgetattr(master_, &modes) != 0) {
+        throw std::runtime_error(std::string("cannot read the terminal's modes: ") +
+                                 std::strerror(errno));
+    }
+    return modes;
+}
+
+int TerminalSession::foregroundGroup() const {
+    return ::tcgetpgrp(master_);
+}
+
+void TerminalSession::signalForeground(int signalNumber) const {
+    const int group = foregroundGroup();
+    if (group <= 0 || ::kill(-group, signalNumber) != 0) {
+        throw std::runtime_error("cannot signal the terminal's foreground group: " +
+                                 std::string(std::strerror(errno)));
     }
 }
 

@@ -2,7 +2,10 @@
 // types keys into it and reads its screen through VtScreen.
 #pragma once
 
+#include <termios.h>
+
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +22,10 @@ struct SessionOptions {
     std::vector<std::string> environment;
     int rows = 25;
     int columns = 80;
+    // Runs the program in a process group of its own, in the terminal's
+    // foreground, below a session leader that only waits for it, as a shell
+    // with job control does. Only then does a stop signal really stop it.
+    bool ownProcessGroup = false;
 };
 
 class TerminalSession {
@@ -38,6 +45,17 @@ class TerminalSession {
     int waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(20));
     // Reads output for `duration`, for screens that settle without a marker.
     void settle(std::chrono::milliseconds duration = std::chrono::milliseconds(200));
+    // Reads output until `condition` holds; false after `timeout`.
+    bool waitUntil(const std::function<bool()>& condition,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+    // The terminal's modes as the program's side has them, read from ours.
+    termios modes() const;
+    // The terminal's foreground process group: the program's.
+    int foregroundGroup() const;
+    // Sends a signal to the foreground process group, as the terminal does
+    // for Ctrl-C or Ctrl-Z.
+    void signalForeground(int signalNumber) const;
 
     const VtScreen& screen() const { return screen_; }
     // Everything the program wrote to the terminal so far.
