@@ -494,8 +494,9 @@ TEST_F(SetupTerminalTest, EndSignalsRestoreTheTerminalAndRemoveOnlyTheirOwnZaviT
 // next write ends it, and the terminal it read keys from is as it was.
 TEST_F(SetupTerminalTest, OutputReaderGoingAwayRestoresTheTerminal) {
     ASSERT_TRUE(fs::exists("/bin/bash"));
+    // The group lets go of the pipe before it says so: no reader is left.
     const std::string script = "'" + builtProgram("zavicfg").string() +
-                               "' | { head -c 1 >/dev/null; echo reader gone; }; "
+                               "' | { head -c 1 >/dev/null; exec 0<&-; echo reader gone; }; "
                                "echo \"codes ${PIPESTATUS[*]}\"";
     session_ = std::make_unique<TerminalSession>(
         SessionOptions{{"/bin/bash", "-c", script},
