@@ -471,7 +471,7 @@ TEST_F(SetupTerminalTest, EndSignalsRestoreTheTerminalAndRemoveOnlyTheirOwnZaviT
                 last = "half";
             }
             ASSERT_TRUE(session_->waitForText(last)) << screen().screenText();
-            EXPECT_EQ(fs::exists(bbs() / "ZAVI.TMP"), true);
+            ASSERT_TRUE(fs::exists(bbs() / "ZAVI.TMP"));
             if (!signal.typed.empty()) {
                 session_->send(signal.typed);
             } else {
