@@ -80,13 +80,16 @@ class PosixInputFile final : public InputFile {
     std::optional<std::size_t> readAt(std::uint64_t offset, void* buffer,
                                       std::size_t size) override {
         if (!firstBlockFailed_) {
+            // What the first block holds costs no system call; a block shorter
+            // than asked for met the end of the file.
             const std::uint64_t held = firstBlock_.size();
-            if (offset + size <= held) {
-                std::memcpy(buffer, firstBlock_.data() + offset, size);
-                return size;
+            if (offset < held) {
+                const auto count =
+                    static_cast<std::size_t>(std::min<std::uint64_t>(size, held - offset));
+                std::memcpy(buffer, firstBlock_.data() + offset, count);
+                return count;
             }
-            // A first block shorter than asked for met the end of the file.
-            if (held < kFirstBlockSize && offset >= held) {
+            if (held < kFirstBlockSize) {
                 return 0;
             }
         }
