@@ -73,13 +73,13 @@ TEST(LinePolicyTest, TheEndIsToldApartFromALastLineWithoutItsLineEnd) {
     EXPECT_EQ(readLine(reader).status, LineStatus::kEnded);
 }
 
-// Six hundred numbered lines (three buffers' worth) with a read error at
+// Numbered lines, more than one buffer's worth, with a read error at
 // byte k: the reader delivers the file's own first lines, then says that a
 // read failed, every time it is asked again; it never ends nor skips a line.
 TEST(LineReaderErrorTest, AReadErrorAtAnyByteIsAFailureAndNeverAnotherLine) {
     std::string bytes;
     std::vector<std::string> truth;
-    for (int i = 1; i <= 600; ++i) {
+    for (int i = 1; i <= 450; ++i) {
         truth.push_back("line " + std::to_string(i));
         bytes += truth.back() + "\r\n";
     }

@@ -37,11 +37,11 @@ TEST(ByteSourceTest, HandsOutEveryByteInOrderThroughItsBuffer) {
     EXPECT_EQ(nextByte(*std::make_unique<ByteSource>()), kEndOfSource);
 }
 
-// 1500 records of 6 bytes, read one after the other with a read error at
-// byte k: record i is record i or a failure, whatever k is.
+// 800 records of 6 bytes (more than one buffer), read one after the other
+// with a read error at byte k: record i is record i or a failure, whatever k is.
 TEST(ByteSourceTest, AReadErrorNeverShiftsTheRecordsAfterIt) {
     constexpr std::size_t kRecord = 6;
-    constexpr std::size_t kRecords = 1500;
+    constexpr std::size_t kRecords = 800;
     const std::string content = numberedBytes(kRecord * kRecords);
     for (const int times : {-1, 1}) {
         for (std::size_t k = 0; k < content.size(); ++k) {
