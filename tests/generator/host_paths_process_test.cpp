@@ -27,25 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TemporaryRoot {
-  public:
-    TemporaryRoot() {
-        std::string pattern = (fs::temp_directory_path() / "zavi-paths-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot create a temporary directory");
-        }
-        path_ = pattern;
-    }
-    ~TemporaryRoot() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
-
 // Runs `program` with standard input from /dev/null and standard output into
 // `output`, after `prepare` has run in the child (it changes the current
 // directory). The exit code, or -1 when it did not end within `limit` (it is
@@ -95,7 +76,7 @@ Board twoCallers() {
 }
 
 TEST(HostPathsProcessTest, DirectoriesWhoseNamesAreNotAsciiAreUsedAsTheSystemNamesThem) {
-    TemporaryRoot root;
+    TemporaryRoot root("zavi-paths");
     Board board = twoCallers();
     board.hostDirectory = "h\xC3\xB3st";          // "hóst"
     board.programDirectory = "bin-\xE2\x82\xAC";  // "bin-€", which code page 437 cannot hold
@@ -122,7 +103,7 @@ TEST(HostPathsProcessTest, DirectoriesWhoseNamesAreNotAsciiAreUsedAsTheSystemNam
 }
 
 TEST(HostPathsProcessTest, ACurrentDirectoryThatIsGoneIsNeverTakenForTheRoot) {
-    TemporaryRoot root;
+    TemporaryRoot root("zavi-paths");
     Board board = twoCallers();
     board.workDirectoryText = "TMP";  // relative: nothing there once the directory is gone
     layOutBoard(board, root.path());
@@ -155,7 +136,7 @@ TEST(HostPathsProcessTest, ACurrentDirectoryThatIsGoneIsNeverTakenForTheRoot) {
 // directories relative to it: every file is still found, through the
 // current directory itself.
 TEST(HostPathsProcessTest, ACurrentDirectoryTooDeepToNameStillResolvesRelativePaths) {
-    TemporaryRoot root;
+    TemporaryRoot root("zavi-paths");
     Board board = twoCallers();
     board.workDirectoryText = "WORK";
     board.displayDirectoryText = "DISPLAY";
@@ -216,30 +197,27 @@ TEST(HostPathsProcessTest, ACurrentDirectoryTooDeepToNameStillResolvesRelativePa
 }
 
 TEST(HostPathsProcessTest, AFifoInPlaceOfAFileIsRefusedWithoutWaiting) {
-    {
-        SCOPED_TRACE("ZAVI.CFG");
-        TemporaryRoot root;
+    struct Case {
+        std::string file;  // below the root
+        int exitCode;
+        std::string console;  // what standard output shows
+    };
+    for (const Case& c : {Case{"bin/ZAVI.CFG", 255, "ZAVI !FATAL! ERROR 01."},
+                          Case{"work/ZAVI2.DAT", 0, "Cannot open ..\\WORK\\ZAVI2.DAT file."}}) {
+        SCOPED_TRACE(c.file);
+        TemporaryRoot root("zavi-paths");
         layOutBoard(twoCallers(), root.path());
         const fs::path program = root.path() / "bin" / "zavi";
         installCopy(builtProgram("zavi"), program);
-        fs::remove(root.path() / "bin" / "ZAVI.CFG");
-        ASSERT_EQ(mkfifo((root.path() / "bin" / "ZAVI.CFG").c_str(), 0644), 0);
-        EXPECT_EQ(runProgram(program, root.path() / "out", changeTo(root.path() / "host")), 255);
-        EXPECT_NE(fileText(root.path() / "out").find("ZAVI !FATAL! ERROR 01."), std::string::npos);
-    }
-    {
-        SCOPED_TRACE("a speed file");
-        TemporaryRoot root;
-        layOutBoard(twoCallers(), root.path());
-        const fs::path program = root.path() / "bin" / "zavi";
-        installCopy(builtProgram("zavi"), program);
-        fs::remove(root.path() / "work" / "ZAVI2.DAT");
-        ASSERT_EQ(mkfifo((root.path() / "work" / "ZAVI2.DAT").c_str(), 0644), 0);
-        EXPECT_EQ(runProgram(program, root.path() / "out", changeTo(root.path() / "host")), 0);
-        EXPECT_NE(fileText(root.path() / "out").find("Cannot open ..\\WORK\\ZAVI2.DAT file."),
-                  std::string::npos);
-        EXPECT_NE(fileText(root.path() / "display/SFNOD1.BBS").find(" Bob Sample "),
-                  std::string::npos);
+        fs::remove(root.path() / c.file);
+        ASSERT_EQ(mkfifo((root.path() / c.file).c_str(), 0644), 0);
+        EXPECT_EQ(runProgram(program, root.path() / "out", changeTo(root.path() / "host")),
+                  c.exitCode);
+        EXPECT_NE(fileText(root.path() / "out").find(c.console), std::string::npos);
+        if (c.exitCode == 0) {
+            EXPECT_NE(fileText(root.path() / "display/SFNOD1.BBS").find(" Bob Sample "),
+                      std::string::npos);
+        }
     }
 }
 
