@@ -4,79 +4,77 @@
 
 namespace zavi {
 
-ColourSet defaultColours() {
-    return ColourSet{{"1;33", "1;34", "1;37", "1;36", "1;36", "1;36", "1;33", "1;36", "1;36"}};
-}
-
 namespace {
 
-constexpr char kCarriageReturn = '\r';
-constexpr char kLineFeed = '\n';
-constexpr char kEndOfFileMark = 0x1A;
+constexpr std::string_view kLineEnd = "\r\n";
 
-// One byte of the file, or nothing at its end (the 0x1A mark included).
-bool readByte(LineReader& reader, char& byte) {
-    if (reader.ended || !reader.file) {
-        reader.ended = true;
-        return false;
-    }
-    if (reader.file->read(&byte, 1) != 1 || byte == kEndOfFileMark) {
-        reader.ended = true;
-        return false;
-    }
-    return true;
+void writeLine(OutputFile& file, std::string_view text) {
+    file.write(text);
+    file.write(kLineEnd);
 }
 
 }  // namespace
 
-std::string nextLine(LineReader& reader) {
-    std::string line;
-    char byte = 0;
-    while (readByte(reader, byte)) {
-        if (byte == kCarriageReturn && !readByte(reader, byte)) {
-            break;
-        }
-        if (byte == kLineFeed) {
-            return line.empty() ? std::string(" ") : line;
-        }
-        if (line.size() < kConfigLineLimit) {
-            line.push_back(byte);
-        }
-    }
-    return line.empty() ? std::string(" ") : line;
+ColourSet defaultColours() {
+    return ColourSet{{"1;33", "1;34", "1;37", "1;36", "1;36", "1;36", "1;33", "1;36", "1;36"}};
 }
 
-void splitFlags(GeneratorConfig& config) {
+void splitFlags(Configuration& config, std::string_view flagsLine) {
     auto flag = [&](std::size_t position) {
-        return position < config.flagsLine.size() ? config.flagsLine.substr(position, 1)
-                                                  : std::string();
+        return position < flagsLine.size() ? std::string(flagsLine.substr(position, 1))
+                                           : std::string();
     };
     config.clearFlag = flag(0);
     config.pauseFlag = flag(1);
     config.lastFieldChoice = flag(2);
 }
 
-GeneratorConfig readFixedPart(LineReader& reader) {
-    GeneratorConfig config;
+Configuration readFixedPart(LineReader& reader) {
+    Configuration config;
     config.workDirectory = nextLine(reader);
     config.displayDirectory = nextLine(reader);
     config.nodeCountText = std::string(leftPart(nextLine(reader), kNodeCountTextLimit));
-    config.flagsLine = std::string(leftPart(nextLine(reader), kFlagsLineLimit));
+    splitFlags(config, leftPart(nextLine(reader), kFlagsLineLimit));
     for (int area = 1; area <= kColourAreaCount; ++area) {
         config.colours[area] = std::string(leftPart(nextLine(reader), kColourCodeLimit));
     }
-    splitFlags(config);
     return config;
 }
 
+std::vector<std::string> fixedPartLines(const Configuration& config) {
+    std::vector<std::string> lines{config.workDirectory, config.displayDirectory,
+                                   config.nodeCountText, config.flagsLine()};
+    lines.insert(lines.end(), config.colours.codes.begin(), config.colours.codes.end());
+    return lines;
+}
+
+void writeFixedPart(OutputFile& file, const Configuration& config) {
+    for (const std::string& line : fixedPartLines(config)) {
+        writeLine(file, line);
+    }
+}
+
+NodeTextLines readNodeTextLines(LineReader& reader) {
+    NodeTextLines lines;
+    lines.noCallerText = std::string(leftPart(nextLine(reader), kNoCallerTextLimit));
+    lines.privateLevel = std::string(leftPart(nextLine(reader), kPrivateLevelLimit));
+    return lines;
+}
+
 NodeTextPair readNodeTextPair(LineReader& reader) {
-    NodeTextPair pair;
-    pair.noCallerText = std::string(leftPart(nextLine(reader), kNoCallerTextLimit));
-    pair.privateLevel = parseNumber(leftPart(nextLine(reader), kPrivateLevelLimit));
-    return pair;
+    NodeTextLines lines = readNodeTextLines(reader);
+    return NodeTextPair{std::move(lines.noCallerText), parseNumber(lines.privateLevel)};
+}
+
+void writeNodeTextLines(OutputFile& file, const NodeTextLines& lines) {
+    writeLine(file, lines.noCallerText);
+    writeLine(file, lines.privateLevel);
 }
 
 std::string siblingPath(std::string_view programPath, std::string_view extension) {
+    if (programPath.empty()) {
+        return std::string();
+    }
     std::size_t nameStart = programPath.find_last_of("\\/");
     nameStart = nameStart == std::string_view::npos ? 0 : nameStart + 1;
     std::string_view name = programPath.substr(nameStart);

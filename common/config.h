@@ -1,5 +1,6 @@
 // The configuration file ZAVI.CFG: its one definition, shared by the
-// generator, which reads it at every run, and the setup program, which writes it.
+// generator, which reads it at every run, and the setup program, which loads
+// and writes it.
 //
 // The file is code page 437 text, one value per line, meaning given by the
 // line's position alone:
@@ -13,16 +14,18 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "common/line_reader.h"
 #include "platform/platform.h"
 
 namespace zavi {
 
-// Longest line of the file, without its line end.
-inline constexpr std::size_t kConfigLineLimit = 49;
+// Longest line of the file, without its line end: the limit of the
+// directories too.
+inline constexpr std::size_t kConfigLineLimit = kConfigLines.limit;
 inline constexpr std::size_t kNodeCountTextLimit = 3;
 inline constexpr std::size_t kFlagsLineLimit = 3;
 inline constexpr std::size_t kColourCodeLimit = 4;
@@ -57,55 +60,70 @@ struct ColourSet {
 // The colours a new configuration starts with.
 ColourSet defaultColours();
 
-// The fixed part of the file, lines 1 to 13, as the generator holds it.
-struct GeneratorConfig {
+// The fixed part of the file, lines 1 to 13, as both programs hold it. The
+// flags are one-character texts, or empty where the flags line is shorter;
+// they are tested exactly, so a lower-case y or s sets nothing.
+struct Configuration {
     std::string workDirectory;     // at most 49 characters
     std::string displayDirectory;  // at most 49 characters
     std::string nodeCountText;     // at most 3
-    std::string flagsLine;         // at most 3
-    std::string clearFlag;         // first character of flagsLine, or empty
-    std::string pauseFlag;         // second character, or empty
-    std::string lastFieldChoice;   // third character, or empty
-    ColourSet colours;             // each at most 4 characters
+    std::string clearFlag;         // first character of the flags line
+    std::string pauseFlag;         // second character
+    std::string lastFieldChoice;   // third character
+    ColourSet colours;             // each at most 4 characters (6 while marked in the setup)
+
+    // Line 4 of the file: the three flags joined.
+    std::string flagsLine() const { return clearFlag + pauseFlag + lastFieldChoice; }
+    // The bulletins begin with the clear code.
+    bool clearsDisplay() const { return clearFlag == "Y"; }
+    // The bulletins end with the pause code.
+    bool pausesAtEnd() const { return pauseFlag == "Y"; }
+    // The last column shows the security level ("Sec"), not the number of calls.
+    bool showsSecurityLevel() const { return lastFieldChoice == "S"; }
 };
 
-// One node's pair of lines.
+// Sets the three flags from a flags line (at most its first three characters).
+void splitFlags(Configuration& config, std::string_view flagsLine);
+
+// Reads lines 1 to 13. Values longer than their limits are cut to them. A
+// read error shows in reader.failed.
+Configuration readFixedPart(LineReader& reader);
+
+// The 13 lines of the fixed part, without line ends, as the file holds them.
+std::vector<std::string> fixedPartLines(const Configuration& config);
+
+// Writes the 13 lines, each followed by CR LF. Failed writes show when the
+// file is closed.
+void writeFixedPart(OutputFile& file, const Configuration& config);
+
+// One node's pair of lines as the file holds them.
+struct NodeTextLines {
+    std::string noCallerText;  // at most 40 characters are used
+    std::string privateLevel;  // at most 5 characters, a number by the number rule
+};
+
+// One node's pair as the generator uses it.
 struct NodeTextPair {
     std::string noCallerText;  // at most 40 characters
     std::int16_t privateLevel = 0;
 };
 
-// Reads a configuration-style text file line by line.
-//
-// CR bytes are dropped (the byte after a CR is taken without testing it for
-// another CR), LF ends a line, the byte 0x1A ends the file. An empty line, and
-// every request once the file has ended, yields a single space. A last line
-// without a line end counts as a line. A line longer than 49 characters yields
-// its first 49; the rest of it is skipped, never stored.
-struct LineReader {
-    std::unique_ptr<InputFile> file;
-    bool ended = false;
-};
+// The next node's two lines, cut to 40 and 5 characters.
+NodeTextLines readNodeTextLines(LineReader& reader);
 
-// The next line, without its line end (see LineReader).
-std::string nextLine(LineReader& reader);
-
-// Reads lines 1 to 13 into a GeneratorConfig. Values longer than their limits
-// are cut to them.
-GeneratorConfig readFixedPart(LineReader& reader);
-
-// Splits a flags line into its three one-character flags.
-void splitFlags(GeneratorConfig& config);
-
-// The next node's pair: its no-caller text (first 40 characters) and its
-// private level by the number rule.
+// The next node's pair: its no-caller text and its private level by the
+// number rule.
 NodeTextPair readNodeTextPair(LineReader& reader);
+
+// Writes a node's two lines, each followed by CR LF.
+void writeNodeTextLines(OutputFile& file, const NodeTextLines& lines);
 
 // `programPath` with its extension replaced by `extension` (three letters):
 // C:\BBS\ZAVI.EXE gives C:\BBS\ZAVI.CFG. A name without a three-letter
 // extension, as programs on Linux have, gets a dot and the extension appended:
-// /opt/bbs/zavi gives /opt/bbs/zavi.CFG, which the case-insensitive lookup
-// finds as ZAVI.CFG.
+// /opt/bbs/zavi gives /opt/bbs/zavi.CFG, which the letter-case lookup finds as
+// ZAVI.CFG. An empty path (a program that does not know where it lies) gives
+// an empty path.
 std::string siblingPath(std::string_view programPath, std::string_view extension);
 
 }  // namespace zavi

@@ -6,6 +6,8 @@
 #include "generator/progress_screen.h"
 #include "generator/run_context.h"
 #include "generator/version.h"
+#include "platform/dos_files.h"
+#include "platform/host_path.h"
 
 namespace zavi {
 
@@ -40,13 +42,13 @@ void writeRule(RunContext& run, char character) {
 void openBulletin(RunContext& run, Platform& platform) {
     const std::string base = run.config.displayDirectory + "\\SFNOD" + run.drop.nodeText;
     run.plainBulletinPath = base + ".BBS";
-    run.bulletin.plain = platform.create(run.plainBulletinPath);
+    run.bulletin.plain = createForWriting(platform, hostPath(platform, run.plainBulletinPath));
     if (!run.bulletin.plain) {
         run.errorState = kPlainBulletinNotCreated;
         return;
     }
     run.colourBulletinPath = base + ".CLR";
-    run.bulletin.colour = platform.create(run.colourBulletinPath);
+    run.bulletin.colour = createForWriting(platform, hostPath(platform, run.colourBulletinPath));
     if (!run.bulletin.colour) {
         run.errorState = kColourBulletinNotCreated;
         return;
@@ -68,7 +70,7 @@ void writeHeader(RunContext& run, ProgressScreen& progress) {
     const ColourSet& colours = run.config.colours;
 
     showStepMessage(progress, "Checking for Clear flag.");
-    if (run.config.clearFlag == "Y") {
+    if (run.config.clearsDisplay()) {
         writeElement(run.bulletin, std::string(1, kClearCode), std::string(1, kClearCode));
     }
 
@@ -86,7 +88,7 @@ void writeHeader(RunContext& run, ProgressScreen& progress) {
 
     showStepMessage(progress, "Checking Sec or Times.");
     const std::string titles =
-        run.config.lastFieldChoice == "S"
+        run.config.showsSecurityLevel()
             ? "Caller                From                 Is                 Node  Bps   Sec\r\n"
             : "Caller                From                 Is                 Node  Bps Calls\r\n";
     writeElement(run.bulletin, " " + titles,
@@ -115,7 +117,7 @@ void writeFooter(RunContext& run, ProgressScreen& progress) {
                  "\033[0m-=" + mark + " \033[1;37mZAVI \033[0m" + version + " " + mark + "=-\r\n");
 
     showStepMessage(progress, "Checking for Pause flag.");
-    if (run.config.pauseFlag == "Y") {
+    if (run.config.pausesAtEnd()) {
         const std::string pause = std::string(1, kPauseCode) + "\r\n";
         writeElement(run.bulletin, pause, pause);
     }

@@ -3,54 +3,24 @@
 #include <string_view>
 
 #include "common/config.h"
+#include "common/line_reader.h"
 #include "common/text.h"
 #include "generator/progress_screen.h"
 #include "generator/run_context.h"
+#include "platform/dos_files.h"
+#include "platform/host_path.h"
 
 namespace zavi {
 
 namespace {
 
 constexpr std::string_view kDropFileName = "SFDOORS.DAT";
-constexpr int kDropFileLines = 24;
+constexpr int kDropFileLineCount = 24;
 constexpr int kSpeedLine = 5;
 constexpr int kSecurityLevelLine = 11;
 constexpr int kTrueFlagLine = 21;
 constexpr int kNodeLine = 24;
-// The host's lines are read whole up to this length; the rest of a longer
-// line is skipped.
-constexpr std::size_t kDropLineLimit = 254;
 constexpr std::size_t kSecurityLevelLimit = 5;
-
-// Reads the drop file as DOS text: CR bytes are dropped, LF ends a line, the
-// byte 0x1A ends the file. Once the file has ended every line is empty, so a
-// short drop file gives empty texts, never a line read earlier.
-class DropFileLines {
-  public:
-    explicit DropFileLines(InputFile& file) : file_(file) {}
-
-    std::string next() {
-        std::string line;
-        char byte = 0;
-        while (!ended_) {
-            if (file_.read(&byte, 1) != 1 || byte == 0x1A) {
-                ended_ = true;
-                break;
-            }
-            if (byte == '\n') {
-                break;
-            }
-            if (byte != '\r' && line.size() < kDropLineLimit) {
-                line.push_back(byte);
-            }
-        }
-        return line;
-    }
-
-  private:
-    InputFile& file_;
-    bool ended_ = false;
-};
 
 // True when the node text can stand inside a file name in the work and the
 // display directory without leading out of it: 1 to 4 characters, none of
@@ -78,17 +48,18 @@ std::string speedFileName(std::string_view node) {
 
 void readDropFile(RunContext& run, Platform& platform, ProgressScreen& progress) {
     showStepMessage(progress, "Opening SFDOORS.DAT file.");
-    std::unique_ptr<InputFile> file = platform.openRead(kDropFileName);
+    // In the current directory: the name is handed to the system as it is.
+    std::unique_ptr<InputFile> file = openForReading(platform, kDropFileName);
     if (!file) {
         run.errorState = kDropFileNotOpened;
         return;
     }
     showStepMessage(progress, "Reading SFDOORS.DAT file.");
 
-    DropFileLines lines(*file);
+    LineReader lines = lineReaderFor(std::move(file), kDropFileLines);
     std::string nodeText;
-    for (int number = 1; number <= kDropFileLines; ++number) {
-        std::string line = lines.next();
+    for (int number = 1; number <= kDropFileLineCount; ++number) {
+        std::string line = nextLine(lines);
         switch (number) {
             case kSpeedLine:
                 run.drop.speedText = std::string(leftPart(line, kSpeedTextLimit));
@@ -106,8 +77,10 @@ void readDropFile(RunContext& run, Platform& platform, ProgressScreen& progress)
                 break;
         }
     }
-    file.reset();
-
+    if (lines.failed) {
+        run.errorState = kDropFileNotRead;
+        return;
+    }
     if (!isUsableNodeText(nodeText)) {
         // The text is not kept: nothing downstream may build a name from it.
         run.drop.nodeText.clear();
@@ -121,7 +94,8 @@ void writeSpeedFile(RunContext& run, Platform& platform, ProgressScreen& progres
     const std::string name = speedFileName(run.drop.nodeText);
     run.speedFilePath = run.config.workDirectory + "\\" + name;
     showStepMessage(progress, "Creating " + name + " file.");
-    std::unique_ptr<OutputFile> file = platform.create(run.speedFilePath);
+    std::unique_ptr<OutputFile> file =
+        createForWriting(platform, hostPath(platform, run.speedFilePath));
     if (!file) {
         run.errorState = kSpeedFileNotCreated;
         return;
@@ -140,17 +114,22 @@ std::string readSpeedText(const std::string& workDirectory, int nodeNumber, Plat
     const std::string number = std::to_string(nodeNumber);
     const std::string path = workDirectory + "\\" + speedFileName(number);
     showStepMessage(progress, "Reading " + speedFileName(number) + ".");
-    LineReader reader;
-    reader.file = platform.openRead(path);
-    if (!reader.file) {
+    std::unique_ptr<InputFile> file = openForReading(platform, hostPath(platform, path));
+    if (!file) {
         writeConsoleText(progress, "\n\n\nCannot open " + upperCase(path) + " file.\n");
         writeConsoleText(progress, "Error Handled.  Continuing on!\n");
         return std::string();
     }
     // An empty file reads like an empty line, a single blank; a line without
     // a line end is taken as it is. Either way the text is this file's own.
-    std::string speed(leftPart(nextLine(reader), kSpeedTextLimit));
-    return speed;
+    LineReader reader = lineReaderFor(std::move(file), kConfigLines);
+    const Line line = readLine(reader);
+    if (line.status == LineStatus::kReadError) {
+        writeConsoleText(progress, "\n\n\nCannot read " + upperCase(path) + " file.\n");
+        writeConsoleText(progress, "Error Handled.  Continuing on!\n");
+        return std::string();
+    }
+    return std::string(leftPart(line.text, kSpeedTextLimit));
 }
 
 }  // namespace zavi

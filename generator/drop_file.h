@@ -31,8 +31,8 @@ struct DropInfo {
 // lacks read as empty; a line is taken up to 254 characters, the rest of a
 // longer one is skipped; the speed is cut to 7 characters and the security
 // level line to 5 before the number rule. Sets kDropFileNotOpened when the file
-// cannot be opened, kNodeTextUnusable (leaving nodeText empty) when the node
-// text is empty, longer than 4 characters, "." or "..", or holds a byte no DOS
+// cannot be opened, kDropFileNotRead when a read of it fails, kNodeTextUnusable (leaving nodeText
+// empty) when the node text is empty, longer than 4 characters, "." or "..", or holds a byte no DOS
 // file name may hold (separators, drive colon and blank among them).
 void readDropFile(RunContext& run, Platform& platform, ProgressScreen& progress);
 
@@ -42,7 +42,8 @@ void writeSpeedFile(RunContext& run, Platform& platform, ProgressScreen& progres
 
 // The speed text recorded for node `nodeNumber`: the first line of its speed
 // file, at most 7 characters (a single blank for an empty line or file), or an
-// empty text (with two lines on standard output) when the file cannot be opened.
+// empty text (with two lines on standard output) when the file cannot be
+// opened or read.
 std::string readSpeedText(const std::string& workDirectory, int nodeNumber, Platform& platform,
                           ProgressScreen& progress);
 

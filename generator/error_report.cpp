@@ -1,10 +1,12 @@
 // The fatal error report: console account, error log entry, beep, exit 255.
 //
 // The log ZAVI.ERR normally lies in the work directory. When the
-// configuration could not be opened the work directory is unknown, so the
-// log beside the program is used instead. When the chosen log cannot be
-// opened, that becomes error 09, which is logged beside the program and is
-// followed there by the entry of the original error.
+// configuration could not be opened or read the work directory is unknown,
+// so the log beside the program is used instead. When the chosen log cannot
+// be opened, that becomes error 09, which is logged beside the program and is
+// followed there by the entry of the original error. When the program does
+// not even know its own path, no log can be found: the console gets the
+// whole account.
 #include "generator/error_report.h"
 
 #include <array>
@@ -17,6 +19,8 @@
 #include "generator/progress_screen.h"
 #include "generator/run_context.h"
 #include "generator/version.h"
+#include "platform/dos_files.h"
+#include "platform/host_path.h"
 
 namespace zavi {
 
@@ -60,7 +64,29 @@ std::string timeStamp(const LocalTime& time) {
 // The header names the node only when the drop file was read and its node
 // text was found fit to be shown.
 bool headerNamesNode(int state) {
-    return state >= kArgumentsGiven && state != kNodeTextUnusable;
+    return state >= kArgumentsGiven && state != kNodeTextUnusable && state != kConfigNotRead &&
+           state != kDropFileNotRead;
+}
+
+// Only once the configuration has been read is the work directory known.
+bool logsBesideProgram(int state) {
+    return state < kDropFileNotOpened || state == kConfigNotRead;
+}
+
+// The log's path as the texts quote it (upper-cased) and as the system takes it.
+struct LogPlace {
+    std::string quoted;
+    std::string host;
+};
+
+LogPlace workDirectoryLog(const RunContext& run, Platform& platform) {
+    const std::string path = run.config.workDirectory + "\\ZAVI.ERR";
+    return LogPlace{upperCase(path), hostPath(platform, path)};
+}
+
+LogPlace besideProgramLog(const RunContext& run) {
+    const std::string path = siblingPath(run.programPath, "ERR");
+    return LogPlace{upperCase(shownPath(path)), path};
 }
 
 std::string entryHeader(const RunContext& run, int headerState, const std::string& stamp) {
@@ -85,16 +111,22 @@ std::string displayDirectoryLines(const RunContext& run) {
            std::string(kContinuation) + "path to your SPITFIRE display directory.\n";
 }
 
-// The error text of `state`, each line ending in "\n". `failedLogPath` is
-// quoted by error 09 only.
+// The error text of `state`, each line ending in "\n". `failedLogPath`, as
+// texts quote it, is quoted by error 09 only.
 std::string errorText(const RunContext& run, int state, const std::string& failedLogPath) {
     const std::string indent(kContinuation);
     switch (state) {
         case kConfigNotOpened:
-            return "Error 01 = Could not open " + upperCase(run.configPath) +
+            if (run.programPath.empty()) {
+                return "Error 01 = The system did not tell where ZAVI.EXE lies, so ZAVI.CFG,\n" +
+                       indent + "which must lie beside it, cannot be found.  On Linux the\n" +
+                       indent + "program's path is read from /proc/self/exe: make sure that\n" +
+                       indent + "/proc is mounted where ZAVI runs.\n";
+            }
+            return "Error 01 = Could not open " + upperCase(shownPath(run.configPath)) +
                    ".  Please make sure that\n" + indent +
                    "ZAVI.CFG is located in the same directory as ZAVI.EXE.\n" + indent +
-                   "ZAVI.EXE being run from: " + run.programPath + ".\n" + indent +
+                   "ZAVI.EXE being run from: " + shownPath(run.programPath) + ".\n" + indent +
                    "If you have not created ZAVI.CFG, please refer to ZAVI.DOC for\n" + indent +
                    "information on how to create and set up this file.\n";
         case kDropFileNotOpened:
@@ -123,8 +155,8 @@ std::string errorText(const RunContext& run, int state, const std::string& faile
             return "Error 08 = Could not create the " + upperCase(run.colourBulletinPath) +
                    " display.\n" + displayDirectoryLines(run);
         case kErrorLogNotOpened:
-            return "Error 09 = Could not open " + upperCase(failedLogPath) + " error file.\n" +
-                   indent + "Check this path and see if your ZAVI.CFG\n" + indent +
+            return "Error 09 = Could not open " + failedLogPath + " error file.\n" + indent +
+                   "Check this path and see if your ZAVI.CFG\n" + indent +
                    "is incorrect.  Make sure \"" + upperCase(run.config.workDirectory) +
                    "\" is the\n" + indent + "correct path to your SPITFIRE work directory.\n" +
                    indent + "The original error will now be logged in the next entry.\n";
@@ -134,6 +166,15 @@ std::string errorText(const RunContext& run, int state, const std::string& faile
         case kBulletinNotWritten:
             return "Error 11 = Could not write the " + upperCase(run.failedBulletinPath) +
                    " display.\n" + displayDirectoryLines(run);
+        case kConfigNotRead:
+            return "Error 12 = Could not read " + upperCase(shownPath(run.configPath)) +
+                   ".  It was opened, but reading\n" + indent +
+                   "it failed.  Please make sure that the disk that holds ZAVI.CFG\n" + indent +
+                   "can be read.\n";
+        case kDropFileNotRead:
+            return "Error 13 = Could not read SFDOORS.DAT.  It was found, but reading it\n" +
+                   indent + "failed.  Please make sure that the disk of your SPITFIRE\n" + indent +
+                   "directory can be read.\n";
         default:
             return "-!- Error ?? = Unknown error occurred -!-\n";
     }
@@ -176,14 +217,24 @@ void closeRunFiles(RunContext& run) {
         run.bulletin.colour->close();
         run.bulletin.colour.reset();
     }
-    run.configFile.file.reset();
+    run.configFile = LineReader{};
     run.userFile.reset();
-    run.statusFile.reset();
+    run.statusFile = ByteSource{};
 }
 
 void beep(Platform& platform) {
     platform.tone(40, 400);
     platform.tone(25, 800);
+}
+
+// Without the program's own path there is no place for a log: the console
+// says so and shows the entry's text instead.
+void tellOnTheConsoleOnly(const RunContext& run, Platform& platform, ProgressScreen& progress) {
+    writeConsoleText(progress,
+                     "\nZAVI.ERR cannot be written: the directory of ZAVI.EXE is unknown.\n");
+    beep(platform);
+    writeConsoleText(progress, "\nZAVI !FATAL! ERROR " + twoDigits(run.errorState) + ".\n");
+    writeConsoleText(progress, errorText(run, run.errorState, std::string()));
 }
 
 }  // namespace
@@ -193,23 +244,24 @@ int reportFatalError(RunContext& run, Platform& platform, ProgressScreen& progre
     closeRunFiles(run);
     restoreScreen(progress, kLineEndsAfterRestore);
     const std::string stamp = timeStamp(platform.localTime());
-    const std::string besideProgram = siblingPath(run.programPath, "ERR");
+    const LogPlace besideProgram = besideProgramLog(run);
 
-    // Only from state 2 on was the configuration read, and with it the work
-    // directory; anything below that is logged beside the program.
-    std::string logPath;
-    if (run.errorState >= kDropFileNotOpened) {
-        logPath = run.config.workDirectory + "\\ZAVI.ERR";
+    LogPlace log;
+    if (!logsBesideProgram(run.errorState)) {
+        log = workDirectoryLog(run, platform);
+    } else if (besideProgram.host.empty()) {
+        tellOnTheConsoleOnly(run, platform, progress);
+        return kFatalExitCode;
     } else {
-        logPath = besideProgram;
+        log = besideProgram;
         writeConsoleText(progress, kBesideProgramNotice);
     }
 
     int firstError = run.errorState;
     std::string failedLogPath;
-    std::unique_ptr<OutputFile> log = platform.openAppend(logPath);
-    if (!log) {
-        writeConsoleText(progress, "\nCannot open " + upperCase(logPath) + " file.\n");
+    std::unique_ptr<OutputFile> logFile = openForAppending(platform, log.host);
+    if (!logFile) {
+        writeConsoleText(progress, "\nCannot open " + log.quoted + " file.\n");
         writeConsoleText(
             progress,
             "Your ZAVI.CFG must not be correct, or you don't have it in the same directory\n"
@@ -218,7 +270,7 @@ int reportFatalError(RunContext& run, Platform& platform, ProgressScreen& progre
                 upperCase(run.config.workDirectory) +
                 " is indeed your\n"
                 "SPITFIRE work path.  If it's not, we're on our way to fixing this!\n");
-        failedLogPath = logPath;
+        failedLogPath = log.quoted;
         run.errorState = kErrorLogNotOpened;
     }
 
@@ -229,7 +281,7 @@ int reportFatalError(RunContext& run, Platform& platform, ProgressScreen& progre
     bool lossReported = false;
     auto reportLostEntry = [&] {
         if (!lossReported) {
-            writeConsoleText(progress, "\nCould not write to " + upperCase(logPath) +
+            writeConsoleText(progress, "\nCould not write to " + log.quoted +
                                            " file; the error entry is incomplete.\n");
             lossReported = true;
         }
@@ -239,20 +291,20 @@ int reportFatalError(RunContext& run, Platform& platform, ProgressScreen& progre
         writeConsoleText(progress, "\nZAVI !FATAL! ERROR " + twoDigits(run.errorState) + ".\n");
         if (run.errorState != kErrorLogNotOpened) {
             writeConsoleText(progress,
-                             "Please review " + upperCase(logPath) + " to determine the error.\n");
+                             "Please review " + log.quoted + " to determine the error.\n");
             platform.sleepMilliseconds(kReviewWaitMilliseconds);
-            if (!appendEntry(*log, entryHeader(run, run.errorState, stamp),
+            if (!appendEntry(*logFile, entryHeader(run, run.errorState, stamp),
                              errorText(run, run.errorState, failedLogPath))) {
                 reportLostEntry();
             }
             break;
         }
 
-        logPath = besideProgram;
+        log = besideProgram;
         writeConsoleText(progress, kBesideProgramNotice);
-        log = platform.openAppend(logPath);
-        if (!log) {
-            writeConsoleText(progress, "\nCannot open " + upperCase(logPath) + " file.\n");
+        logFile = log.host.empty() ? nullptr : openForAppending(platform, log.host);
+        if (!logFile) {
+            writeConsoleText(progress, "\nCannot open " + log.quoted + " file.\n");
             writeConsoleText(
                 progress,
                 "I tried again to open an ZAVI.ERR for error logging, but again was not\n"
@@ -260,14 +312,14 @@ int reportFatalError(RunContext& run, Platform& platform, ProgressScreen& progre
                 "contact your system operator or the author of ZAVI if you need help.\n");
             break;
         }
-        if (!appendEntry(*log, entryHeader(run, firstError, stamp),
+        if (!appendEntry(*logFile, entryHeader(run, firstError, stamp),
                          errorText(run, kErrorLogNotOpened, failedLogPath))) {
             reportLostEntry();
         }
         run.errorState = firstError;
     }
 
-    if (log && !log->close()) {
+    if (logFile && !logFile->close()) {
         reportLostEntry();
     }
     return kFatalExitCode;

@@ -5,6 +5,9 @@
 
 #include "generator/progress_screen.h"
 #include "generator/run_context.h"
+#include "platform/byte_source.h"
+#include "platform/dos_files.h"
+#include "platform/host_path.h"
 
 namespace zavi {
 
@@ -41,28 +44,16 @@ std::string countedText(const std::array<unsigned char, kUserRecordReadSize>& re
     return std::string(reinterpret_cast<const char*>(record.data() + fieldStart), length);
 }
 
-// Reads until `size` bytes have arrived or the file has no more; returns the
-// count. A read may hand over fewer bytes than asked without being at the end.
-std::size_t readFully(InputFile& file, unsigned char* buffer, std::size_t size) {
-    std::size_t total = 0;
-    while (total < size) {
-        std::size_t arrived = file.read(buffer + total, size - total);
-        if (arrived == 0) {
-            break;
-        }
-        total += arrived;
-    }
-    return total;
-}
-
 }  // namespace
 
 void openStatusFile(RunContext& run, Platform& platform, ProgressScreen& progress) {
     showStepMessage(progress, "Opening DAT files.");
     run.statusFilePath = run.config.workDirectory + "\\SFWHOSON.DAT";
+    const std::string path = hostPath(platform, run.statusFilePath);
     for (int attempt = 0; attempt < kStatusFileAttempts; ++attempt) {
-        run.statusFile = platform.openRead(run.statusFilePath, LockCheck::kFailIfWriteLocked);
-        if (run.statusFile) {
+        run.statusFile =
+            byteSourceFor(openForReading(platform, path, LockCheck::kFailIfWriteLocked));
+        if (run.statusFile.file) {
             return;
         }
         platform.sleepMilliseconds(kStatusRetryMilliseconds);
@@ -73,7 +64,7 @@ void openStatusFile(RunContext& run, Platform& platform, ProgressScreen& progres
 
 void openUserFile(RunContext& run, Platform& platform) {
     run.userFilePath = run.config.workDirectory + "\\SFUSERS.DAT";
-    run.userFile = platform.openRead(run.userFilePath);
+    run.userFile = openForReading(platform, hostPath(platform, run.userFilePath));
     if (!run.userFile) {
         run.errorState = kUserFileNotOpened;
     }
@@ -82,9 +73,12 @@ void openUserFile(RunContext& run, Platform& platform) {
 NodeStatusRecord readNodeStatus(RunContext& run, ProgressScreen& progress) {
     showStepMessage(progress, "Reading...");
     std::array<unsigned char, kStatusRecordSize> bytes{};
-    // A status file with fewer records than nodes: a record that did not
-    // arrive whole names no caller.
-    if (!run.statusFile || readFully(*run.statusFile, bytes.data(), bytes.size()) != bytes.size()) {
+    // A record that did not arrive whole (a status file with fewer records
+    // than nodes) or could not be read names no caller. Either way the next
+    // record is read from where it lies, so node n never shows another's.
+    const std::optional<std::size_t> arrived =
+        readBytes(run.statusFile, bytes.data(), bytes.size());
+    if (arrived != bytes.size()) {
         return NodeStatusRecord{};
     }
     NodeStatusRecord record;
@@ -100,15 +94,13 @@ UserRecord readUserRecord(RunContext& run, ProgressScreen& progress, std::int16_
         return user;
     }
     const std::uint32_t offset = static_cast<std::uint32_t>(userIndex) * kUserRecordSize;
-    const bool positioned = run.userFile->seek(offset);
     showStepMessage(progress, "Reading...");
-    if (!positioned) {
-        return user;
-    }
     // A record past the end of the file, or cut short by it, yields only the
-    // fields that arrived; the others stay empty or 0.
+    // fields that arrived; the others stay empty or 0. A record that cannot be
+    // read yields none.
     std::array<unsigned char, kUserRecordReadSize> record{};
-    const std::size_t available = readFully(*run.userFile, record.data(), record.size());
+    const std::size_t available =
+        readFullyAt(*run.userFile, offset, record.data(), record.size()).value_or(0);
     user.name = countedText(record, available, kNameLengthOffset, kNameLimit);
     user.city = countedText(record, available, kCityLengthOffset, kCityLimit);
     if (available >= kSecurityLevelOffset + 2) {

@@ -38,12 +38,13 @@ void openStatusFile(RunContext& run, Platform& platform, ProgressScreen& progres
 void openUserFile(RunContext& run, Platform& platform);
 
 // The next node status record of the status file; a record that is not there
-// whole (a status file with fewer records than nodes) names no caller.
+// whole (a status file with fewer records than nodes), or that cannot be
+// read, names no caller.
 NodeStatusRecord readNodeStatus(RunContext& run, ProgressScreen& progress);
 
-// The user record with number `userIndex` (0 or more): one seek to
-// userIndex * 315 and one read of its first 134 bytes. Fields that did not
-// arrive (a record past the end of the file, or cut short by it) stay empty or 0.
+// The user record with number `userIndex` (0 or more): one read of its first
+// 134 bytes at userIndex * 315. Fields that did not arrive (a record past the
+// end of the file, cut short by it, or that cannot be read) stay empty or 0.
 UserRecord readUserRecord(RunContext& run, ProgressScreen& progress, std::int16_t userIndex);
 
 }  // namespace zavi

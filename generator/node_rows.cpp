@@ -89,7 +89,9 @@ void writeNodeRows(RunContext& run, Platform& platform, ProgressScreen& progress
             writeNoCallerRow(run, progress, node);
         }
         endRow(run.bulletin);
-        if (node + 1 > run.nodeCount) {
+        // A node's pair that could not be read ends the run: the rows after
+        // it would no longer be sure to show their own node's texts.
+        if (run.errorState != kNoError || node + 1 > run.nodeCount) {
             break;
         }
     }
@@ -110,6 +112,10 @@ void writeCallerRow(RunContext& run, Platform& platform, ProgressScreen& progres
 
     // Not shown in a caller row; read so that pair n stays with node n.
     readNodeTextPair(run.configFile);
+    if (run.configFile.failed) {
+        run.errorState = kConfigNotRead;
+        return;
+    }
 
     if (const Activity* activity = findActivity(status.activityCode)) {
         writeElement(
@@ -129,7 +135,7 @@ void writeCallerRow(RunContext& run, Platform& platform, ProgressScreen& progres
     writeElement(bulletin, " " + speed, " " + colourSequence(colours[kSpeedColour]) + speed);
 
     std::string last;
-    if (run.config.lastFieldChoice == "S") {
+    if (run.config.showsSecurityLevel()) {
         last = number(user.securityLevel, 4);
     } else if (user.callCount == 0) {
         last = "New!";
@@ -145,6 +151,10 @@ void writeNoCallerRow(RunContext& run, ProgressScreen& progress, int nodeNumber)
 
     showNodeMessage(progress, nodeNumber);
     const NodeTextPair pair = readNodeTextPair(run.configFile);
+    if (run.configFile.failed) {
+        run.errorState = kConfigNotRead;
+        return;
+    }
     writeElement(bulletin, " No caller this node  ", " \033[0mNo caller this node  ");
 
     showStepMessage(progress, "Writing no caller msg.");

@@ -13,6 +13,7 @@ struct RunContext;
 struct ProgressScreen;
 
 // Writes the rows of nodes 1 to run.nodeCount; node 1 always gets a row.
+// Stops with kConfigNotRead at the row whose pair of ZAVI.CFG cannot be read.
 void writeNodeRows(RunContext& run, Platform& platform, ProgressScreen& progress);
 
 void writeCallerRow(RunContext& run, Platform& platform, ProgressScreen& progress, int nodeNumber,

@@ -9,6 +9,7 @@
 #include "generator/node_rows.h"
 #include "generator/progress_screen.h"
 #include "generator/run_context.h"
+#include "platform/dos_files.h"
 
 namespace zavi {
 
@@ -23,7 +24,7 @@ constexpr int kLineEndsAfterRun = 10;
 bool runSteps(RunContext& run, Platform& platform, ProgressScreen& progress) {
     auto ok = [&] { return run.errorState == kNoError; };
 
-    loadConfig(run, platform, progress);
+    loadConfigBesideProgram(run, platform, progress);
     if (!ok())
         return false;
     readDropFile(run, platform, progress);
@@ -51,6 +52,8 @@ bool runSteps(RunContext& run, Platform& platform, ProgressScreen& progress) {
     run.nodeCount = parseNumber(run.config.nodeCountText);
     writeHeader(run, progress);
     writeNodeRows(run, platform, progress);
+    if (!ok())
+        return false;
     writeFooter(run, progress);
 
     showStepMessage(progress, "Writing SFNOD" + run.drop.nodeText + ".BBS/CLR");
@@ -60,17 +63,23 @@ bool runSteps(RunContext& run, Platform& platform, ProgressScreen& progress) {
 
 }  // namespace
 
-void loadConfig(RunContext& run, Platform& platform, ProgressScreen& progress) {
+void loadConfigBesideProgram(RunContext& run, Platform& platform, ProgressScreen& progress) {
     showStepMessage(progress, "Opening ZAVI.CFG file.");
+    // Without its own path the program cannot tell where ZAVI.CFG lies; it
+    // must not take a file of that name from wherever it happens to run.
     run.configPath = siblingPath(run.programPath, "CFG");
-    run.configFile.file = platform.openRead(run.configPath);
-    run.configFile.ended = false;
-    if (!run.configFile.file) {
+    std::unique_ptr<InputFile> file =
+        run.configPath.empty() ? nullptr : openForReading(platform, run.configPath);
+    if (!file) {
         run.errorState = kConfigNotOpened;
         return;
     }
+    run.configFile = lineReaderFor(std::move(file), kConfigLines);
     showStepMessage(progress, "Reading ZAVI.CFG file.");
     run.config = readFixedPart(run.configFile);
+    if (run.configFile.failed) {
+        run.errorState = kConfigNotRead;
+    }
 }
 
 RunContext newRunContext(Platform& platform, const std::vector<std::string>& arguments) {
@@ -92,8 +101,8 @@ int runGenerator(RunContext& run, Platform& platform) {
     prepareDone(progress);
     platform.tone(kDoneBeepHertz, kDoneBeepMilliseconds);
     run.userFile.reset();
-    run.statusFile.reset();
-    run.configFile.file.reset();
+    run.statusFile = ByteSource{};
+    run.configFile = LineReader{};
     showDone(progress);
     restoreScreen(progress, kLineEndsAfterRun);
     return kGoodExitCode;

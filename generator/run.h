@@ -14,8 +14,10 @@ struct ProgressScreen;
 inline constexpr int kGoodExitCode = 0;
 
 // Opens ZAVI.CFG beside the program and reads its fixed part into run.config;
-// the file stays open for the node rows. Sets kConfigNotOpened.
-void loadConfig(RunContext& run, Platform& platform, ProgressScreen& progress);
+// the file stays open for the node rows. Sets kConfigNotOpened when the file
+// cannot be opened (or the program's own path is unknown), kConfigNotRead when
+// a read of it fails.
+void loadConfigBesideProgram(RunContext& run, Platform& platform, ProgressScreen& progress);
 
 // A run context for a program started with `arguments` (without the program
 // name): the program's path and the board name of the installation.

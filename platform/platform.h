@@ -7,11 +7,12 @@
 // against a double (tests/support/fake_platform.h). `PosixPlatform`
 // (posix_platform.h) is the real thing on Linux.
 //
-// Paths handed to the file calls are DOS-style texts in code page 437: either
-// separator, any letter case. The implementation resolves each existing
-// component case-insensitively (an exact match wins); a created file that
-// already exists under another letter case is that file; a new file gets the
-// name as given. A relative path is taken from `currentDirectory()`.
+// The file calls take host paths as the system takes them: bytes, "/"
+// separated, a relative path resolved by the system against the current
+// directory. They name a file exactly; finding a file whatever the letter case
+// of its name, as DOS did, is built on top of them (platform/dos_files.h), and
+// so is the conversion of the DOS paths the programs are given
+// (platform/host_path.h).
 #pragma once
 
 #include <cstddef>
@@ -20,18 +21,21 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zavi {
 
-// A file open for reading. Reads are buffered by the implementation, so many
-// small reads cost few system calls.
+// A regular file open for reading. It has no read position of its own: every
+// read names its offset, so a failed read cannot disturb the next one.
+// Sequential, buffered reading is platform/byte_source.h.
 class InputFile {
   public:
     virtual ~InputFile() = default;
-    // Reads up to `size` bytes; returns how many arrived (0 at the end or on error).
-    virtual std::size_t read(void* buffer, std::size_t size) = 0;
-    // Moves the read position to `offset` bytes from the start. False on failure.
-    virtual bool seek(std::uint32_t offset) = 0;
+    // Reads up to `size` bytes from byte `offset` on. Returns how many arrived,
+    // 0 at or past the end of the file, or nothing when the read failed. Fewer
+    // bytes than asked may arrive before the end; only 0 says it is reached.
+    virtual std::optional<std::size_t> readAt(std::uint64_t offset, void* buffer,
+                                              std::size_t size) = 0;
 };
 
 // A file open for writing. Writes are buffered; `close` hands the rest to the
@@ -54,6 +58,18 @@ enum class LockCheck {
     kFailIfWriteLocked,  // an advisory write lock held by another process fails the open
 };
 
+// What an open for writing does with the file's contents.
+enum class WriteMode {
+    kTruncate,  // the file starts empty
+    kAppend,    // every write goes to its end
+};
+
+// What an open for writing does when the file does not exist.
+enum class IfMissing {
+    kFail,
+    kCreate,
+};
+
 // Local calendar time, for time stamps.
 struct LocalTime {
     int year = 1970;
@@ -70,28 +86,40 @@ class Platform {
     virtual ~Platform() = default;
 
     // ---- Files -------------------------------------------------------------
-    // Opens an existing file for reading, taking no lock and denying nothing.
-    // nullptr when it cannot be opened (missing, not readable, a directory, or
-    // locked under kFailIfWriteLocked).
-    virtual std::unique_ptr<InputFile> openRead(std::string_view path,
-                                                LockCheck lock = LockCheck::kIgnore) = 0;
-    // Creates the file, or truncates it to length 0 when it exists. nullptr on failure.
-    virtual std::unique_ptr<OutputFile> create(std::string_view path) = 0;
-    // Opens the file for appending, creating it when missing; every write goes
-    // to the end. nullptr on failure.
-    virtual std::unique_ptr<OutputFile> openAppend(std::string_view path) = 0;
+    // Opens an existing regular file for reading, taking no lock and denying
+    // nothing. nullptr when it cannot be opened: missing, not readable, not a
+    // regular file (a directory, FIFO, device or socket), or write-locked by
+    // another process under kFailIfWriteLocked. Opening never blocks.
+    virtual std::unique_ptr<InputFile> openRead(std::string_view path, LockCheck lock) = 0;
+    std::unique_ptr<InputFile> openRead(std::string_view path) {
+        return openRead(path, LockCheck::kIgnore);
+    }
+    // Opens a file for writing, emptied or for appending, creating it when
+    // missing only under IfMissing::kCreate. nullptr on failure. Opening never
+    // blocks.
+    virtual std::unique_ptr<OutputFile> openWrite(std::string_view path, WriteMode mode,
+                                                  IfMissing ifMissing) = 0;
     // Removes a file. False when it could not be removed.
     virtual bool remove(std::string_view path) = 0;
     // Replaces `to` by `from` in one step: a reader of `to` sees the old file or
     // the new one, whole. False on failure, when `to` is left as it was.
     virtual bool rename(std::string_view from, std::string_view to) = 0;
+    // True when something (file, directory, link) exists under the path.
+    virtual bool pathExists(std::string_view path) = 0;
     // True when the path names an existing regular file that may be executed.
     virtual bool isExecutableFile(std::string_view path) = 0;
-    // The directory that relative paths start from, without a trailing separator.
-    virtual std::string currentDirectory() = 0;
+    // The names in a directory ("." and ".." left out), in no particular
+    // order; nothing when it cannot be read.
+    virtual std::optional<std::vector<std::string>> listDirectory(std::string_view path) = 0;
+    // The current directory as the system names it, without a trailing
+    // separator; nothing when the system cannot tell (it was removed, or its
+    // path is too long). Only for showing a full path: file calls take
+    // relative paths as they are.
+    virtual std::optional<std::string> currentDirectory() = 0;
 
     // ---- Process -----------------------------------------------------------
-    // The absolute path of the running program, in code page 437.
+    // The absolute path of the running program as the system gives it, or an
+    // empty text when the system cannot tell.
     virtual std::string programPath() = 0;
     // An environment variable, or nothing when it is not set.
     virtual std::optional<std::string> environment(std::string_view name) = 0;

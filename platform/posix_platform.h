@@ -1,9 +1,8 @@
 // The platform on Linux and other POSIX systems.
 //
-// Files: DOS-style paths are resolved component by component,
-// case-insensitively (an exact match wins), so C:-less paths such as
-// \HOME\BBS\WORK find /home/bbs/work; code page 437 bytes in a path become
-// UTF-8 on the file system. Reads and writes are buffered.
+// Files (posix_files.cpp): host paths straight to the system calls, opened
+// with O_NONBLOCK and O_NOCTTY so that no open waits; reads are positional
+// (pread), retried when interrupted; writes are buffered.
 // Console (posix_session.cpp): standard output and input; single-key mode
 // through termios, undone at exit, on SIGINT, SIGTERM, SIGQUIT, SIGHUP and
 // SIGPIPE, and for a stop (SIGTSTP), taken up again on SIGCONT. The directory
@@ -17,18 +16,21 @@
 
 namespace zavi {
 
-class PosixPlatform : public Platform {
+class PosixPlatform final : public Platform {
   public:
     PosixPlatform();
     ~PosixPlatform() override;
 
+    using Platform::openRead;
     std::unique_ptr<InputFile> openRead(std::string_view path, LockCheck lock) override;
-    std::unique_ptr<OutputFile> create(std::string_view path) override;
-    std::unique_ptr<OutputFile> openAppend(std::string_view path) override;
+    std::unique_ptr<OutputFile> openWrite(std::string_view path, WriteMode mode,
+                                          IfMissing ifMissing) override;
     bool remove(std::string_view path) override;
     bool rename(std::string_view from, std::string_view to) override;
+    bool pathExists(std::string_view path) override;
     bool isExecutableFile(std::string_view path) override;
-    std::string currentDirectory() override;
+    std::optional<std::vector<std::string>> listDirectory(std::string_view path) override;
+    std::optional<std::string> currentDirectory() override;
 
     std::string programPath() override;
     std::optional<std::string> environment(std::string_view name) override;
@@ -50,12 +52,6 @@ class PosixPlatform : public Platform {
     void tone(int hertz, int milliseconds) override;
     void sleepMilliseconds(int milliseconds) override;
     LocalTime localTime() override;
-
-    // The host file-system path for a program path: separators made "/",
-    // relative paths taken from currentDirectory(), code page 437 made UTF-8,
-    // and each existing component matched case-insensitively. A path with a
-    // NUL byte gives the empty path, which every call refuses.
-    std::string hostPath(std::string_view path);
 
   private:
     int directoryLock_ = -1;  // the open locked directory, or -1

@@ -303,9 +303,10 @@ void PosixPlatform::setRemovedOnSignal(std::string_view path) {
     if (path.empty()) {
         return;
     }
-    // Resolved now, while the file exists: the handler cannot look names up.
-    const std::string host = hostPath(path);
-    if (host.empty() || host.size() >= sizeof gSession.removed) {
+    // Kept in storage of its own: the handler can only use what is ready.
+    // A path with a NUL byte names no file.
+    const std::string host(path);
+    if (host.find('\0') != std::string::npos || host.size() >= sizeof gSession.removed) {
         return;
     }
     std::memcpy(gSession.removed, host.c_str(), host.size() + 1);
@@ -314,9 +315,9 @@ void PosixPlatform::setRemovedOnSignal(std::string_view path) {
 }
 
 Platform::DirectoryLock PosixPlatform::lockDirectory(std::string_view path) {
-    const std::string host = hostPath(path);
+    const std::string host(path);
     int fd = -1;
-    if (!host.empty()) {
+    if (!host.empty() && host.find('\0') == std::string::npos) {
         do {
             fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         } while (fd < 0 && errno == EINTR);

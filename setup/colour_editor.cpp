@@ -114,12 +114,12 @@ constexpr std::string_view kChoicePrompt =
 
 // Edits one area: marks it, shows the preview with the palette and reads the
 // operator's choice. False when the choice ends the editing ("D").
-bool editArea(SetupConfig& config, SetupConsole& console, int area) {
+bool editArea(Configuration& config, SetupConsole& console, int area) {
     std::string& code = config.colours[area];
     const std::string unmarked = code;
     code = unmarked + std::string(kBlinkMark);
 
-    drawColourPreview(console, config.colours, config.lastFieldChoice);
+    drawColourPreview(console, config.colours, config.showsSecurityLevel());
     writeDialogue(console, kPaletteMenu);
     writeDialogue(console, kChoicePrompt);
     const std::string choiceLine = readLineInput(console, kChoiceLineLimit);
@@ -133,8 +133,7 @@ bool editArea(SetupConfig& config, SetupConsole& console, int area) {
 
 }  // namespace
 
-std::string colourPreviewText(const ColourSet& colours, const std::string& lastFieldChoice) {
-    const bool security = lastFieldChoice == "S";
+std::string colourPreviewText(const ColourSet& colours, bool showsSecurityLevel) {
     std::string out;
 
     out.append(16, ' ');
@@ -150,13 +149,14 @@ std::string colourPreviewText(const ColourSet& colours, const std::string& lastF
     appendRule(out, colours[kRulesColour], kDoubleRule);
 
     out += ' ';
-    appendColoured(out, colours[kColumnTitlesColour], security ? kSecurityTitles : kCallsTitles);
+    appendColoured(out, colours[kColumnTitlesColour],
+                   showsSecurityLevel ? kSecurityTitles : kCallsTitles);
     out += '\n';
 
     appendRule(out, colours[kRulesColour], kSingleRule);
 
-    const std::size_t nodeWidth = security ? 4 : 3;
-    const std::size_t speedWidth = security ? 5 : 6;
+    const std::size_t nodeWidth = showsSecurityLevel ? 4 : 3;
+    const std::size_t speedWidth = showsSecurityLevel ? 5 : 6;
     for (const SampleCaller& caller : kSampleCallers) {
         out += ' ';
         appendField(out, colours[kNameColour], caller.name, kNameWidth);
@@ -165,7 +165,7 @@ std::string colourPreviewText(const ColourSet& colours, const std::string& lastF
         appendField(out, colours[kNodeColour], caller.node, nodeWidth);
         appendField(out, colours[kSpeedColour], caller.speed, speedWidth);
         appendField(out, colours[kLastFieldColour],
-                    security ? caller.securityLevel : caller.callCount, kLastFieldWidth);
+                    showsSecurityLevel ? caller.securityLevel : caller.callCount, kLastFieldWidth);
         out += '\n';
     }
 
@@ -193,10 +193,9 @@ std::string colourPreviewText(const ColourSet& colours, const std::string& lastF
     return out;
 }
 
-void drawColourPreview(SetupConsole& console, const ColourSet& colours,
-                       const std::string& lastFieldChoice) {
+void drawColourPreview(SetupConsole& console, const ColourSet& colours, bool showsSecurityLevel) {
     clearDialogue(console);
-    writeDialogue(console, colourPreviewText(colours, lastFieldChoice));
+    writeDialogue(console, colourPreviewText(colours, showsSecurityLevel));
 }
 
 std::string_view paletteMenuText() {
@@ -211,9 +210,9 @@ std::string_view paletteChoice(std::string_view choiceLine) {
     return kPalette[static_cast<std::size_t>(number - 1)].code;
 }
 
-void editColours(SetupConfig& config, SetupConsole& console) {
+void editColours(Configuration& config, SetupConsole& console) {
     for (;;) {
-        drawColourPreview(console, config.colours, config.lastFieldChoice);
+        drawColourPreview(console, config.colours, config.showsSecurityLevel());
         writeDialogue(console, kFinalPreviewNote);
         writeDialogue(console, kReconfigureQuestion);
         const char key = readKeyInput(console);

@@ -13,7 +13,7 @@
 
 #include "common/config.h"
 #include "setup/console.h"
-#include "setup/setup_config.h"
+#include "setup/setup_run.h"
 
 namespace zavi {
 
@@ -36,13 +36,12 @@ inline constexpr std::string_view kSampleNoCallerText = "Free for the next calle
 inline constexpr std::string_view kPrivateNoCallerText = "Sysop's private node. No public access.";
 
 // The preview's ten lines, each ended by "\n", as written after the dialogue
-// region has been cleared. `lastFieldChoice` "S" shows the security level in
-// the last column, anything else the number of calls.
-std::string colourPreviewText(const ColourSet& colours, const std::string& lastFieldChoice);
+// region has been cleared. The last column shows the security level or the
+// number of calls (Configuration::showsSecurityLevel).
+std::string colourPreviewText(const ColourSet& colours, bool showsSecurityLevel);
 
 // Clears the dialogue region and writes the preview.
-void drawColourPreview(SetupConsole& console, const ColourSet& colours,
-                       const std::string& lastFieldChoice);
+void drawColourPreview(SetupConsole& console, const ColourSet& colours, bool showsSecurityLevel);
 
 // The four lines of the palette menu and the blank line after them.
 std::string_view paletteMenuText();
@@ -55,6 +54,6 @@ std::string_view paletteChoice(std::string_view choiceLine);
 // Shows the preview and asks whether to change the colours; on Y goes
 // through the areas 1 to 9 (or up to "D"), and asks again. Returns when the
 // operator accepts the colours, with `config.colours` changed in place.
-void editColours(SetupConfig& config, SetupConsole& console);
+void editColours(Configuration& config, SetupConsole& console);
 
 }  // namespace zavi

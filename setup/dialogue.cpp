@@ -4,9 +4,15 @@
 #include <string_view>
 #include <vector>
 
+#include "common/config.h"
+#include "common/line_reader.h"
 #include "common/text.h"
+#include "platform/dos_files.h"
+#include "platform/host_path.h"
 #include "platform/text_screen.h"
 #include "setup/colour_editor.h"
+#include "setup/config_directory.h"
+#include "setup/setup_failure.h"
 #include "setup/write_back.h"
 
 namespace zavi {
@@ -67,10 +73,11 @@ void explainConsoleDriver(SetupConsole& console) {
 
 // ---- Configuration directory ---------------------------------------------------
 
-std::string typeConfigDirectory(SetupConsole& console) {
+ConfigDirectory typeConfigDirectory(SetupConsole& console) {
     clearDialogue(console);
     writeDialogue(console, "Enter path to read/write ZAVI.CFG directory: \n");
-    return upperCase(readLineInput(console, kConfigDirectoryLimit));
+    return typedDirectory(console.platform,
+                          upperCase(readLineInput(console, kConfigDirectoryLimit)));
 }
 
 // Takes the configuration directory's lock before anything there is read or
@@ -80,12 +87,14 @@ std::string typeConfigDirectory(SetupConsole& console) {
 void claimConfigDirectory(SetupConsole& console, const SetupRun& run) {
     // Named as the files' paths name it, so that an empty directory text
     // stands for the same directory as in them.
-    const std::string directory = joinPath(run.configDirectory, ".");
+    const std::string named = fileIn(run.configDirectory, ".").host;
+    const std::string directory = matchLetterCase(console.platform, named).value_or(named);
     if (console.platform.lockDirectory(directory) != Platform::DirectoryLock::kHeldElsewhere) {
         return;
     }
     clearDialogue(console);
-    writeDialogue(console, "\aAnother setup is running in " + bright(run.configDirectory) + ".\n");
+    writeDialogue(console,
+                  "\aAnother setup is running in " + bright(run.configDirectory.shown) + ".\n");
     writeDialogue(console, "Only one at a time can change its ZAVI.CFG; nothing was changed.\n");
     throw SetupFailure{1};
 }
@@ -101,19 +110,19 @@ void chooseConfigDirectory(SetupConsole& console, SetupRun& run) {
         writeDialogue(console, "\a\"ZAVI.EXE\" not found within DOS path!\n");
         waitForKey(console);
     } else {
-        writeDialogue(console, "Path to ZAVI.EXE = " + bright(*generator) + "\n");
+        writeDialogue(console, "Path to ZAVI.EXE = " + bright(shownPath(*generator)) + "\n");
         typeDirectory = !askConfirmation(console);
     }
     if (!typeDirectory) {
-        run.configDirectory = directoryPart(*generator);
+        run.configDirectory = generatorDirectory(*generator);
         claimConfigDirectory(console, run);
         clearDialogue(console);
-        const std::string configPath = joinPath(run.configDirectory, kConfigFileName);
-        if (console.platform.openRead(configPath, LockCheck::kIgnore)) {
+        const ConfigFilePath configPath = fileIn(run.configDirectory, kConfigFileName);
+        if (openForReading(console.platform, configPath.host)) {
             return;
         }
-        writeDialogue(console, "Cannot open: \a\"" + bright(configPath) + "\"\n");
-        writeDialogue(console, "We will create " + bright(configPath) + " as a new file!\n");
+        writeDialogue(console, "Cannot open: \a\"" + bright(configPath.shown) + "\"\n");
+        writeDialogue(console, "We will create " + bright(configPath.shown) + " as a new file!\n");
         run.newFile = true;
         waitForKey(console);
     } else {
@@ -121,7 +130,8 @@ void chooseConfigDirectory(SetupConsole& console, SetupRun& run) {
     }
     for (;;) {
         clearDialogue(console);
-        writeDialogue(console, "New ZAVI.CFG directory is: " + bright(run.configDirectory) + "\n");
+        writeDialogue(console,
+                      "New ZAVI.CFG directory is: " + bright(run.configDirectory.shown) + "\n");
         if (askConfirmation(console)) {
             claimConfigDirectory(console, run);
             return;
@@ -132,43 +142,33 @@ void chooseConfigDirectory(SetupConsole& console, SetupRun& run) {
 
 // ---- Loading -------------------------------------------------------------------
 
-// A fixed line of the loaded file, cut to its width. A line the file lacks
-// reads as an empty text; its confirmation screen shows it.
-std::string loadedField(TextReader& reader, std::size_t width) {
-    return readTextLine(reader, width, LongLine::kSkip).value_or(std::string());
-}
-
-std::string flagAt(const std::string& flagsLine, std::size_t position) {
-    return position < flagsLine.size() ? flagsLine.substr(position, 1) : std::string();
-}
-
-void loadConfig(SetupConsole& console, SetupRun& run) {
+// The fixed part of the loaded file, read as the generator reads it (its
+// 49-character lines): a directory the generator can use is kept whole. A
+// line the file lacks reads as an empty text; its confirmation screen shows it.
+void loadExistingConfig(SetupConsole& console, SetupRun& run) {
     run.loadedFile = true;
     writeDialogue(console, "Reading in current ZAVI.CFG file...\n");
-    const std::string configPath = joinPath(run.configDirectory, kConfigFileName);
-    run.configFile.file = console.platform.openRead(configPath, LockCheck::kIgnore);
-    if (!run.configFile.file) {
-        failToOpen(console, configPath);
+    const ConfigFilePath configPath = fileIn(run.configDirectory, kConfigFileName);
+    std::unique_ptr<InputFile> file = openForReading(console.platform, configPath.host);
+    if (!file) {
+        failToOpen(console, configPath.shown);
     }
-    SetupConfig& config = run.config;
-    TextReader& reader = run.configFile;
-    config.workDirectory = upperCase(loadedField(reader, kSetupDirectoryLimit));
-    config.displayDirectory = upperCase(loadedField(reader, kSetupDirectoryLimit));
-    config.nodeCountText = loadedField(reader, kNodeCountTextLimit);
-    config.flagsLine = upperCase(loadedField(reader, kFlagsLineLimit));
-    for (int area = 1; area <= kColourAreaCount; ++area) {
-        config.colours[area] = loadedField(reader, kColourCodeLimit);
+    run.configFile = lineReaderFor(std::move(file), kLoadedConfigLines);
+    Configuration config = readFixedPart(run.configFile);
+    if (run.configFile.failed) {
+        failToRead(console, configPath.shown);
     }
-    config.clearFlag = flagAt(config.flagsLine, 0);
-    config.pauseFlag = flagAt(config.flagsLine, 1);
-    config.lastFieldChoice = flagAt(config.flagsLine, 2);
+    config.workDirectory = upperCase(config.workDirectory);
+    config.displayDirectory = upperCase(config.displayDirectory);
+    splitFlags(config, upperCase(config.flagsLine()));
+    run.config = std::move(config);
 }
 
 void createTemporaryFile(SetupConsole& console, SetupRun& run) {
-    const std::string path = joinPath(run.configDirectory, kTemporaryFileName);
-    run.temporaryFile = console.platform.create(path);
+    const ConfigFilePath path = fileIn(run.configDirectory, kTemporaryFileName);
+    run.temporaryFile = createForWriting(console.platform, path.host);
     if (!run.temporaryFile) {
-        failToCreate(console, path);
+        failToCreate(console, path.shown);
     }
     run.temporaryExists = true;
 }
@@ -224,16 +224,14 @@ std::function<std::string()> keyPrompt(SetupConsole& console, std::string_view p
 }
 
 void askFixedSettings(SetupConsole& console, SetupRun& run) {
-    SetupConfig& config = run.config;
+    Configuration& config = run.config;
     const bool loaded = run.loadedFile;
     settle(console, loaded, config.workDirectory,
-           linePrompt(console, "Enter path to SPITFIRE work directory: \n", kSetupDirectoryLimit,
-                      true),
+           linePrompt(console, "Enter path to SPITFIRE work directory: \n", kConfigLineLimit, true),
            [&] { return "SPITFIRE WORK directory is: " + bright(config.workDirectory) + "\n"; });
     settle(
         console, loaded, config.displayDirectory,
-        linePrompt(console, "Enter path to SPITFIRE display directory: \n", kSetupDirectoryLimit,
-                   true),
+        linePrompt(console, "Enter path to SPITFIRE display directory: \n", kConfigLineLimit, true),
         [&] { return "SPITFIRE DISPLAY directory is: " + bright(config.displayDirectory) + "\n"; });
     settle(console, loaded, config.nodeCountText,
            linePrompt(console, "Enter number of nodes on your BBS: \n", kNodeCountTextLimit, false),
@@ -257,7 +255,6 @@ void askFixedSettings(SetupConsole& console, SetupRun& run) {
                       "\n";
            });
     run.nodeCount = parseNumber(config.nodeCountText);
-    config.flagsLine = config.clearFlag + config.pauseFlag + config.lastFieldChoice;
 }
 
 // ---- The whole dialogue --------------------------------------------------------
@@ -272,12 +269,12 @@ int dialogue(SetupConsole& console, SetupRun& run) {
     if (run.newFile) {
         run.config.colours = defaultColours();
     } else {
-        loadConfig(console, run);
+        loadExistingConfig(console, run);
     }
     createTemporaryFile(console, run);
     // Ctrl-C, a hang-up or a closed output from here on takes this unfinished
     // ZAVI.TMP away with the program.
-    console.platform.setRemovedOnSignal(joinPath(run.configDirectory, kTemporaryFileName));
+    console.platform.setRemovedOnSignal(fileIn(run.configDirectory, kTemporaryFileName).host);
     askFixedSettings(console, run);
     editColours(run.config, console);
     writeBack(console, run);
@@ -285,7 +282,7 @@ int dialogue(SetupConsole& console, SetupRun& run) {
 }
 
 void closeFiles(SetupRun& run) {
-    run.configFile = TextReader{};
+    run.configFile = LineReader{};
     if (run.temporaryFile) {
         run.temporaryFile->close();
         run.temporaryFile.reset();
@@ -295,7 +292,7 @@ void closeFiles(SetupRun& run) {
 }  // namespace
 
 std::optional<std::string> findGenerator(Platform& platform) {
-    const std::string current = platform.currentDirectory();
+    const std::string current = platform.currentDirectory().value_or(std::string());
     std::vector<std::string> directories{current};
     if (std::optional<std::string> path = platform.environment("PATH")) {
         std::string_view rest = *path;
@@ -303,12 +300,10 @@ std::optional<std::string> findGenerator(Platform& platform) {
             std::size_t colon = rest.find(':');
             std::string_view entry = rest.substr(0, colon);
             // An empty entry stands for the current directory, searched first
-            // anyway. A relative one is taken from the current directory, so
-            // that what is found is a full path, and so is the directory of
-            // ZAVI.CFG taken from it.
+            // anyway.
             if (!entry.empty()) {
                 directories.push_back(entry.front() == '/' ? std::string(entry)
-                                                           : joinPath(current, entry));
+                                                           : joinHostPath(current, entry));
             }
             if (colon == std::string_view::npos) {
                 break;
@@ -318,8 +313,8 @@ std::optional<std::string> findGenerator(Platform& platform) {
     }
     for (const std::string& directory : directories) {
         for (std::string_view name : {"zavi", "ZAVI.EXE"}) {
-            std::string candidate = joinPath(directory, name);
-            if (platform.isExecutableFile(candidate)) {
+            std::string candidate = joinHostPath(directory, name);
+            if (isExecutable(platform, candidate)) {
                 return candidate;
             }
         }
@@ -378,7 +373,7 @@ int runSetup(Platform& platform) {
     if (inputEnded && run.temporaryExists) {
         // ZAVI.TMP holds half an answer at most. (The failures of the file
         // table leave their files as they are, a complete ZAVI.TMP included.)
-        platform.remove(joinPath(run.configDirectory, kTemporaryFileName));
+        removeFile(platform, fileIn(run.configDirectory, kTemporaryFileName).host);
     }
     if (!run.terminalRestored) {
         writeDialogue(console, std::string(kEndSequence));

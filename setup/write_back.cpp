@@ -3,33 +3,24 @@
 #include <array>
 #include <string>
 
+#include "common/config.h"
+#include "platform/dos_files.h"
+#include "setup/config_directory.h"
+#include "setup/setup_failure.h"
+
 namespace zavi {
 
 namespace {
 
-constexpr std::size_t kCopyPieceLimit = 255;
-// Lines longer than this in a loaded file are cut; only the first 40
-// characters of a no-caller text are ever used.
-constexpr std::size_t kLoadedLineLimit = kNoCallerTextLimit;
-
 // "│", "/", "─", "\" in code page 437.
 constexpr std::array<char, 4> kSpinnerFrames = {'\xB3', '/', '\xC4', '\\'};
-
-struct NodeTexts {
-    std::string noCallerText;  // at most 40 characters
-    std::string privateLevel;  // at most 5 characters
-};
 
 void writeFileLine(OutputFile& file, std::string_view text) {
     file.write(text);
     file.write("\r\n");
 }
 
-std::string loadedField(TextReader& reader, std::size_t width) {
-    return readTextLine(reader, width, LongLine::kSkip).value_or(std::string());
-}
-
-void askNodePair(SetupConsole& console, int node, NodeTexts& texts) {
+void askNodePair(SetupConsole& console, int node, NodeTextLines& texts) {
     const std::string nodeName = "\033[1;37mNode" + std::to_string(node) + "\033[0m";
     clearDialogue(console);
     writeDialogue(console, "Enter message to show for " + nodeName + " when no caller is on:\n");
@@ -40,7 +31,7 @@ void askNodePair(SetupConsole& console, int node, NodeTexts& texts) {
     texts.privateLevel = readLineInput(console, kPrivateLevelLimit, Overlong::kRefuse);
 }
 
-bool confirmNodePair(SetupConsole& console, int node, const NodeTexts& texts) {
+bool confirmNodePair(SetupConsole& console, int node, const NodeTextLines& texts) {
     clearDialogue(console);
     writeDialogue(console,
                   "Message that will be shown to callers on Node" + std::to_string(node) + " of\n");
@@ -57,20 +48,19 @@ void showSpinnerFrame(SetupConsole& console, int& frame) {
     frame = (frame + 1) % static_cast<int>(kSpinnerFrames.size());
 }
 
-TextReader openSource(SetupConsole& console, Platform& platform, const std::string& path) {
-    TextReader reader;
-    reader.file = platform.openRead(path, LockCheck::kIgnore);
-    if (!reader.file) {
-        failToOpen(console, path);
+LineReader openSource(SetupConsole& console, Platform& platform, const ConfigFilePath& path) {
+    std::unique_ptr<InputFile> file = openForReading(platform, path.host);
+    if (!file) {
+        failToOpen(console, path.shown);
     }
-    return reader;
+    return lineReaderFor(std::move(file), kCopyPieces);
 }
 
 std::unique_ptr<OutputFile> createTarget(SetupConsole& console, Platform& platform,
-                                         const std::string& path) {
-    std::unique_ptr<OutputFile> file = platform.create(path);
+                                         const ConfigFilePath& path) {
+    std::unique_ptr<OutputFile> file = createForWriting(platform, path.host);
     if (!file) {
-        failToCreate(console, path);
+        failToCreate(console, path.shown);
     }
     return file;
 }
@@ -79,90 +69,89 @@ std::unique_ptr<OutputFile> createTarget(SetupConsole& console, Platform& platfo
 
 void askNodeTexts(SetupConsole& console, SetupRun& run) {
     for (int node = 1; node <= run.nodeCount; ++node) {
-        NodeTexts texts;
+        NodeTextLines texts;
         if (run.loadedFile) {
-            texts.noCallerText = loadedField(run.configFile, kLoadedLineLimit);
-            texts.privateLevel = loadedField(run.configFile, kPrivateLevelLimit);
+            texts = readNodeTextLines(run.configFile);
+            if (run.configFile.failed) {
+                failToRead(console, fileIn(run.configDirectory, kConfigFileName).shown);
+            }
         } else {
             askNodePair(console, node, texts);
         }
         while (!confirmNodePair(console, node, texts)) {
             askNodePair(console, node, texts);
         }
-        writeFileLine(*run.temporaryFile, texts.noCallerText);
-        writeFileLine(*run.temporaryFile, texts.privateLevel);
+        writeNodeTextLines(*run.temporaryFile, texts);
     }
 }
 
-void copyWithSpinner(SetupConsole& console, TextReader& source, OutputFile& target, int& frame) {
+bool copyWithSpinner(SetupConsole& console, LineReader& source, OutputFile& target, int& frame) {
     clearDialogue(console);
     writeDialogue(console, "Closing file(s). . . ");
     for (;;) {
         showSpinnerFrame(console, frame);
-        std::optional<std::string> piece =
-            readTextLine(source, kCopyPieceLimit, LongLine::kNextPiece);
-        if (!piece) {
-            break;
+        const Line piece = readLine(source);
+        if (piece.status != LineStatus::kLine) {
+            writeDialogue(console, "\n");
+            return piece.status == LineStatus::kEnded;
         }
         showSpinnerFrame(console, frame);
-        writeFileLine(target, *piece);
+        writeFileLine(target, piece.text);
         showSpinnerFrame(console, frame);
     }
-    writeDialogue(console, "\n");
 }
 
 void writeBack(SetupConsole& console, SetupRun& run) {
     Platform& platform = console.platform;
-    const std::string configPath = joinPath(run.configDirectory, kConfigFileName);
-    const std::string temporaryPath = joinPath(run.configDirectory, kTemporaryFileName);
-    const std::string backupPath = joinPath(run.configDirectory, kBackupFileName);
-    const std::string replacementPath = joinPath(run.configDirectory, kReplacementFileName);
+    const ConfigFilePath configPath = fileIn(run.configDirectory, kConfigFileName);
+    const ConfigFilePath temporaryPath = fileIn(run.configDirectory, kTemporaryFileName);
+    const ConfigFilePath backupPath = fileIn(run.configDirectory, kBackupFileName);
+    const ConfigFilePath replacementPath = fileIn(run.configDirectory, kReplacementFileName);
 
     clearDialogue(console);
-    const SetupConfig& config = run.config;
-    OutputFile& temporary = *run.temporaryFile;
-    writeFileLine(temporary, config.workDirectory);
-    writeFileLine(temporary, config.displayDirectory);
-    writeFileLine(temporary, config.nodeCountText);
-    writeFileLine(temporary, config.flagsLine);
-    for (int area = 1; area <= kColourAreaCount; ++area) {
-        writeFileLine(temporary, config.colours[area]);
-    }
+    writeFixedPart(*run.temporaryFile, run.config);
     askNodeTexts(console, run);
 
     const bool written = run.temporaryFile->close();
     run.temporaryFile.reset();
-    run.configFile = TextReader{};
+    run.configFile = LineReader{};
     if (!written) {
-        failToWrite(console, temporaryPath);
+        failToWrite(console, temporaryPath.shown);
     }
 
     if (run.loadedFile) {
         clearDialogue(console);
-        TextReader previous = openSource(console, platform, configPath);
+        LineReader previous = openSource(console, platform, configPath);
         std::unique_ptr<OutputFile> backup = createTarget(console, platform, backupPath);
-        copyWithSpinner(console, previous, *backup, run.spinnerFrame);
+        if (!copyWithSpinner(console, previous, *backup, run.spinnerFrame)) {
+            failToRead(console, configPath.shown);
+        }
         if (!backup->close()) {
-            failToWrite(console, backupPath);
+            failToWrite(console, backupPath.shown);
         }
     }
 
     clearDialogue(console);
-    TextReader fresh = openSource(console, platform, temporaryPath);
+    LineReader fresh = openSource(console, platform, temporaryPath);
     std::unique_ptr<OutputFile> replacement = createTarget(console, platform, replacementPath);
-    copyWithSpinner(console, fresh, *replacement, run.spinnerFrame);
-    fresh = TextReader{};
-    if (!replacement->close()) {
-        platform.remove(replacementPath);
-        failToWrite(console, replacementPath);
+    const bool copied = copyWithSpinner(console, fresh, *replacement, run.spinnerFrame);
+    fresh = LineReader{};
+    if (!copied) {
+        replacement.reset();
+        removeFile(platform, replacementPath.host);
+        failToRead(console, temporaryPath.shown);
     }
-    if (!platform.rename(replacementPath, configPath)) {
-        platform.remove(replacementPath);
-        failToRename(console, replacementPath, configPath);
+    if (!replacement->close()) {
+        removeFile(platform, replacementPath.host);
+        failToWrite(console, replacementPath.shown);
+    }
+    if (!renameFile(platform, replacementPath.host, configPath.host)) {
+        removeFile(platform, replacementPath.host);
+        failToRename(console, replacementPath.shown, configPath.shown);
     }
 
     // ZAVI.TMP is removed directly; a failed removal is not reported.
-    platform.remove(temporaryPath);
+    removeFile(platform, temporaryPath.host);
     run.temporaryExists = false;
 
     clearDialogue(console);

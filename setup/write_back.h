@@ -10,9 +10,10 @@
 
 #include <string_view>
 
+#include "common/line_reader.h"
 #include "platform/platform.h"
 #include "setup/console.h"
-#include "setup/setup_config.h"
+#include "setup/setup_run.h"
 
 namespace zavi {
 
@@ -21,15 +22,16 @@ namespace zavi {
 // file lacks reads as two empty texts, shown for confirmation like the rest.
 void askNodeTexts(SetupConsole& console, SetupRun& run);
 
-// Copies `source` to `target` line by line, in pieces of at most 255
-// characters, each written with CR LF, while a spinner turns after
-// "Closing file(s). . . ". `frame` is the spinner's next frame and moves on.
-void copyWithSpinner(SetupConsole& console, TextReader& source, OutputFile& target, int& frame);
+// Copies `source` (read by kCopyPieces) to `target` line by line, in pieces
+// of at most 255 characters, each written with CR LF, while a spinner turns
+// after "Closing file(s). . . ". `frame` is the spinner's next frame and moves
+// on. False when a read of the source failed: the copy is not whole.
+bool copyWithSpinner(SetupConsole& console, LineReader& source, OutputFile& target, int& frame);
 
 // The write-back after the colour editor: the fixed lines and the node pairs
 // into ZAVI.TMP, the backup when a file was loaded, the new ZAVI.CFG, the
 // removal of ZAVI.TMP and the closing notice. Throws SetupFailure (after
-// telling it) when a file cannot be opened, created, written or renamed.
+// telling it) when a file cannot be opened, read, created, written or renamed.
 void writeBack(SetupConsole& console, SetupRun& run);
 
 }  // namespace zavi

@@ -19,7 +19,7 @@ using testing::FakePlatform;
 std::vector<std::string> linesOf(FakePlatform& platform, const std::string& content,
                                  std::size_t count) {
     platform.writeFile("ZAVI.CFG", content);
-    LineReader reader{platform.openRead(platform.path("ZAVI.CFG"), LockCheck::kIgnore)};
+    LineReader reader = lineReaderFor(platform.openRead(platform.path("ZAVI.CFG")), kConfigLines);
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < count; ++i) {
         lines.push_back(nextLine(reader));
@@ -96,8 +96,9 @@ TEST(ConfigFileTest, ReadsTheSameValuesWithLfAndCrLf) {
     for (const std::string eol : {"\r\n", "\n"}) {
         FakePlatform platform;
         platform.writeFile("ZAVI.CFG", fixedPart(eol) + "Sysop only" + eol + "200" + eol);
-        LineReader reader{platform.openRead(platform.path("ZAVI.CFG"), LockCheck::kIgnore)};
-        GeneratorConfig config = readFixedPart(reader);
+        LineReader reader =
+            lineReaderFor(platform.openRead(platform.path("ZAVI.CFG")), kConfigLines);
+        Configuration config = readFixedPart(reader);
         EXPECT_EQ(config.workDirectory, "c:\\bbs\\work");
         EXPECT_EQ(config.displayDirectory, "c:\\bbs\\disp");
         EXPECT_EQ(config.nodeCountText, "3");
@@ -121,8 +122,8 @@ TEST(ConfigFileTest, ShortFlagsLineLeavesTheMissingFlagsEmpty) {
     std::string text = fixedPart("\r\n");
     text.replace(text.find("YNS"), 3, "Y");
     platform.writeFile("ZAVI.CFG", text);
-    LineReader reader{platform.openRead(platform.path("ZAVI.CFG"), LockCheck::kIgnore)};
-    GeneratorConfig config = readFixedPart(reader);
+    LineReader reader = lineReaderFor(platform.openRead(platform.path("ZAVI.CFG")), kConfigLines);
+    Configuration config = readFixedPart(reader);
     EXPECT_EQ(config.clearFlag, "Y");
     EXPECT_EQ(config.pauseFlag, "");
     EXPECT_EQ(config.lastFieldChoice, "");
@@ -135,10 +136,10 @@ TEST(ConfigFileTest, ValuesAreCutToTheirLimits) {
         text += "1;36\r\n";
     text += std::string(45, 'n') + "\r\n123456\r\n";
     platform.writeFile("ZAVI.CFG", text);
-    LineReader reader{platform.openRead(platform.path("ZAVI.CFG"), LockCheck::kIgnore)};
-    GeneratorConfig config = readFixedPart(reader);
+    LineReader reader = lineReaderFor(platform.openRead(platform.path("ZAVI.CFG")), kConfigLines);
+    Configuration config = readFixedPart(reader);
     EXPECT_EQ(config.nodeCountText, "123");
-    EXPECT_EQ(config.flagsLine, "YNS");
+    EXPECT_EQ(config.flagsLine(), "YNS");
     EXPECT_EQ(config.colours[kTitleColour], "1;33");
     NodeTextPair pair = readNodeTextPair(reader);
     EXPECT_EQ(pair.noCallerText, std::string(40, 'n'));

@@ -35,10 +35,7 @@ class BulletinTest : public ::testing::Test {
         run.boardName = "Test Board";
     }
 
-    void setFlags(const std::string& flags) {
-        run.config.flagsLine = flags;
-        splitFlags(run.config);
-    }
+    void setFlags(const std::string& flags) { splitFlags(run.config, flags); }
 
     // A whole bulletin with `rows` dummy rows; returns the plain and colour bytes.
     std::pair<std::string, std::string> writeBulletin(int rows) {

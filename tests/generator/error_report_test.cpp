@@ -13,6 +13,8 @@
 #include "common/text.h"
 #include "generator/progress_screen.h"
 #include "generator/run_context.h"
+#include "platform/dos_files.h"
+#include "platform/host_path.h"
 #include "support/fake_platform.h"
 #include "support/vt_screen.h"
 
@@ -98,6 +100,14 @@ const std::map<int, std::string> kErrorTexts = {
      "Error 11 = Could not write the {FAILED} display.\n"
      "           Please make sure that \"{DISPLAY}\" is the correct\n"
      "           path to your SPITFIRE display directory.\n"},
+    {12,
+     "Error 12 = Could not read {CFG}.  It was opened, but reading\n"
+     "           it failed.  Please make sure that the disk that holds ZAVI.CFG\n"
+     "           can be read.\n"},
+    {13,
+     "Error 13 = Could not read SFDOORS.DAT.  It was found, but reading it\n"
+     "           failed.  Please make sure that the disk of your SPITFIRE\n"
+     "           directory can be read.\n"},
 };
 const std::string kUnknownText = "-!- Error ?? = Unknown error occurred -!-\n";
 
@@ -186,9 +196,10 @@ TEST(ErrorReport, EveryStateLogsItsEntryInItsLogAndTellsTheConsole) {
         std::string nodeEnd;
     };
     const std::vector<Case> cases = {
-        {1, true, "?!"},   {2, false, "?!"},  {3, false, "7!"},  {4, false, "7!"},
-        {5, false, "7!"},  {6, false, "7!"},  {7, false, "7!"},  {8, false, "7!"},
-        {10, false, "?!"}, {11, false, "7!"}, {12, false, "7!"}, {0, true, "?!"},
+        {1, true, "?!"},   {2, false, "?!"},  {3, false, "7!"}, {4, false, "7!"},
+        {5, false, "7!"},  {6, false, "7!"},  {7, false, "7!"}, {8, false, "7!"},
+        {10, false, "?!"}, {11, false, "7!"}, {12, true, "?!"}, {13, false, "?!"},
+        {42, false, "7!"}, {0, true, "?!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("error state " + std::to_string(c.state));
@@ -196,7 +207,7 @@ TEST(ErrorReport, EveryStateLogsItsEntryInItsLogAndTellsTheConsole) {
         scene.run.errorState = c.state;
         if (c.state < 2) {
             // The configuration was never read: no work directory is known.
-            scene.run.config = GeneratorConfig{};
+            scene.run.config = Configuration{};
         }
         if (c.state == 10) {
             // A node text that must never reach the log or the console.
@@ -282,7 +293,7 @@ TEST(ErrorReport, NoUsableLogAtAllLeavesTheWholeAccountOnTheConsole) {
         SCOPED_TRACE("error 01");
         Scene scene;
         scene.fake.failAppends = {"ZAVI.ERR"};
-        scene.run.config = GeneratorConfig{};
+        scene.run.config = Configuration{};
         scene.run.errorState = 1;
 
         EXPECT_EQ(scene.report(), 255);
@@ -335,13 +346,16 @@ TEST(ErrorReport, ClosesEveryOpenFileOfTheRun) {
     scene.fake.writeFile("work/SFWHOSON.DAT", "status");
     scene.fake.writeFile("work/SFUSERS.DAT", "users");
     scene.fake.writeFile("bin/ZAVI.CFG", "config");
-    scene.run.statusFile = scene.fake.openRead(scene.run.statusFilePath, LockCheck::kIgnore);
-    scene.run.userFile = scene.fake.openRead(scene.run.userFilePath, LockCheck::kIgnore);
-    scene.run.configFile.file = scene.fake.openRead(scene.run.configPath, LockCheck::kIgnore);
-    scene.run.bulletin.plain = scene.fake.create(scene.run.plainBulletinPath);
-    scene.run.bulletin.colour = scene.fake.create(scene.run.colourBulletinPath);
-    ASSERT_TRUE(scene.run.statusFile && scene.run.userFile && scene.run.configFile.file &&
-                scene.run.bulletin.plain && scene.run.bulletin.colour);
+    FakePlatform& fake = scene.fake;
+    scene.run.statusFile = byteSourceFor(fake.openRead(hostPath(fake, scene.run.statusFilePath)));
+    scene.run.userFile = fake.openRead(hostPath(fake, scene.run.userFilePath));
+    scene.run.configFile = lineReaderFor(fake.openRead(scene.run.configPath), kConfigLines);
+    scene.run.bulletin.plain = createForWriting(fake, hostPath(fake, scene.run.plainBulletinPath));
+    scene.run.bulletin.colour =
+        createForWriting(fake, hostPath(fake, scene.run.colourBulletinPath));
+    ASSERT_TRUE(scene.run.statusFile.file && scene.run.userFile &&
+                scene.run.configFile.source.file && scene.run.bulletin.plain &&
+                scene.run.bulletin.colour);
     // Buffered text reaches the disk only when the bulletin is closed.
     scene.run.bulletin.plain->write("plain so far");
     scene.run.bulletin.colour->write("colour so far");
@@ -349,9 +363,9 @@ TEST(ErrorReport, ClosesEveryOpenFileOfTheRun) {
 
     EXPECT_EQ(scene.report(), 255);
 
-    EXPECT_FALSE(scene.run.statusFile);
+    EXPECT_FALSE(scene.run.statusFile.file);
     EXPECT_FALSE(scene.run.userFile);
-    EXPECT_FALSE(scene.run.configFile.file);
+    EXPECT_FALSE(scene.run.configFile.source.file);
     EXPECT_FALSE(scene.run.bulletin.plain);
     EXPECT_FALSE(scene.run.bulletin.colour);
     EXPECT_EQ(scene.fake.readFile("display/SFNOD7.BBS"), "plain so far");

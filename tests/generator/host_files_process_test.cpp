@@ -49,25 +49,6 @@ std::set<std::string> fileNames(const fs::path& directory) {
     return names;
 }
 
-class TemporaryRoot {
-  public:
-    TemporaryRoot() {
-        std::string pattern = (fs::temp_directory_path() / "zavi-host-files-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot create a temporary directory");
-        }
-        path_ = pattern;
-    }
-    ~TemporaryRoot() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
-
 // Another process that holds an fcntl write lock on the whole of a file, as
 // the host does while it updates the file. The lock is taken before the
 // constructor returns and ends after `hold`, on release(), or when the holder
@@ -189,7 +170,7 @@ class HostFilesProcessTest : public ::testing::Test {
     fs::path display() const { return root_.path() / "display"; }
     fs::path statusFile() const { return work() / "SFWHOSON.DAT"; }
 
-    TemporaryRoot root_;
+    TemporaryRoot root_{"zavi-host-files"};
 };
 
 TEST_F(HostFilesProcessTest, StatusFileLockedBrieflyIsWaitedForAndTheBulletinIsWhole) {

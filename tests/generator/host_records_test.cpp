@@ -44,20 +44,18 @@ struct ClockedPlatform : FakePlatform {
     std::vector<long> retryMessageTimes;
 };
 
-// An input file that notes where it was positioned and how much was read.
+// An input file that notes where it was read and how much was read.
 class WatchedFile : public InputFile {
   public:
     explicit WatchedFile(std::unique_ptr<InputFile> inner) : inner_(std::move(inner)) {}
-    std::size_t read(void* buffer, std::size_t size) override {
-        std::size_t arrived = inner_->read(buffer, size);
-        bytesRead += arrived;
+    std::optional<std::size_t> readAt(std::uint64_t offset, void* buffer,
+                                      std::size_t size) override {
+        readOffsets.push_back(offset);
+        std::optional<std::size_t> arrived = inner_->readAt(offset, buffer, size);
+        bytesRead += arrived.value_or(0);
         return arrived;
     }
-    bool seek(std::uint32_t offset) override {
-        seeks.push_back(offset);
-        return inner_->seek(offset);
-    }
-    std::vector<std::uint32_t> seeks;
+    std::vector<std::uint64_t> readOffsets;
     std::size_t bytesRead = 0;
 
   private:
@@ -104,11 +102,11 @@ TEST_F(HostRecordsTest, StatusFileOpenIsTriedSevenTimesHalfASecondApart) {
         fake.sleeps.clear();
         fake.retryMessageTimes.clear();
         run.errorState = kNoError;
-        run.statusFile.reset();
+        run.statusFile = ByteSource{};
 
         openStatusFile(run, fake, progress);
         EXPECT_EQ(run.errorState, c.error);
-        EXPECT_EQ(run.statusFile != nullptr, c.error == kNoError);
+        EXPECT_EQ(run.statusFile.file != nullptr, c.error == kNoError);
         EXPECT_EQ(run.statusFilePath, fake.path("work") + "\\SFWHOSON.DAT");
         // Each failed attempt, the seventh too, waits 500 ms and then says so.
         EXPECT_EQ(fake.sleeps, std::vector<int>(c.messageTimes.size(), 500));
@@ -123,7 +121,7 @@ TEST_F(HostRecordsTest, StatusFileLockedByTheHostIsWaitedFor) {
     EXPECT_EQ(run.errorState, kNoError);
     EXPECT_EQ(fake.retryMessageTimes, (std::vector<long>{500, 1000, 1500, 2000}));
 
-    run.statusFile.reset();
+    run.statusFile = ByteSource{};
     fake.virtualMilliseconds = 0;
     fake.lockedUntil["SFWHOSON.DAT"] = 10000;  // longer than seven attempts last
     openStatusFile(run, fake, progress);
@@ -174,7 +172,7 @@ TEST_F(HostRecordsTest, NodesPastTheEndOfAShortStatusFileHaveNoCaller) {
     EXPECT_LT(readNodeStatus(run, progress).userIndex, 0);
 }
 
-TEST_F(HostRecordsTest, UserRecordIsOneSeekAndOneReadAtIndexTimes315) {
+TEST_F(HostRecordsTest, UserRecordIsOneReadAtIndexTimes315) {
     Board board;
     for (int i = 0; i <= 209; ++i) {
         board.users.push_back(person("User " + std::to_string(i), "City " + std::to_string(i)));
@@ -192,11 +190,11 @@ TEST_F(HostRecordsTest, UserRecordIsOneSeekAndOneReadAtIndexTimes315) {
     EXPECT_EQ(user.city, "City 209");
     EXPECT_EQ(user.securityLevel, 77);
     EXPECT_EQ(user.callCount, 1234);
-    EXPECT_EQ(file.seeks, std::vector<std::uint32_t>{65835});
+    EXPECT_EQ(file.readOffsets, std::vector<std::uint64_t>{65835});
     EXPECT_EQ(file.bytesRead, 134u);
 
     EXPECT_EQ(readUserRecord(run, progress, 0).name, "User 0");
-    EXPECT_EQ(file.seeks.back(), 0u);
+    EXPECT_EQ(file.readOffsets.back(), 0u);
 }
 
 TEST_F(HostRecordsTest, NameAndCityAreCutByTheirLengthBytesAndColumns) {

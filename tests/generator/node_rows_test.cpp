@@ -40,7 +40,7 @@ class NodeRowsTest : public ::testing::Test {
         layOutBoard(board, fake.root());
         run = RunContext{};
         run.programPath = fake.program;
-        loadConfig(run, fake, progress);
+        loadConfigBesideProgram(run, fake, progress);
         run.drop.nodeText = "1";
         run.drop.callerSecurityLevel = callerLevel;
         openStatusFile(run, fake, progress);

@@ -9,6 +9,8 @@
 
 #include "generator/run.h"
 #include "generator/run_context.h"
+#include "platform/dos_files.h"
+#include "platform/host_path.h"
 #include "support/fake_platform.h"
 #include "support/seeded_random.h"
 #include "support/test_files.h"
@@ -123,7 +125,13 @@ TEST(RobustnessTest, AnyBoardEndsInOneOfTheTwoWays) {
         ASSERT_TRUE(exitCode == 0 || exitCode == 255) << exitCode;
         if (exitCode == 0) {
             for (const std::string& path : {run.plainBulletinPath, run.colourBulletinPath}) {
-                std::optional<std::string> bulletin = readFileBytes(platform.hostPath(path));
+                // A relative path names a file below the double's current directory.
+                std::string host = hostPath(platform, path);
+                if (!host.starts_with('/')) {
+                    host = joinHostPath(platform.workingDirectory, host);
+                }
+                std::optional<std::string> bulletin =
+                    readFileBytes(matchLetterCase(platform, host).value_or(host));
                 ASSERT_TRUE(bulletin) << path;
                 // Whole: the version line, or the closing pause after it, ends the file.
                 const bool endsWithFooter =

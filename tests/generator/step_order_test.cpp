@@ -13,6 +13,7 @@
 #include "generator/progress_screen.h"
 #include "generator/run.h"
 #include "generator/run_context.h"
+#include "platform/byte_source.h"
 #include "platform/text_screen.h"
 #include "support/board.h"
 #include "support/board_parts.h"
@@ -36,14 +37,14 @@ class JournalInput : public InputFile {
         : inner_(std::move(inner)), name_(std::move(name)), journal_(journal) {}
     ~JournalInput() override { journal_.push_back("close " + name_); }
 
-    std::size_t read(void* buffer, std::size_t size) override {
+    std::optional<std::size_t> readAt(std::uint64_t offset, void* buffer,
+                                      std::size_t size) override {
         const std::string event = "read " + name_;
         if (journal_.empty() || journal_.back() != event) {
             journal_.push_back(event);
         }
-        return inner_->read(buffer, size);
+        return inner_->readAt(offset, buffer, size);
     }
-    bool seek(std::uint32_t offset) override { return inner_->seek(offset); }
 
   private:
     std::unique_ptr<InputFile> inner_;
@@ -78,7 +79,8 @@ class JournalOutput : public OutputFile {
     bool closed_ = false;
 };
 
-// The double, keeping the journal: "open NAME", "create NAME", "append NAME",
+// The double, keeping the journal: "open NAME", "create NAME" (an open for
+// writing that empties the file), "append NAME",
 // the file events above, "screen|bytes" for every write to standard output,
 // "tone HERTZ" and "sleep MILLISECONDS".
 struct JournalPlatform : FakePlatform {
@@ -90,20 +92,13 @@ struct JournalPlatform : FakePlatform {
         journal.push_back("open " + fileName(path));
         return std::make_unique<JournalInput>(std::move(file), fileName(path), journal);
     }
-    std::unique_ptr<OutputFile> create(std::string_view path) override {
-        auto file = FakePlatform::create(path);
+    std::unique_ptr<OutputFile> openWrite(std::string_view path, WriteMode mode,
+                                          IfMissing ifMissing) override {
+        auto file = FakePlatform::openWrite(path, mode, ifMissing);
         if (!file) {
             return nullptr;
         }
-        journal.push_back("create " + fileName(path));
-        return std::make_unique<JournalOutput>(std::move(file), fileName(path), journal);
-    }
-    std::unique_ptr<OutputFile> openAppend(std::string_view path) override {
-        auto file = FakePlatform::openAppend(path);
-        if (!file) {
-            return nullptr;
-        }
-        journal.push_back("append " + fileName(path));
+        journal.push_back((mode == WriteMode::kAppend ? "append " : "create ") + fileName(path));
         return std::make_unique<JournalOutput>(std::move(file), fileName(path), journal);
     }
     void writeStdout(std::string_view bytes) override {
@@ -151,10 +146,28 @@ class StepOrderTest : public ::testing::Test {
     }
 
     int run() {
+        padPairsToBlocks();
         layOutBoard(board, platform.root());
         platform.workingDirectory = platform.path(board.hostDirectory);
         RunContext context = newRunContext(platform, {});
         return runGenerator(context, platform);
+    }
+
+    // ZAVI.CFG is read through a buffer of whole blocks. Blanks behind the
+    // last colour code and behind node 1's private level, which the reader
+    // skips as the rest of an overlong line, put each node's pair at the start
+    // of a block: reading the pair then shows as a read of the file.
+    void padPairsToBlocks() {
+        layOutBoard(board, platform.root());
+        const std::string config = platform.readFile("bin/ZAVI.CFG").value();
+        std::size_t pairStart = 0;
+        for (int line = 0; line < 13; ++line) {
+            pairStart = config.find("\r\n", pairStart) + 2;
+        }
+        const std::size_t pairLength =
+            config.find("\r\n", config.find("\r\n", pairStart) + 2) + 2 - pairStart;
+        board.colours[kLastFieldColour] += std::string(kByteSourceBufferSize - pairStart, ' ');
+        board.nodes[0].privateLevel += std::string(kByteSourceBufferSize - pairLength, ' ');
     }
 
     Board board;

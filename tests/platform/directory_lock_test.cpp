@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "common/text.h"
+#include "platform/dos_files.h"
 #include "platform/posix_platform.h"
 #include "support/fake_platform.h"
 
@@ -26,7 +27,10 @@ TEST(DirectoryLock, BelongsToTheDirectoryWhateverItsName) {
     EXPECT_EQ(first.lockDirectory(files.path("a")), Lock::kTaken);
     EXPECT_EQ(second.lockDirectory(files.path("a")), Lock::kHeldElsewhere);
     EXPECT_EQ(second.lockDirectory(files.path("link")), Lock::kHeldElsewhere);
-    EXPECT_EQ(second.lockDirectory(upperCase(files.path("a"))), Lock::kHeldElsewhere);
+    // The seam names a directory exactly; another letter case is found first,
+    // as the setup program does before it locks.
+    EXPECT_EQ(second.lockDirectory(matchLetterCase(second, upperCase(files.path("a"))).value()),
+              Lock::kHeldElsewhere);
     // The holder keeps it under another name, and gives it up for another directory.
     EXPECT_EQ(first.lockDirectory(files.path("link")), Lock::kTaken);
     EXPECT_EQ(second.lockDirectory(files.path("a")), Lock::kHeldElsewhere);

@@ -1,6 +1,6 @@
 // The POSIX platform against the real file system: DOS-style paths found
-// case-insensitively, buffered reads and writes, lock checks against another
-// process, and the code page 437 conversions at the edges.
+// case-insensitively, positional reads and buffered writes, lock checks
+// against another process, and the code page 437 conversions at the edges.
 #include "platform/posix_platform.h"
 
 #include <fcntl.h>
@@ -10,7 +10,10 @@
 
 #include <string>
 
+#include "platform/byte_source.h"
 #include "platform/cp437.h"
+#include "platform/dos_files.h"
+#include "platform/host_path.h"
 #include "support/fake_platform.h"
 
 namespace zavi {
@@ -21,19 +24,25 @@ using testing::FakePlatform;
 std::string readAll(InputFile& file) {
     std::string content;
     char buffer[100];
-    while (std::size_t got = file.read(buffer, sizeof buffer)) {
+    while (std::size_t got = file.readAt(content.size(), buffer, sizeof buffer).value_or(0)) {
         content.append(buffer, got);
     }
     return content;
 }
 
+// A DOS path opened the way the programs open it.
+std::unique_ptr<InputFile> openDos(Platform& platform, std::string_view dosPath,
+                                   LockCheck lock = LockCheck::kIgnore) {
+    return openForReading(platform, hostPath(platform, dosPath), lock);
+}
+
 TEST(PathTest, FindsEachComponentIgnoringLetterCase) {
     FakePlatform platform;
     platform.writeFile("Host/Work/SfWhosOn.dat", "records");
-    auto file = platform.openRead("HOST\\WORK\\SFWHOSON.DAT", LockCheck::kIgnore);
+    auto file = openDos(platform, "HOST\\WORK\\SFWHOSON.DAT");
     ASSERT_TRUE(file);
     EXPECT_EQ(readAll(*file), "records");
-    EXPECT_TRUE(platform.openRead(platform.path("host/work/sfwhoson.dat"), LockCheck::kIgnore));
+    EXPECT_TRUE(openForReading(platform, platform.path("host/work/sfwhoson.dat")));
 }
 
 TEST(PathTest, AnExactMatchWinsOverOtherLetterCases) {
@@ -41,14 +50,14 @@ TEST(PathTest, AnExactMatchWinsOverOtherLetterCases) {
     platform.writeFile("ZAVI.CFG", "upper");
     platform.writeFile("zavi.cfg", "lower");
     platform.writeFile("Zavi.Cfg", "mixed");
-    EXPECT_EQ(readAll(*platform.openRead("zavi.cfg", LockCheck::kIgnore)), "lower");
-    EXPECT_EQ(readAll(*platform.openRead("ZAVI.CFG", LockCheck::kIgnore)), "upper");
+    EXPECT_EQ(readAll(*openForReading(platform, "zavi.cfg")), "lower");
+    EXPECT_EQ(readAll(*openForReading(platform, "ZAVI.CFG")), "upper");
 }
 
 TEST(PathTest, CreatingAFileThatExistsUnderAnotherCaseRewritesThatFile) {
     FakePlatform platform;
     platform.writeFile("work/zavi1.dat", "old");
-    auto file = platform.create("WORK\\ZAVI1.DAT");
+    auto file = createForWriting(platform, hostPath(platform, "WORK\\ZAVI1.DAT"));
     ASSERT_TRUE(file);
     ASSERT_TRUE(file->write("9600 \r\n"));
     ASSERT_TRUE(file->close());
@@ -64,7 +73,7 @@ TEST(PathTest, CreatingAFileThatExistsUnderAnotherCaseRewritesThatFile) {
 TEST(PathTest, ANewFileGetsTheNameAsGiven) {
     FakePlatform platform;
     platform.writeFile("Display/keep", "");
-    auto file = platform.create("DISPLAY\\SFNOD1.BBS");
+    auto file = createForWriting(platform, hostPath(platform, "DISPLAY\\SFNOD1.BBS"));
     ASSERT_TRUE(file);
     file->close();
     EXPECT_TRUE(platform.exists("Display/SFNOD1.BBS"));
@@ -73,7 +82,7 @@ TEST(PathTest, ANewFileGetsTheNameAsGiven) {
 TEST(PathTest, AppendingToAFileUnderAnotherCaseExtendsIt) {
     FakePlatform platform;
     platform.writeFile("zavi.err", "first\r\n");
-    auto log = platform.openAppend("ZAVI.ERR");
+    auto log = openForAppending(platform, "ZAVI.ERR");
     ASSERT_TRUE(log);
     log->write("second\r\n");
     ASSERT_TRUE(log->close());
@@ -81,10 +90,10 @@ TEST(PathTest, AppendingToAFileUnderAnotherCaseExtendsIt) {
 }
 
 TEST(PathTest, DriveLettersStandForTheRoot) {
-    PosixPlatform platform;
-    EXPECT_EQ(platform.hostPath("C:"), "/");
-    EXPECT_EQ(platform.hostPath("c:\\TMP"), "/tmp");
-    EXPECT_EQ(platform.hostPath("/tmp/../tmp/./zavi-no-such-file"),
+    FakePlatform platform;
+    EXPECT_EQ(hostPath(platform, "C:"), "/");
+    EXPECT_EQ(matchLetterCase(platform, hostPath(platform, "c:\\TMP")), "/tmp");
+    EXPECT_EQ(matchLetterCase(platform, "/TMP/../tmp/./zavi-no-such-file"),
               "/tmp/../tmp/zavi-no-such-file");
 }
 
@@ -94,10 +103,9 @@ TEST(PathTest, CodePage437NamesAreUtf8OnDisk) {
         "Gr\xC3\xBC\xC3\x9F"
         "e.txt",
         "hello");  // "Grüße" in UTF-8
-    auto file = platform.openRead(
-        "GR\x81\xE1"
-        "E.TXT",
-        LockCheck::kIgnore);
+    auto file = openDos(platform,
+                        "GR\x81\xE1"
+                        "E.TXT");
     ASSERT_TRUE(file);
     EXPECT_EQ(readAll(*file), "hello");
 }
@@ -105,46 +113,49 @@ TEST(PathTest, CodePage437NamesAreUtf8OnDisk) {
 TEST(PathTest, DirectoriesAndMissingFilesDoNotOpen) {
     FakePlatform platform;
     platform.writeFile("work/x", "");
-    EXPECT_FALSE(platform.openRead("work", LockCheck::kIgnore));
-    EXPECT_FALSE(platform.openRead("work\\missing", LockCheck::kIgnore));
-    EXPECT_FALSE(platform.create("nowhere\\file"));
+    EXPECT_FALSE(openDos(platform, "work"));
+    EXPECT_FALSE(openDos(platform, "work\\missing"));
+    EXPECT_FALSE(createForWriting(platform, hostPath(platform, "nowhere\\file")));
 }
 
 TEST(PathTest, APathWithANulByteNamesNothing) {
     FakePlatform platform;
     platform.writeFile("host/keep", "");
     const std::string path("host\\di\0r\\SFNOD1.BBS", 20);
-    EXPECT_FALSE(platform.create(path));
-    EXPECT_FALSE(platform.openAppend(path));
-    EXPECT_FALSE(platform.openRead(std::string("host\\keep\0", 10), LockCheck::kIgnore));
+    EXPECT_EQ(hostPath(platform, path), "");
+    EXPECT_FALSE(createForWriting(platform, hostPath(platform, path)));
+    EXPECT_FALSE(openForAppending(platform, hostPath(platform, path)));
+    EXPECT_FALSE(openDos(platform, std::string("host\\keep\0", 10)));
+    // The seam itself refuses such a host path too.
+    EXPECT_FALSE(platform.openWrite(platform.path(std::string("host/di\0r", 9)),
+                                    WriteMode::kTruncate, IfMissing::kCreate));
+    EXPECT_FALSE(platform.openRead(platform.path(std::string("host/keep\0", 10))));
     EXPECT_FALSE(platform.exists("host/di"));
 }
 
-TEST(InputFileTest, SeeksAndReadsAcrossBufferBoundaries) {
+TEST(InputFileTest, ReadsAtAnyOffsetAcrossBlockBoundaries) {
     FakePlatform platform;
     std::string content;
     for (int i = 0; i < 20000; ++i) {
         content.push_back(static_cast<char>(i * 7));
     }
     platform.writeFile("data", content);
-    auto file = platform.openRead("data", LockCheck::kIgnore);
+    auto file = platform.openRead("data");
     ASSERT_TRUE(file);
     for (std::uint32_t offset : {0u, 65u, 4095u, 4096u, 19990u, 100u, 12345u}) {
-        ASSERT_TRUE(file->seek(offset));
         char got[10] = {};
-        std::size_t count = file->read(got, sizeof got);
+        std::optional<std::size_t> count = readFullyAt(*file, offset, got, sizeof got);
         std::size_t expected = std::min<std::size_t>(10, content.size() - offset);
         ASSERT_EQ(count, expected) << offset;
-        EXPECT_EQ(std::string(got, count), content.substr(offset, count)) << offset;
+        EXPECT_EQ(std::string(got, *count), content.substr(offset, *count)) << offset;
     }
-    ASSERT_TRUE(file->seek(30000));
     char byte;
-    EXPECT_EQ(file->read(&byte, 1), 0u);
+    EXPECT_EQ(file->readAt(30000, &byte, 1), 0u);
 }
 
 TEST(OutputFileTest, AFullDiskIsReportedByClose) {
     PosixPlatform platform;
-    auto file = platform.create("/dev/full");
+    auto file = platform.openWrite("/dev/full", WriteMode::kTruncate, IfMissing::kCreate);
     ASSERT_TRUE(file);
     file->write("a few bytes that stay in the buffer");
     EXPECT_FALSE(file->close());
@@ -153,7 +164,7 @@ TEST(OutputFileTest, AFullDiskIsReportedByClose) {
 TEST(OutputFileTest, LargeWritesReachTheFileWhole) {
     FakePlatform platform;
     std::string big(200000, 'x');
-    auto file = platform.create("big");
+    auto file = createForWriting(platform, "big");
     ASSERT_TRUE(file->write(big));
     ASSERT_TRUE(file->write("end"));
     ASSERT_TRUE(file->close());
@@ -205,10 +216,10 @@ TEST(LockTest, AWriteLockOfAnotherProcessFailsTheCheckingOpenOnly) {
     FakePlatform platform;
     platform.writeFile("SFWHOSON.DAT", std::string(12, '\0'));
     LockHolder holder(platform.path("SFWHOSON.DAT"));
-    EXPECT_FALSE(platform.openRead("sfwhoson.dat", LockCheck::kFailIfWriteLocked));
-    EXPECT_TRUE(platform.openRead("sfwhoson.dat", LockCheck::kIgnore));
+    EXPECT_FALSE(openForReading(platform, "sfwhoson.dat", LockCheck::kFailIfWriteLocked));
+    EXPECT_TRUE(openForReading(platform, "sfwhoson.dat", LockCheck::kIgnore));
     holder.release();
-    EXPECT_TRUE(platform.openRead("sfwhoson.dat", LockCheck::kFailIfWriteLocked));
+    EXPECT_TRUE(openForReading(platform, "sfwhoson.dat", LockCheck::kFailIfWriteLocked));
 }
 
 TEST(ProgramPathTest, IsTheAbsolutePathOfTheRunningProgram) {

@@ -14,7 +14,7 @@
 #include "build_config.h"
 #include "platform/cp437.h"
 #include "setup/console.h"
-#include "setup/setup_config.h"
+#include "setup/setup_run.h"
 #include "support/fake_platform.h"
 #include "support/terminal_session.h"
 #include "support/test_files.h"
@@ -79,7 +79,7 @@ TEST(ColourPreview, SecurityLevelVariantByteForByte) {
         " \033[0mNo caller this node   Sysop's private node. No public access.    " +
         sgr("0;47", "4") + "\n" + sgr("0;42", rule2) + "\n" +
         "-=\xFE \033[1;37mZAVI\033[0m v1.01\xE1 \xFE=-\n";
-    EXPECT_EQ(colourPreviewText(c, "S"), expected);
+    EXPECT_EQ(colourPreviewText(c, true), expected);
 }
 
 TEST(ColourPreview, LastFieldChoiceSelectsTitlesWidthsAndValues) {
@@ -101,7 +101,9 @@ TEST(ColourPreview, LastFieldChoiceSelectsTitlesWidthsAndValues) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("choice \"" + c.choice + "\"");
-        const std::string text = colourPreviewText(distinctColours(), c.choice);
+        Configuration config;
+        config.lastFieldChoice = c.choice;
+        const std::string text = colourPreviewText(distinctColours(), config.showsSecurityLevel());
         const std::vector<std::string> lines = plainLines(text);
         ASSERT_EQ(lines.size(), 10u);
         EXPECT_EQ(lines[2], c.titles);
@@ -130,7 +132,7 @@ TEST(ColourPreview, MarkedAreaCarriesItsBlinkMarkInEveryElement) {
     ColourSet colours = distinctColours();
     colours[kRulesColour] = "0;42;5";
     colours[kNodeColour] = "37;5";
-    const std::string text = colourPreviewText(colours, "S");
+    const std::string text = colourPreviewText(colours, true);
     auto count = [&](std::string_view needle) {
         std::size_t n = 0;
         for (std::size_t at = text.find(needle); at != std::string::npos;
@@ -236,14 +238,14 @@ struct EditorRun {
 
     // The final preview with the colours as they are now.
     std::string finalScreen() const {
-        return dialogue(colourPreviewText(config.colours, config.lastFieldChoice)) +
+        return dialogue(colourPreviewText(config.colours, config.showsSecurityLevel())) +
                dialogue("This is how the CLR display will look.\n") +
                dialogue("\aDo you want to re-configure the colors? [y/N] ");
     }
 
     FakePlatform platform;
     SetupConsole console{platform};
-    SetupConfig config;
+    Configuration config;
     std::vector<std::string> screens;
 };
 
@@ -294,7 +296,7 @@ TEST(ColourEditor, EnterAtAllNineAreasChangesNothing) {
     ColourSet marked = distinctColours();
     marked[kFromColour] += ";5";
     const std::string editing =
-        dialogue(colourPreviewText(marked, "S")) + dialogue(std::string(paletteMenuText())) +
+        dialogue(colourPreviewText(marked, true)) + dialogue(std::string(paletteMenuText())) +
         dialogue("Specify color for flashing area: < ENTER > = No change; \"D\" if done: ");
     EXPECT_EQ(editor.screens[5].substr(0, editing.size()), editing);
 }

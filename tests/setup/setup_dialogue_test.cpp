@@ -10,11 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "common/line_reader.h"
 #include "common/text.h"
+#include "platform/dos_files.h"
 #include "setup/colour_editor.h"
+#include "setup/config_directory.h"
 #include "setup/console.h"
 #include "setup/dialogue.h"
-#include "setup/setup_files.h"
+#include "setup/setup_failure.h"
 #include "setup/write_back.h"
 #include "support/fake_platform.h"
 #include "support/test_files.h"
@@ -146,7 +149,7 @@ TEST_F(SetupRunTest, NewConfigurationScreensAndFileByteForByte) {
              "      <S>ecurity Level     <T>imes On       \n\n"
              "Please enter your preference. [s/t]: "),
         confirmation("<S>ecurity or <T>imes On, you entered: " + bright("S")),
-        crlf(colourPreviewText(colours, "S") + "This is how the CLR display will look.\n" +
+        crlf(colourPreviewText(colours, true) + "This is how the CLR display will look.\n" +
              "\aDo you want to re-configure the colors? [y/N] "),
         "",  // the fixed lines go to ZAVI.TMP
         crlf("Enter message to show for " + bright("Node1") + " when no caller is on:\n" +
@@ -378,16 +381,16 @@ TEST_F(SetupRunTest, ControlKeysAreRefusedAsFlags) {
 }
 
 TEST_F(SetupRunTest, TypedValuesLongerThanTheirWidthsAreRefusedAndAskedAgain) {
-    const std::string longDirectory(40, 'w');
+    const std::string longDirectory(50, 'w');
     const std::string keys = std::string(kNewFileStart) + longDirectory + "\n" +
-                             std::string(39, 'w') + "\ny" + "d\ny" + "1000\n1\ny" + "yynysyn" +
+                             std::string(49, 'w') + "\ny" + "d\ny" + "1000\n1\ny" + "yynysyn" +
                              std::string(50, 'a') + "\n" + "123456\n12345\ny\r";
     ASSERT_EQ(run(keys), 0) << fake.stdoutBytes;
     const std::vector<std::string> shown = screens();
     EXPECT_EQ(shown[5], crlf("Enter path to SPITFIRE work directory: \n"
-                             "\aThat is too long: at most 39 characters. Please type it again:\n"));
+                             "\aThat is too long: at most 49 characters. Please type it again:\n"));
     EXPECT_EQ(file("ZAVI.CFG"),
-              fileLines(fixedLines({upperCase(std::string(39, 'w')), "D", "1", "YNS"})) +
+              fileLines(fixedLines({upperCase(std::string(49, 'w')), "D", "1", "YNS"})) +
                   fileLines({std::string(40, 'a'), "12345"}));
 }
 
@@ -443,7 +446,7 @@ TEST_F(SetupRunTest, LoadedValuesLongerThanTheirWidthsAreCut) {
                    "1;36", "1;36", "1;33", "1;36", "1;36"});
     fake.writeFile("bbs/ZAVI.CFG", previous);
     ASSERT_EQ(run(std::string(kLoadedStart) + "yyyyyyn\r"), 0) << fake.stdoutBytes;
-    EXPECT_EQ(file("ZAVI.CFG"), fileLines(fixedLines({std::string(39, 'W'), "D", "000", "YNS"})));
+    EXPECT_EQ(file("ZAVI.CFG"), fileLines(fixedLines({std::string(45, 'W'), "D", "000", "YNS"})));
     EXPECT_EQ(file("ZAVI.OLD"), previous);
 }
 
@@ -586,12 +589,12 @@ TEST(WriteBack, PreviousConfigurationGoneBeforeTheBackupEndsWithCode1) {
     fake.utf8 = false;
     SetupConsole console(fake);
     SetupRun run;
-    run.configDirectory = fake.path("bbs");
+    run.configDirectory = ConfigDirectory{fake.path("bbs"), fake.path("bbs")};
     run.loadedFile = true;
     run.config.colours = defaultColours();
     run.config.nodeCountText = "0";
     fs::create_directories(fake.root() / "bbs");
-    run.temporaryFile = fake.create(fake.path("bbs/ZAVI.TMP"));
+    run.temporaryFile = createForWriting(fake, fake.path("bbs/ZAVI.TMP"));
     try {
         writeBack(console, run);
         FAIL() << "the write-back went on without ZAVI.CFG";
@@ -632,11 +635,10 @@ TEST(CopyWithSpinner, CopiesLinesInPiecesOf255) {
         fake.utf8 = false;
         SetupConsole console(fake);
         fake.writeFile("in", c.source);
-        TextReader source;
-        source.file = fake.openRead(fake.path("in"), LockCheck::kIgnore);
-        auto target = fake.create(fake.path("out"));
+        LineReader source = lineReaderFor(fake.openRead(fake.path("in")), kCopyPieces);
+        auto target = createForWriting(fake, fake.path("out"));
         int frame = 0;
-        copyWithSpinner(console, source, *target, frame);
+        EXPECT_TRUE(copyWithSpinner(console, source, *target, frame)) << c.name;
         ASSERT_TRUE(target->close());
         EXPECT_EQ(fake.readFile("out"), c.copy) << c.name;
         int lines = 0;

@@ -60,16 +60,26 @@ std::string directoryText(const std::optional<std::string>& text,
     return result;
 }
 
+// The fixed part as the configuration module writes it, with the board's line
+// end, then the node pairs.
 std::string configBytes(const Board& board, const std::string& workText,
                         const std::string& displayText) {
+    if (board.flagsLine.size() > kFlagsLineLimit) {
+        throw std::runtime_error("board: flags line \"" + board.flagsLine + "\" has more than " +
+                                 std::to_string(kFlagsLineLimit) + " characters");
+    }
+    Configuration config;
+    config.workDirectory = workText;
+    config.displayDirectory = displayText;
+    config.nodeCountText =
+        board.nodeCountText.empty() ? std::to_string(board.nodes.size()) : board.nodeCountText;
+    splitFlags(config, board.flagsLine);
+    config.colours = board.colours;
+
     std::string bytes;
     auto line = [&](const std::string& text) { bytes += text + board.configLineEnd; };
-    line(workText);
-    line(displayText);
-    line(board.nodeCountText.empty() ? std::to_string(board.nodes.size()) : board.nodeCountText);
-    line(board.flagsLine);
-    for (int area = 1; area <= kColourAreaCount; ++area) {
-        line(board.colours[area]);
+    for (const std::string& fixedLine : fixedPartLines(config)) {
+        line(fixedLine);
     }
     std::size_t pairs = board.nodePairsWritten.value_or(board.nodes.size());
     for (std::size_t i = 0; i < pairs; ++i) {

@@ -42,8 +42,8 @@ struct Board {
     std::optional<std::string> workDirectoryText;
     std::optional<std::string> displayDirectoryText;
 
-    std::string nodeCountText;  // empty: the number of nodes below
-    std::string flagsLine = "YNS";
+    std::string nodeCountText;      // empty: the number of nodes below
+    std::string flagsLine = "YNS";  // at most 3 characters
     ColourSet colours = defaultColours();
     std::vector<BoardNode> nodes;
     std::optional<std::size_t> nodePairsWritten;  // fewer pairs than nodes
@@ -62,8 +62,9 @@ struct Board {
 
 // Writes the board below `root`. The configuration file is written as
 // <root>/<programDirectory>/ZAVI.CFG; returns its path. Throws
-// std::runtime_error when a file cannot be written or a directory text does
-// not fit a configuration line (49 characters).
+// std::runtime_error when a file cannot be written, a directory text does
+// not fit a configuration line (49 characters) or the flags line is longer
+// than 3.
 std::filesystem::path layOutBoard(const Board& board, const std::filesystem::path& root);
 
 // The 315-byte record of a user, as the host writes it.

@@ -1,6 +1,7 @@
 #include "support/fake_platform.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -8,6 +9,8 @@
 #include <stdexcept>
 
 #include "common/text.h"
+#include "platform/host_path.h"
+#include "platform/posix_platform.h"
 
 namespace zavi::testing {
 
@@ -32,8 +35,32 @@ bool listed(const std::vector<std::string>& names, std::string_view path) {
                        [&](const std::string& entry) { return upperCase(entry) == name; });
 }
 
+Platform& posixPlatform() {
+    static PosixPlatform platform;
+    return platform;
+}
+
+// An input file whose reads of one byte fail.
+class FailingByteFile final : public InputFile {
+  public:
+    FailingByteFile(std::unique_ptr<InputFile> inner, std::uint64_t failingByte)
+        : inner_(std::move(inner)), failingByte_(failingByte) {}
+
+    std::optional<std::size_t> readAt(std::uint64_t offset, void* buffer,
+                                      std::size_t size) override {
+        if (failingByte_ >= offset && failingByte_ < offset + size) {
+            return std::nullopt;
+        }
+        return inner_->readAt(offset, buffer, size);
+    }
+
+  private:
+    std::unique_ptr<InputFile> inner_;
+    std::uint64_t failingByte_;
+};
+
 // An output file that runs out of disk space after `space` bytes.
-class FullDiskFile : public OutputFile {
+class FullDiskFile final : public OutputFile {
   public:
     FullDiskFile(std::unique_ptr<OutputFile> inner, std::size_t space)
         : inner_(std::move(inner)), space_(space) {}
@@ -60,9 +87,85 @@ class FullDiskFile : public OutputFile {
     bool failed_ = false;
 };
 
+// An input file whose reads, and its end, are file operations of the double.
+class CountedInputFile final : public InputFile {
+  public:
+    CountedInputFile(std::unique_ptr<InputFile> inner, FakePlatform& platform, std::string path)
+        : inner_(std::move(inner)), platform_(platform), path_(std::move(path)) {}
+    ~CountedInputFile() override { platform_.fileOperation(FileOperationKind::kClose, path_); }
+
+    std::optional<std::size_t> readAt(std::uint64_t offset, void* buffer,
+                                      std::size_t size) override {
+        if (platform_.fileOperation(FileOperationKind::kRead, path_)) {
+            return std::nullopt;
+        }
+        return inner_->readAt(offset, buffer, size);
+    }
+
+  private:
+    std::unique_ptr<InputFile> inner_;
+    FakePlatform& platform_;
+    std::string path_;
+};
+
+// An output file whose calls are file operations of the double. A failed one
+// stays failed, as the platform's files do.
+class CountedOutputFile final : public OutputFile {
+  public:
+    CountedOutputFile(std::unique_ptr<OutputFile> inner, FakePlatform& platform, std::string path)
+        : inner_(std::move(inner)), platform_(platform), path_(std::move(path)) {}
+    ~CountedOutputFile() override { close(); }
+
+    bool write(std::string_view bytes) override {
+        return pass(FileOperationKind::kWrite, [&] { return inner_->write(bytes); });
+    }
+    bool flush() override {
+        return pass(FileOperationKind::kFlush, [&] { return inner_->flush(); });
+    }
+    bool close() override {
+        if (closed_) {
+            return !failed_;
+        }
+        closed_ = true;
+        const bool faulted = platform_.fileOperation(FileOperationKind::kClose, path_);
+        const bool closed = inner_->close();
+        failed_ = failed_ || faulted || !closed;
+        return !failed_;
+    }
+
+  private:
+    template <typename Call>
+    bool pass(FileOperationKind kind, Call call) {
+        if (closed_) {
+            return false;
+        }
+        if (platform_.fileOperation(kind, path_)) {
+            failed_ = true;
+        }
+        if (failed_) {
+            return false;
+        }
+        failed_ = !call();
+        return !failed_;
+    }
+
+    std::unique_ptr<OutputFile> inner_;
+    FakePlatform& platform_;
+    std::string path_;
+    bool closed_ = false;
+    bool failed_ = false;
+};
+
 }  // namespace
 
-FakePlatform::FakePlatform() {
+std::string describe(const FileOperation& operation) {
+    static constexpr const char* kNames[] = {
+        "open",  "open for writing", "read",   "write", "flush",
+        "close", "rename",           "remove", "stat",  "list"};
+    return std::string(kNames[static_cast<int>(operation.kind)]) + " " + operation.path;
+}
+
+FakePlatform::FakePlatform() : PlatformWrapper(posixPlatform()) {
     std::string pattern = (std::filesystem::temp_directory_path() / "zavi-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("cannot make a temporary directory from " + pattern);
@@ -101,7 +204,28 @@ bool FakePlatform::exists(std::string_view relative) const {
     return std::filesystem::exists(root_ / relative);
 }
 
+bool FakePlatform::fileOperation(FileOperationKind kind, std::string_view path) {
+    fileOperations.push_back(FileOperation{kind, std::string(path)});
+    if (fileOperations.size() != failingOperation) {
+        return false;
+    }
+    if (faultEffect == FaultEffect::kExit) {
+        ::_exit(kKilledExitCode);
+    }
+    return true;
+}
+
+std::string FakePlatform::onDisk(std::string_view path) {
+    if (path.empty() || path.front() == '/') {
+        return std::string(path);
+    }
+    return joinHostPath(*currentDirectory(), path);
+}
+
 std::unique_ptr<InputFile> FakePlatform::openRead(std::string_view path, LockCheck lock) {
+    if (fileOperation(FileOperationKind::kOpenRead, path)) {
+        return nullptr;
+    }
     if (auto fault = findFault(failOpens, path); fault != failOpens.end() && fault->second > 0) {
         --fault->second;
         return nullptr;
@@ -111,36 +235,63 @@ std::unique_ptr<InputFile> FakePlatform::openRead(std::string_view path, LockChe
                                                   virtualMilliseconds < held->second) {
         return nullptr;
     }
-    auto file = PosixPlatform::openRead(path, lock);
-    if (file) {
-        opened.push_back(faultName(path));
-    }
-    return file;
-}
-
-std::unique_ptr<OutputFile> FakePlatform::create(std::string_view path) {
-    if (listed(failCreates, path)) {
+    std::unique_ptr<InputFile> file = PlatformWrapper::openRead(onDisk(path), lock);
+    if (!file) {
         return nullptr;
     }
-    auto file = PosixPlatform::create(path);
-    if (auto space = findFault(diskSpace, path); file && space != diskSpace.end()) {
-        return std::make_unique<FullDiskFile>(std::move(file), space->second);
+    opened.push_back(faultName(path));
+    if (auto failing = findFault(failReadsOfByte, path); failing != failReadsOfByte.end()) {
+        file = std::make_unique<FailingByteFile>(std::move(file), failing->second);
     }
-    return file;
+    return std::make_unique<CountedInputFile>(std::move(file), *this, std::string(path));
 }
 
-std::unique_ptr<OutputFile> FakePlatform::openAppend(std::string_view path) {
-    if (listed(failAppends, path)) {
+std::unique_ptr<OutputFile> FakePlatform::openWrite(std::string_view path, WriteMode mode,
+                                                    IfMissing ifMissing) {
+    if (fileOperation(FileOperationKind::kOpenWrite, path)) {
         return nullptr;
     }
-    auto file = PosixPlatform::openAppend(path);
-    if (auto space = findFault(diskSpace, path); file && space != diskSpace.end()) {
-        return std::make_unique<FullDiskFile>(std::move(file), space->second);
+    if (listed(mode == WriteMode::kAppend ? failAppends : failCreates, path)) {
+        return nullptr;
     }
-    return file;
+    std::unique_ptr<OutputFile> file = PlatformWrapper::openWrite(onDisk(path), mode, ifMissing);
+    if (!file) {
+        return nullptr;
+    }
+    if (auto space = findFault(diskSpace, path); space != diskSpace.end()) {
+        file = std::make_unique<FullDiskFile>(std::move(file), space->second);
+    }
+    return std::make_unique<CountedOutputFile>(std::move(file), *this, std::string(path));
 }
 
-std::string FakePlatform::currentDirectory() {
+bool FakePlatform::remove(std::string_view path) {
+    return !fileOperation(FileOperationKind::kRemove, path) &&
+           PlatformWrapper::remove(onDisk(path));
+}
+
+bool FakePlatform::rename(std::string_view from, std::string_view to) {
+    return !fileOperation(FileOperationKind::kRename, from) &&
+           PlatformWrapper::rename(onDisk(from), onDisk(to));
+}
+
+bool FakePlatform::pathExists(std::string_view path) {
+    return !fileOperation(FileOperationKind::kStat, path) &&
+           PlatformWrapper::pathExists(onDisk(path));
+}
+
+bool FakePlatform::isExecutableFile(std::string_view path) {
+    return !fileOperation(FileOperationKind::kStat, path) &&
+           PlatformWrapper::isExecutableFile(onDisk(path));
+}
+
+std::optional<std::vector<std::string>> FakePlatform::listDirectory(std::string_view path) {
+    if (fileOperation(FileOperationKind::kList, path)) {
+        return std::nullopt;
+    }
+    return PlatformWrapper::listDirectory(onDisk(path));
+}
+
+std::optional<std::string> FakePlatform::currentDirectory() {
     return workingDirectory.empty() ? root_.string() : workingDirectory;
 }
 
@@ -162,6 +313,15 @@ int FakePlatform::readByteWithin(int milliseconds) {
         return kNoByteYet;
     }
     return readByte();
+}
+
+// The real lock and the real signal-time removal, on the double's files.
+void FakePlatform::setRemovedOnSignal(std::string_view path) {
+    PlatformWrapper::setRemovedOnSignal(path.empty() ? std::string() : onDisk(path));
+}
+
+Platform::DirectoryLock FakePlatform::lockDirectory(std::string_view path) {
+    return PlatformWrapper::lockDirectory(onDisk(path));
 }
 
 void FakePlatform::tone(int hertz, int milliseconds) {

@@ -1,15 +1,20 @@
 // The platform double for in-process tests.
 //
-// Files are real: every path resolves inside a fresh temporary directory,
-// which is also the current directory, so tests look at what a run left on
-// disk. Everything else is recorded or virtual: standard output is a string,
-// tones and waits are logged and advance a virtual clock, the program path,
-// environment and keyboard are set by the test. Named faults make chosen file
-// operations fail.
+// Files are real: the double wraps the POSIX platform, and its current
+// directory is a fresh temporary directory (relative paths are taken from
+// there), so tests look at what a run left on disk. Everything else is
+// recorded or virtual: standard output is a string, tones and waits are
+// logged and advance a virtual clock, the program path, environment and
+// keyboard are set by the test.
+//
+// Faults: named ones make chosen file operations fail by file name, and a
+// counted one makes the k-th file operation of a run fail, either as an error
+// or as the end of the process at that point (see runInChild in
+// child_process.h). Every file operation is logged, so a test can learn how
+// many a good run makes and what operation k is.
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -17,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix_platform.h"
+#include "support/platform_wrapper.h"
 
 namespace zavi::testing {
 
@@ -27,7 +32,37 @@ struct Tone {
     bool operator==(const Tone&) const = default;
 };
 
-class FakePlatform : public PosixPlatform {
+enum class FileOperationKind {
+    kOpenRead,   // openRead
+    kOpenWrite,  // openWrite, creating or not
+    kRead,       // InputFile::readAt
+    kWrite,      // OutputFile::write
+    kFlush,      // OutputFile::flush
+    kClose,      // OutputFile::close, or the end of an input file
+    kRename,
+    kRemove,
+    kStat,  // pathExists, isExecutableFile
+    kList,  // listDirectory
+};
+
+struct FileOperation {
+    FileOperationKind kind;
+    std::string path;  // the path as the program gave it
+};
+
+// "read /tmp/zavi-test-x/work/SFWHOSON.DAT"
+std::string describe(const FileOperation& operation);
+
+// What the counted fault does at its operation.
+enum class FaultEffect {
+    kError,  // the operation fails, as when the disk reports an error
+    kExit,   // the process ends there with kKilledExitCode, losing what it buffered
+};
+
+// The exit code of a process that the counted fault ended.
+inline constexpr int kKilledExitCode = 137;
+
+class FakePlatform : public PlatformWrapper {
   public:
     FakePlatform();
     ~FakePlatform() override;
@@ -58,23 +93,40 @@ class FakePlatform : public PosixPlatform {
     // ---- Faults, by file name (the last path component, any letter case) -----
     std::map<std::string, int> failOpens;          // the next N openRead calls fail
     std::map<std::string, long> lockedUntil;       // write-locked until this virtual millisecond
-    std::vector<std::string> failCreates;          // create() fails
-    std::vector<std::string> failAppends;          // openAppend() fails
+    std::vector<std::string> failCreates;          // openWrite with kTruncate fails
+    std::vector<std::string> failAppends;          // openWrite with kAppend fails
     std::map<std::string, std::size_t> diskSpace;  // writes past this many bytes fail
+    std::map<std::string, std::uint64_t> failReadsOfByte;  // every read of that byte fails
+
+    // ---- The counted fault -----------------------------------------------------
+    std::size_t failingOperation = 0;  // 1 for the first file operation; 0 for none
+    FaultEffect faultEffect = FaultEffect::kError;
 
     // ---- What the double records ---------------------------------------------
-    std::string stdoutBytes;          // everything written to standard output
-    std::vector<Tone> tones;          // tone() calls
-    std::vector<int> sleeps;          // sleepMilliseconds() calls
-    long virtualMilliseconds = 0;     // advanced by tones and sleeps
-    std::vector<std::string> opened;  // file names of successful openRead calls, in order
+    std::vector<FileOperation> fileOperations;  // every file operation, in order
+    std::string stdoutBytes;                    // everything written to standard output
+    std::vector<Tone> tones;                    // tone() calls
+    std::vector<int> sleeps;                    // sleepMilliseconds() calls
+    long virtualMilliseconds = 0;               // advanced by tones and sleeps
+    std::vector<std::string> opened;            // file names of successful openRead calls, in order
     bool keyInputActive = false;
+    std::string restoreSequence;
+
+    // Logs a file operation on `path` and applies the counted fault: true when
+    // this operation is to fail. Called by the double's files too.
+    bool fileOperation(FileOperationKind kind, std::string_view path);
 
     // ---- Platform ------------------------------------------------------------
+    using Platform::openRead;
     std::unique_ptr<InputFile> openRead(std::string_view path, LockCheck lock) override;
-    std::unique_ptr<OutputFile> create(std::string_view path) override;
-    std::unique_ptr<OutputFile> openAppend(std::string_view path) override;
-    std::string currentDirectory() override;
+    std::unique_ptr<OutputFile> openWrite(std::string_view path, WriteMode mode,
+                                          IfMissing ifMissing) override;
+    bool remove(std::string_view path) override;
+    bool rename(std::string_view from, std::string_view to) override;
+    bool pathExists(std::string_view path) override;
+    bool isExecutableFile(std::string_view path) override;
+    std::optional<std::vector<std::string>> listDirectory(std::string_view path) override;
+    std::optional<std::string> currentDirectory() override;
     std::string programPath() override { return program; }
     std::optional<std::string> environment(std::string_view name) override;
     bool stdoutIsTerminal() override { return terminal; }
@@ -86,13 +138,16 @@ class FakePlatform : public PosixPlatform {
     void setRestoreSequence(std::string_view bytes) override { restoreSequence = bytes; }
     int readByte() override;
     int readByteWithin(int milliseconds) override;
+    void setRemovedOnSignal(std::string_view path) override;
+    DirectoryLock lockDirectory(std::string_view path) override;
     void tone(int hertz, int milliseconds) override;
     void sleepMilliseconds(int milliseconds) override;
     LocalTime localTime() override { return clock; }
 
-    std::string restoreSequence;
-
   private:
+    // A relative path taken from the double's current directory.
+    std::string onDisk(std::string_view path);
+
     std::filesystem::path root_;
     std::size_t nextKey_ = 0;
 };

@@ -1,0 +1,163 @@
+#include "platform/dos_files.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/host_path.h"
+
+namespace zavi {
+
+namespace {
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+struct PathParts {
+    bool absolute = false;
+    std::vector<std::string> names;  // without empty and "." parts
+};
+
+PathParts splitPath(std::string_view path) {
+    PathParts parts;
+    parts.absolute = !path.empty() && path.front() == '/';
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string_view::npos) {
+            end = path.size();
+        }
+        const std::string_view name = path.substr(start, end - start);
+        if (!name.empty() && name != ".") {
+            parts.names.emplace_back(name);
+        }
+        start = end + 1;
+    }
+    return parts;
+}
+
+std::string joinParts(const PathParts& parts, std::size_t count) {
+    std::string path = parts.absolute ? "/" : "";
+    for (std::size_t i = 0; i < count; ++i) {
+        path = joinHostPath(path, parts.names[i]);
+    }
+    return path;
+}
+
+// The entry of `directory` that stands for `name`: the name itself when it is
+// there, else the first (in byte order) that equals it ignoring letter case;
+// nothing when neither is there or the directory cannot be listed.
+std::optional<std::string> entryFor(Platform& platform, const std::string& directory,
+                                    const std::string& name) {
+    const std::optional<std::vector<std::string>> entries =
+        platform.listDirectory(directory.empty() ? "." : directory);
+    if (!entries) {
+        return std::nullopt;
+    }
+    std::optional<std::string> best;
+    for (const std::string& entry : *entries) {
+        if (entry == name) {
+            return entry;
+        }
+        if (sameIgnoringCase(entry, name) && (!best || entry < *best)) {
+            best = entry;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+std::optional<std::string> matchLetterCase(Platform& platform, std::string_view path) {
+    const PathParts parts = splitPath(path);
+    const std::size_t count = parts.names.size();
+    if (count == 0) {
+        return std::nullopt;
+    }
+    // Most often the directory is there as written and only the file's own
+    // name differs: then only that directory is looked through.
+    std::size_t first = 0;
+    if (count == 1 || platform.pathExists(joinParts(parts, count - 1))) {
+        first = count - 1;
+    }
+    std::string resolved = joinParts(parts, first);
+    bool changed = false;
+    for (std::size_t i = first; i < count; ++i) {
+        const std::string& name = parts.names[i];
+        const std::string exact = joinHostPath(resolved, name);
+        if (name == ".." || (i + 1 < count && platform.pathExists(exact))) {
+            resolved = exact;
+            continue;
+        }
+        const std::optional<std::string> entry = entryFor(platform, resolved, name);
+        if (entry && *entry != name) {
+            resolved = joinHostPath(resolved, *entry);
+            changed = true;
+        } else {
+            resolved = exact;
+        }
+    }
+    return changed ? std::optional<std::string>(resolved) : std::nullopt;
+}
+
+std::unique_ptr<InputFile> openForReading(Platform& platform, std::string_view path,
+                                          LockCheck lock) {
+    if (std::unique_ptr<InputFile> file = platform.openRead(path, lock)) {
+        return file;
+    }
+    const std::optional<std::string> found = matchLetterCase(platform, path);
+    return found ? platform.openRead(*found, lock) : nullptr;
+}
+
+namespace {
+
+std::unique_ptr<OutputFile> openForWriting(Platform& platform, std::string_view path,
+                                           WriteMode mode) {
+    if (std::unique_ptr<OutputFile> file = platform.openWrite(path, mode, IfMissing::kFail)) {
+        return file;
+    }
+    const std::optional<std::string> found = matchLetterCase(platform, path);
+    return platform.openWrite(found ? std::string_view(*found) : path, mode, IfMissing::kCreate);
+}
+
+}  // namespace
+
+std::unique_ptr<OutputFile> createForWriting(Platform& platform, std::string_view path) {
+    return openForWriting(platform, path, WriteMode::kTruncate);
+}
+
+std::unique_ptr<OutputFile> openForAppending(Platform& platform, std::string_view path) {
+    return openForWriting(platform, path, WriteMode::kAppend);
+}
+
+bool removeFile(Platform& platform, std::string_view path) {
+    if (platform.remove(path)) {
+        return true;
+    }
+    const std::optional<std::string> found = matchLetterCase(platform, path);
+    return found && platform.remove(*found);
+}
+
+bool renameFile(Platform& platform, std::string_view from, std::string_view to) {
+    std::string target(to);
+    if (!platform.pathExists(target)) {
+        target = matchLetterCase(platform, to).value_or(target);
+    }
+    if (platform.rename(from, target)) {
+        return true;
+    }
+    const std::optional<std::string> source = matchLetterCase(platform, from);
+    return source && platform.rename(*source, target);
+}
+
+bool isExecutable(Platform& platform, std::string_view path) {
+    if (platform.isExecutableFile(path)) {
+        return true;
+    }
+    const std::optional<std::string> found = matchLetterCase(platform, path);
+    return found && platform.isExecutableFile(*found);
+}
+
+}  // namespace zavi

@@ -1,0 +1,61 @@
+#include "platform/host_path.h"
+
+#include <algorithm>
+
+#include "platform/cp437.h"
+
+namespace zavi {
+
+namespace {
+
+bool isDriveLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// The directory a drive letter stands for, without a trailing "/"; empty for
+// the root.
+std::string driveDirectory(Platform& platform, char letter) {
+    const char upper = letter >= 'a' ? static_cast<char>(letter - 'a' + 'A') : letter;
+    std::string directory =
+        platform.environment(std::string("ZAVI_DRIVE_") + upper).value_or(std::string());
+    while (!directory.empty() && directory.back() == '/') {
+        directory.pop_back();
+    }
+    return directory;
+}
+
+}  // namespace
+
+std::string hostPath(Platform& platform, std::string_view dosPath) {
+    if (dosPath.find('\0') != std::string_view::npos) {
+        return std::string();
+    }
+    std::string path = cp437ToUtf8(dosPath);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    if (path.size() >= 2 && path[1] == ':' && isDriveLetter(path[0])) {
+        const std::string drive = driveDirectory(platform, path[0]);
+        const std::string_view rest = std::string_view(path).substr(2);
+        if (rest.empty()) {
+            return drive.empty() ? std::string("/") : drive;
+        }
+        // "C:BBS" is taken as "C:\BBS": DOS would start from the drive's
+        // current directory, which a door has no way to know.
+        return drive + (rest.front() == '/' ? "" : "/") + std::string(rest);
+    }
+    return path;
+}
+
+std::string shownPath(std::string_view hostPath) {
+    return utf8ToCp437(hostPath);
+}
+
+std::string joinHostPath(std::string_view directory, std::string_view name) {
+    std::string path(directory);
+    if (!path.empty() && path.back() != '/') {
+        path += '/';
+    }
+    path += name;
+    return path;
+}
+
+}  // namespace zavi

@@ -1,0 +1,33 @@
+// Where the two kinds of path the programs hold meet.
+//
+// Paths from the system (the program's own path, the current directory, PATH
+// entries) are host paths already: bytes as the system gave them, used as
+// they are. The paths that came from DOS (the directories of ZAVI.CFG, what
+// the drop file names, what the operator types into zavicfg) are code page
+// 437 texts with "\" or "/" between their parts and perhaps a drive letter;
+// hostPath is the one place that turns them into host paths.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace zavi {
+
+// The host path of a DOS path: code page 437 made UTF-8, "\" made "/", and a
+// leading drive letter replaced by the directory that ZAVI_DRIVE_<letter>
+// (ZAVI_DRIVE_C for C: or c:) names, or by the root of the file system when
+// that variable is unset or empty. A relative path stays relative. A path
+// with a NUL byte gives the empty path, which names no file.
+std::string hostPath(Platform& platform, std::string_view dosPath);
+
+// A host path as code page 437 text, for the messages the programs show and
+// log: UTF-8 characters that code page 437 holds become that character, the
+// others "?".
+std::string shownPath(std::string_view hostPath);
+
+// `name` inside the host directory `directory` ("" for the current one).
+std::string joinHostPath(std::string_view directory, std::string_view name);
+
+}  // namespace zavi

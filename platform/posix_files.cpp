@@ -1,0 +1,276 @@
+// The file calls of the POSIX platform.
+//
+// Paths go to the system as they are given. Every open uses O_NONBLOCK and
+// O_NOCTTY, so that a FIFO or a terminal in place of a file never makes an
+// open wait. Reads are positional (pread) and retried when a signal
+// interrupts them, and once after an I/O error; writes are buffered.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "platform/posix_platform.h"
+
+namespace zavi {
+
+namespace {
+
+// The first block of every file read is read at open (see openRead).
+constexpr std::size_t kFirstBlockSize = 4096;
+constexpr std::size_t kWriteBufferSize = 65536;
+
+constexpr int kOpenFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+
+// A path with a NUL byte would reach the system only up to the NUL, which
+// names another file than the path says; such a path names nothing.
+bool namesAFile(std::string_view path) {
+    return !path.empty() && path.find('\0') == std::string_view::npos;
+}
+
+int openRetrying(std::string_view path, int flags, mode_t mode = 0) {
+    if (!namesAFile(path)) {
+        errno = ENOENT;
+        return -1;
+    }
+    const std::string terminated(path);
+    int fd;
+    do {
+        fd = ::open(terminated.c_str(), flags | kOpenFlags, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// pread, retried when interrupted and once after an I/O error.
+ssize_t readRetrying(int fd, void* buffer, std::size_t size, std::uint64_t offset) {
+    bool retriedIoError = false;
+    for (;;) {
+        const ssize_t got = ::pread(fd, buffer, size, static_cast<off_t>(offset));
+        if (got >= 0) {
+            return got;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno == EIO && !retriedIoError) {
+            retriedIoError = true;
+            continue;
+        }
+        return -1;
+    }
+}
+
+bool isRegularFile(int fd) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// A file open for reading, with its first block already read: a speed file
+// of a few bytes then costs no system call beyond its open and close.
+class PosixInputFile final : public InputFile {
+  public:
+    PosixInputFile(int fd, std::vector<char> firstBlock, bool firstBlockFailed)
+        : fd_(fd), firstBlock_(std::move(firstBlock)), firstBlockFailed_(firstBlockFailed) {}
+    ~PosixInputFile() override { ::close(fd_); }
+
+    std::optional<std::size_t> readAt(std::uint64_t offset, void* buffer,
+                                      std::size_t size) override {
+        if (!firstBlockFailed_) {
+            // What the first block holds costs no system call; a block shorter
+            // than asked for met the end of the file.
+            const std::uint64_t held = firstBlock_.size();
+            if (offset < held) {
+                const auto count =
+                    static_cast<std::size_t>(std::min<std::uint64_t>(size, held - offset));
+                std::memcpy(buffer, firstBlock_.data() + offset, count);
+                return count;
+            }
+            if (held < kFirstBlockSize) {
+                return 0;
+            }
+        }
+        const ssize_t got = readRetrying(fd_, buffer, size, offset);
+        if (got < 0) {
+            return std::nullopt;
+        }
+        return static_cast<std::size_t>(got);
+    }
+
+  private:
+    int fd_;
+    std::vector<char> firstBlock_;
+    bool firstBlockFailed_;
+};
+
+class PosixOutputFile final : public OutputFile {
+  public:
+    explicit PosixOutputFile(int fd) : fd_(fd) { buffer_.reserve(kWriteBufferSize); }
+    ~PosixOutputFile() override { close(); }
+
+    bool write(std::string_view bytes) override {
+        if (failed_ || fd_ < 0) {
+            return false;
+        }
+        buffer_.append(bytes);
+        return buffer_.size() < kWriteBufferSize || flush();
+    }
+
+    bool flush() override {
+        if (failed_ || fd_ < 0) {
+            return false;
+        }
+        std::size_t done = 0;
+        while (done < buffer_.size()) {
+            ssize_t put = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+            if (put < 0 && errno == EINTR) {
+                continue;
+            }
+            if (put <= 0) {
+                failed_ = true;
+                break;
+            }
+            done += static_cast<std::size_t>(put);
+        }
+        buffer_.clear();
+        return !failed_;
+    }
+
+    bool close() override {
+        if (fd_ < 0) {
+            return !failed_;
+        }
+        flush();
+        if (::close(fd_) != 0 && errno != EINTR) {
+            failed_ = true;
+        }
+        fd_ = -1;
+        return !failed_;
+    }
+
+  private:
+    int fd_;
+    bool failed_ = false;
+    std::string buffer_;
+};
+
+bool writeLockedByAnother(int fd) {
+    struct flock query {};
+    query.l_type = F_RDLCK;
+    query.l_whence = SEEK_SET;
+    query.l_start = 0;
+    query.l_len = 0;
+    return ::fcntl(fd, F_GETLK, &query) != 0 || query.l_type != F_UNLCK;
+}
+
+}  // namespace
+
+// Only regular files are read. Telling costs no system call for the usual
+// small file: its first block is read at once, and a pread on a FIFO, socket,
+// terminal or directory fails, while on a device it gives nothing (/dev/null)
+// or a whole block (/dev/zero). Only such results, which a small regular file
+// would not give, are confirmed with fstat.
+std::unique_ptr<InputFile> PosixPlatform::openRead(std::string_view path, LockCheck lock) {
+    const int fd = openRetrying(path, O_RDONLY);
+    if (fd < 0) {
+        return nullptr;
+    }
+    if (lock == LockCheck::kFailIfWriteLocked && writeLockedByAnother(fd)) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::vector<char> firstBlock(kFirstBlockSize);
+    const ssize_t got = readRetrying(fd, firstBlock.data(), firstBlock.size(), 0);
+    const bool unusual = got <= 0 || static_cast<std::size_t>(got) == kFirstBlockSize;
+    if (unusual && !isRegularFile(fd)) {
+        ::close(fd);
+        return nullptr;
+    }
+    firstBlock.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+    return std::make_unique<PosixInputFile>(fd, std::move(firstBlock), got < 0);
+}
+
+std::unique_ptr<OutputFile> PosixPlatform::openWrite(std::string_view path, WriteMode mode,
+                                                     IfMissing ifMissing) {
+    int flags = O_WRONLY | (mode == WriteMode::kAppend ? O_APPEND : O_TRUNC);
+    if (ifMissing == IfMissing::kCreate) {
+        flags |= O_CREAT;
+    }
+    const int fd = openRetrying(path, flags, 0666);
+    return fd < 0 ? nullptr : std::make_unique<PosixOutputFile>(fd);
+}
+
+bool PosixPlatform::remove(std::string_view path) {
+    return namesAFile(path) && ::unlink(std::string(path).c_str()) == 0;
+}
+
+bool PosixPlatform::rename(std::string_view from, std::string_view to) {
+    return namesAFile(from) && namesAFile(to) &&
+           ::rename(std::string(from).c_str(), std::string(to).c_str()) == 0;
+}
+
+bool PosixPlatform::pathExists(std::string_view path) {
+    struct stat info {};
+    return namesAFile(path) && ::lstat(std::string(path).c_str(), &info) == 0;
+}
+
+bool PosixPlatform::isExecutableFile(std::string_view path) {
+    if (!namesAFile(path)) {
+        return false;
+    }
+    const std::string terminated(path);
+    struct stat info {};
+    return ::stat(terminated.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           ::access(terminated.c_str(), X_OK) == 0;
+}
+
+// A listing that a signal interrupts is started again rather than given up.
+std::optional<std::vector<std::string>> PosixPlatform::listDirectory(std::string_view path) {
+    if (!namesAFile(path)) {
+        return std::nullopt;
+    }
+    const std::string terminated(path);
+    for (;;) {
+        DIR* dir = ::opendir(terminated.c_str());
+        if (dir == nullptr) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return std::nullopt;
+        }
+        std::vector<std::string> names;
+        errno = 0;
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string_view name(entry->d_name);
+            if (name != "." && name != "..") {
+                names.emplace_back(name);
+            }
+            errno = 0;
+        }
+        const int error = errno;
+        ::closedir(dir);
+        if (error == 0) {
+            return names;
+        }
+        if (error != EINTR) {
+            return std::nullopt;
+        }
+    }
+}
+
+std::optional<std::string> PosixPlatform::currentDirectory() {
+    std::vector<char> buffer(4096);
+    if (::getcwd(buffer.data(), buffer.size()) == nullptr || buffer[0] != '/') {
+        return std::nullopt;
+    }
+    std::string directory(buffer.data());
+    if (directory.size() > 1 && directory.back() == '/') {
+        directory.pop_back();
+    }
+    return directory;
+}
+
+}  // namespace zavi

@@ -1,0 +1,60 @@
+// The configuration directory of the setup program and the files in it.
+//
+// The directory comes either from the system (the directory of the generator
+// found on PATH: a host path, used as the system gave it) or from the
+// operator (a typed DOS-style text, turned into a host path by
+// platform/host_path.h). Either way the dialogue shows one form and hands the
+// other to the file calls, so both are kept.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace zavi {
+
+inline constexpr char kConfigFileName[] = "ZAVI.CFG";
+inline constexpr char kTemporaryFileName[] = "ZAVI.TMP";
+inline constexpr char kBackupFileName[] = "ZAVI.OLD";
+// The new ZAVI.CFG is written under this name beside it and then renamed over
+// it, so that a generator starting on another node reads the old file or the
+// new one, never half of one.
+inline constexpr char kReplacementFileName[] = "ZAVI.NEW";
+
+// Longest configuration directory the operator may type. The file names of
+// the configuration directory have no budget to share with on Linux, so this
+// only bounds the input.
+inline constexpr std::size_t kConfigDirectoryLimit = 255;
+
+struct ConfigDirectory {
+    std::string shown;  // as the dialogue shows it, code page 437, without a trailing separator
+    std::string host;   // as the system takes it
+};
+
+// A file of the configuration directory, in both forms.
+struct ConfigFilePath {
+    std::string shown;
+    std::string host;
+};
+
+// The directory the operator typed (already upper-cased).
+ConfigDirectory typedDirectory(Platform& platform, std::string_view typed);
+
+// The directory of the generator found at the host path `generatorPath`.
+ConfigDirectory generatorDirectory(std::string_view generatorPath);
+
+// The file `name` of `directory`.
+ConfigFilePath fileIn(const ConfigDirectory& directory, std::string_view name);
+
+// `directory`, a separator and `name`. The separator is "/" for a directory
+// written with "/" (a Linux path), else "\".
+std::string joinPath(std::string_view directory, std::string_view name);
+
+// The directory part of a file's path, without its trailing separator:
+// C:\BBS\ZAVI.EXE gives C:\BBS, C:\ZAVI.EXE gives C:, /opt/bbs/zavi gives
+// /opt/bbs. A name without a directory gives ".".
+std::string directoryPart(std::string_view path);
+
+}  // namespace zavi

@@ -1,0 +1,125 @@
+// The one line reader under each format's policy, and what it does when a
+// read fails: a failure, never the end of the file nor a later line.
+#include "common/line_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/config.h"
+#include "support/memory_file.h"
+
+namespace zavi {
+namespace {
+
+using testing::MemoryFile;
+
+LineReader readerOf(const std::string& bytes, const LinePolicy& policy) {
+    return lineReaderFor(std::make_unique<MemoryFile>(bytes), policy);
+}
+
+// The texts of `count` requests.
+std::vector<std::string> linesOf(const std::string& bytes, const LinePolicy& policy,
+                                 std::size_t count) {
+    LineReader reader = readerOf(bytes, policy);
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < count; ++i) {
+        lines.push_back(readLine(reader).text);
+    }
+    return lines;
+}
+
+TEST(LinePolicyTest, EachFormatReadsTheSameBytesItsOwnWay) {
+    struct Case {
+        std::string name;
+        std::string bytes;
+        std::vector<std::string> dropFile, loadedConfig, copy;
+    };
+    const std::string x260(260, 'x');
+    const std::vector<Case> cases = {
+        {"crlf and lf", "a\r\nb\nc", {"a", "b", "c", ""}, {"a", "b", "c", ""}, {"a", "b", "c", ""}},
+        {"empty lines", "\r\n\n", {"", "", ""}, {"", "", ""}, {"", "", ""}},
+        {"lone cr", "a\rb\r\n", {"ab", ""}, {"a\rb", ""}, {"a\rb", ""}},
+        {"cr cr lf", "a\r\r\nb\n", {"a", "b"}, {"a\r", "b"}, {"a\r", "b"}},
+        {"end-of-file mark",
+         "a\r\nb\x1A"
+         "c\r\n",
+         {"a", "b", ""},
+         {"a", "b", ""},
+         {"a", "b", ""}},
+        {"long line",
+         x260 + "\r\nnext\r\n",
+         {std::string(254, 'x'), "next"},
+         {std::string(49, 'x'), "next"},
+         {std::string(255, 'x'), "xxxxx", "next"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(linesOf(c.bytes, kDropFileLines, c.dropFile.size()), c.dropFile);
+        EXPECT_EQ(linesOf(c.bytes, kLoadedConfigLines, c.loadedConfig.size()), c.loadedConfig);
+        EXPECT_EQ(linesOf(c.bytes, kCopyPieces, c.copy.size()), c.copy);
+    }
+}
+
+TEST(LinePolicyTest, TheEndIsToldApartFromALastLineWithoutItsLineEnd) {
+    LineReader reader = readerOf("one\r\ntwo", kCopyPieces);
+    EXPECT_EQ(readLine(reader).status, LineStatus::kLine);
+    const Line last = readLine(reader);
+    EXPECT_EQ(last.status, LineStatus::kLine);
+    EXPECT_EQ(last.text, "two");
+    EXPECT_EQ(readLine(reader).status, LineStatus::kEnded);
+    EXPECT_EQ(readLine(reader).status, LineStatus::kEnded);
+}
+
+// Numbered lines, more than one buffer's worth, with a read error at
+// byte k: the reader delivers the file's own first lines, then says that a
+// read failed, every time it is asked again; it never ends nor skips a line.
+TEST(LineReaderErrorTest, AReadErrorAtAnyByteIsAFailureAndNeverAnotherLine) {
+    std::string bytes;
+    std::vector<std::string> truth;
+    for (int i = 1; i <= 450; ++i) {
+        truth.push_back("line " + std::to_string(i));
+        bytes += truth.back() + "\r\n";
+    }
+    for (const LinePolicy* policy :
+         {&kConfigLines, &kDropFileLines, &kLoadedConfigLines, &kCopyPieces}) {
+        for (std::size_t k = 0; k < bytes.size(); ++k) {
+            auto file = std::make_unique<MemoryFile>(bytes);
+            file->failReadsOfByte(k, 1);  // once: the reader must not read on
+            LineReader reader = lineReaderFor(std::move(file), *policy);
+            std::size_t delivered = 0;
+            Line line = readLine(reader);
+            for (; line.status == LineStatus::kLine; line = readLine(reader)) {
+                ASSERT_LT(delivered, truth.size()) << "k " << k;
+                ASSERT_EQ(line.text, truth[delivered]) << "k " << k;
+                ++delivered;
+            }
+            ASSERT_EQ(line.status, LineStatus::kReadError) << "k " << k;
+            EXPECT_TRUE(reader.failed);
+            EXPECT_EQ(readLine(reader).status, LineStatus::kReadError) << "k " << k;
+        }
+    }
+}
+
+TEST(LineReaderErrorTest, AFixedPartWithAnUnreadableByteIsReportedAsFailed) {
+    std::string bytes;
+    for (const char* line : {"C:\\WORK", "C:\\DISPLAY", "3", "YNS", "1;33", "1;34", "1;37", "1;36",
+                             "1;36", "1;36", "1;33", "1;36", "1;36"}) {
+        bytes += std::string(line) + "\r\n";
+    }
+    for (std::size_t k = 0; k < bytes.size(); ++k) {
+        auto file = std::make_unique<MemoryFile>(bytes);
+        file->failReadsOfByte(k);
+        LineReader reader = lineReaderFor(std::move(file), kConfigLines);
+        readFixedPart(reader);
+        EXPECT_TRUE(reader.failed) << "k " << k;
+    }
+    LineReader whole = lineReaderFor(std::make_unique<MemoryFile>(bytes), kConfigLines);
+    EXPECT_EQ(readFixedPart(whole).displayDirectory, "C:\\DISPLAY");
+    EXPECT_FALSE(whole.failed);
+}
+
+}  // namespace
+}  // namespace zavi

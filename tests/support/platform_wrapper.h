@@ -1,0 +1,63 @@
+// A platform that hands every call on to another one. A test double derives
+// from it and overrides only what it changes, in the manner of LevelDB's
+// EnvWrapper.
+#pragma once
+
+#include "platform/platform.h"
+
+namespace zavi::testing {
+
+class PlatformWrapper : public Platform {
+  public:
+    explicit PlatformWrapper(Platform& target) : target_(target) {}
+
+    Platform& target() { return target_; }
+
+    using Platform::openRead;
+    std::unique_ptr<InputFile> openRead(std::string_view path, LockCheck lock) override {
+        return target_.openRead(path, lock);
+    }
+    std::unique_ptr<OutputFile> openWrite(std::string_view path, WriteMode mode,
+                                          IfMissing ifMissing) override {
+        return target_.openWrite(path, mode, ifMissing);
+    }
+    bool remove(std::string_view path) override { return target_.remove(path); }
+    bool rename(std::string_view from, std::string_view to) override {
+        return target_.rename(from, to);
+    }
+    bool pathExists(std::string_view path) override { return target_.pathExists(path); }
+    bool isExecutableFile(std::string_view path) override { return target_.isExecutableFile(path); }
+    std::optional<std::vector<std::string>> listDirectory(std::string_view path) override {
+        return target_.listDirectory(path);
+    }
+    std::optional<std::string> currentDirectory() override { return target_.currentDirectory(); }
+
+    std::string programPath() override { return target_.programPath(); }
+    std::optional<std::string> environment(std::string_view name) override {
+        return target_.environment(name);
+    }
+
+    bool stdoutIsTerminal() override { return target_.stdoutIsTerminal(); }
+    bool terminalIsUtf8() override { return target_.terminalIsUtf8(); }
+    void writeStdout(std::string_view bytes) override { target_.writeStdout(bytes); }
+    bool stdinIsTerminal() override { return target_.stdinIsTerminal(); }
+    void beginKeyInput() override { target_.beginKeyInput(); }
+    void endKeyInput() override { target_.endKeyInput(); }
+    void setRestoreSequence(std::string_view bytes) override { target_.setRestoreSequence(bytes); }
+    int readByte() override { return target_.readByte(); }
+    int readByteWithin(int milliseconds) override { return target_.readByteWithin(milliseconds); }
+    void setRemovedOnSignal(std::string_view path) override { target_.setRemovedOnSignal(path); }
+    DirectoryLock lockDirectory(std::string_view path) override {
+        return target_.lockDirectory(path);
+    }
+    void unlockDirectory() override { target_.unlockDirectory(); }
+
+    void tone(int hertz, int milliseconds) override { target_.tone(hertz, milliseconds); }
+    void sleepMilliseconds(int milliseconds) override { target_.sleepMilliseconds(milliseconds); }
+    LocalTime localTime() override { return target_.localTime(); }
+
+  private:
+    Platform& target_;
+};
+
+}  // namespace zavi::testing
