@@ -1,40 +1,16 @@
 #include "generator/node_rows.h"
 
-#include <array>
 #include <string>
 #include <string_view>
 
 #include "common/config.h"
 #include "generator/bulletin.h"
-#include "generator/drop_file.h"
 #include "generator/progress_screen.h"
 #include "generator/run_context.h"
 
 namespace zavi {
 
 namespace {
-
-struct Activity {
-    char code;
-    std::string_view text;  // 20 characters, the first a blank
-};
-
-// Searched in this order; letters match in either case.
-constexpr std::array<Activity, 11> kActivities{{
-    {'L', " Logging On         "},
-    {'D', " In a Door          "},
-    {'F', " Viewing a File List"},
-    {'T', " Transferring a File"},
-    {'R', " Using Message Base "},
-    {'N', " In Node Chat  (Acc)"},
-    {'C', " Chatting with Sysop"},
-    {'U', " Unavailable        "},
-    {'Q', " In a Questionnaire "},
-    {'W', " In Node Chat  (Req)"},
-    {'\0', " Available for Chat "},
-}};
-
-constexpr std::string_view kUnknownActivity = " Error - tell Sysop!";
 
 std::string colourSequence(std::string_view code) {
     return "\033[" + std::string(code) + "m";
@@ -62,98 +38,56 @@ std::string number(int value, std::size_t width) {
     return rightAligned(std::to_string(value), width);
 }
 
-const Activity* findActivity(std::uint8_t code) {
-    const char upper =
-        code >= 'a' && code <= 'z' ? static_cast<char>(code - 'a' + 'A') : static_cast<char>(code);
-    for (const Activity& activity : kActivities) {
-        if (activity.code == upper) {
-            return &activity;
-        }
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 void writeNodeRows(RunContext& run, Platform& platform, ProgressScreen& progress) {
-    // The count is tested after the row, so node 1 always gets one. The loop
-    // counts in int: a node count of 32767 must not wrap the number around.
-    for (int node = 1;; ++node) {
-        run.nodeNumber = static_cast<std::int16_t>(node);
+    const RowInputs inputs{run, platform, run.drop.callerSecurityLevel, &progress};
+    gatherNodeRows(inputs, [&](const NodeRow& row) {
         beginRow(run.bulletin);
-        const NodeStatusRecord status = readNodeStatus(run, progress);
-        if (status.userIndex >= 0) {
-            const UserRecord user = readUserRecord(run, progress, status.userIndex);
-            writeCallerRow(run, platform, progress, node, status, user);
+        if (row.hasCaller) {
+            writeCallerRow(run, row);
         } else {
-            writeNoCallerRow(run, progress, node);
+            writeNoCallerRow(run, row);
         }
         endRow(run.bulletin);
-        if (node + 1 > run.nodeCount) {
-            break;
-        }
-    }
+    });
 }
 
-void writeCallerRow(RunContext& run, Platform& platform, ProgressScreen& progress, int nodeNumber,
-                    const NodeStatusRecord& status, const UserRecord& user) {
+void writeCallerRow(RunContext& run, const NodeRow& row) {
     const ColourSet& colours = run.config.colours;
     BulletinWriter& bulletin = run.bulletin;
 
-    clearStepPane(progress);
-    showNodeMessage(progress, nodeNumber);
-
-    const std::string name = leftAligned(user.name, 21);
+    const std::string name = leftAligned(row.name, 21);
     writeElement(bulletin, " " + name, " " + colourSequence(colours[kNameColour]) + name);
-    const std::string city = leftAligned(user.city, 20);
+    const std::string city = leftAligned(row.city, 20);
     writeElement(bulletin, " " + city, " " + colourSequence(colours[kFromColour]) + city);
 
-    // Not shown in a caller row; read so that pair n stays with node n.
-    readNodeTextPair(run.configFile);
-
-    if (const Activity* activity = findActivity(status.activityCode)) {
-        writeElement(
-            bulletin, activity->text,
-            " " + colourSequence(colours[kActivityColour]) + std::string(activity->text.substr(1)));
+    const std::string activity = leftAligned(row.activity, 19);
+    if (row.activityKnown) {
+        writeElement(bulletin, " " + activity,
+                     " " + colourSequence(colours[kActivityColour]) + activity);
     } else {
-        writeElement(bulletin, kUnknownActivity,
-                     " \033[1;31;5m" + std::string(kUnknownActivity.substr(1)) + "\033[0m");
+        writeElement(bulletin, " " + activity, " \033[1;31;5m" + activity + "\033[0m");
     }
 
-    const std::string node = number(nodeNumber, 3);
+    const std::string node = number(row.node, 3);
     writeElement(bulletin, node, colourSequence(colours[kNodeColour]) + node);
 
-    const std::string speed =
-        rightAligned(readSpeedText(run.config.workDirectory, nodeNumber, platform, progress), 6);
-    showStepMessage(progress, "Checking Sec or Times.");
+    const std::string speed = rightAligned(row.speed, 6);
     writeElement(bulletin, " " + speed, " " + colourSequence(colours[kSpeedColour]) + speed);
 
-    std::string last;
-    if (run.config.lastFieldChoice == "S") {
-        last = number(user.securityLevel, 4);
-    } else if (user.callCount == 0) {
-        last = "New!";
-    } else {
-        last = number(user.callCount, 4);
-    }
+    const std::string last = rightAligned(lastFieldText(row), 4);
     writeElement(bulletin, " " + last + "\r\n",
                  " " + colourSequence(colours[kLastFieldColour]) + last + "\r\n");
 }
 
-void writeNoCallerRow(RunContext& run, ProgressScreen& progress, int nodeNumber) {
+void writeNoCallerRow(RunContext& run, const NodeRow& row) {
     BulletinWriter& bulletin = run.bulletin;
-
-    showNodeMessage(progress, nodeNumber);
-    const NodeTextPair pair = readNodeTextPair(run.configFile);
-    writeElement(bulletin, " No caller this node  ", " \033[0mNo caller this node  ");
-
-    showStepMessage(progress, "Writing no caller msg.");
-    const std::string text = run.drop.callerSecurityLevel < pair.privateLevel
-                                 ? std::string(" You do not have access to this node.    ")
-                                 : " " + leftAligned(pair.noCallerText, 40);
+    const std::string words = leftAligned(kNoCallerWords, 21);
+    writeElement(bulletin, " " + words, " \033[0m" + words);
+    const std::string text = " " + leftAligned(row.freeNodeText, 40);
     writeElement(bulletin, text, text);
-
-    const std::string node = number(nodeNumber, 3);
+    const std::string node = number(row.node, 3);
     writeElement(bulletin, node + "\r\n",
                  colourSequence(run.config.colours[kNodeColour]) + node + "\r\n");
 }

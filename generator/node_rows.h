@@ -2,9 +2,7 @@
 // a caller row for a node with a caller, a no-caller row otherwise.
 #pragma once
 
-#include <cstdint>
-
-#include "generator/host_records.h"
+#include "generator/node_row.h"
 #include "platform/platform.h"
 
 namespace zavi {
@@ -12,12 +10,13 @@ namespace zavi {
 struct RunContext;
 struct ProgressScreen;
 
-// Writes the rows of nodes 1 to run.nodeCount; node 1 always gets a row.
+// Writes the rows of nodes 1 to the node count into both bulletins; node 1
+// always gets a row. A free node's text is shown to the caller who started
+// the run when that caller's level reaches the node's private level.
 void writeNodeRows(RunContext& run, Platform& platform, ProgressScreen& progress);
 
-void writeCallerRow(RunContext& run, Platform& platform, ProgressScreen& progress, int nodeNumber,
-                    const NodeStatusRecord& status, const UserRecord& user);
-
-void writeNoCallerRow(RunContext& run, ProgressScreen& progress, int nodeNumber);
+// Writes one gathered row into both bulletins, element by element.
+void writeCallerRow(RunContext& run, const NodeRow& row);
+void writeNoCallerRow(RunContext& run, const NodeRow& row);
 
 }  // namespace zavi
