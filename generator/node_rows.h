@@ -2,7 +2,6 @@
 // a caller row for a node with a caller, a no-caller row otherwise.
 #pragma once
 
-#include "generator/node_row.h"
 #include "platform/platform.h"
 
 namespace zavi {
@@ -11,12 +10,8 @@ struct RunContext;
 struct ProgressScreen;
 
 // Writes the rows of nodes 1 to the node count into both bulletins; node 1
-// always gets a row. A free node's text is shown to the caller who started
-// the run when that caller's level reaches the node's private level.
+// always gets a row. A free node's text is shown when the level of the caller
+// who started the run reaches the node's private level.
 void writeNodeRows(RunContext& run, Platform& platform, ProgressScreen& progress);
-
-// Writes one gathered row into both bulletins, element by element.
-void writeCallerRow(RunContext& run, const NodeRow& row);
-void writeNoCallerRow(RunContext& run, const NodeRow& row);
 
 }  // namespace zavi
