@@ -37,6 +37,21 @@ constexpr std::array<Activity, 11> kActivities{{
 
 constexpr std::string_view kUnknownActivity = "Error - tell Sysop!";
 
+// A text from the host's files as a row shows it: callers typed their names
+// and cities, and a speed file may hold anything, so a control byte (below
+// 0x20, or 0x7F) becomes a blank rather than reach a viewer's terminal as a
+// clear, a pause, an escape sequence or a line end. Other bytes stay.
+std::string hostText(std::string_view text) {
+    std::string shown(text);
+    for (char& byte : shown) {
+        const auto value = static_cast<unsigned char>(byte);
+        if (value < 0x20 || value == 0x7F) {
+            byte = ' ';
+        }
+    }
+    return shown;
+}
+
 const Activity* findActivity(std::uint8_t code) {
     const char upper =
         code >= 'a' && code <= 'z' ? static_cast<char>(code - 'a' + 'A') : static_cast<char>(code);
@@ -57,8 +72,8 @@ NodeRow gatherCallerRow(RunContext& run, Platform& platform, ProgressScreen& pro
     NodeRow row;
     row.node = nodeNumber;
     row.hasCaller = true;
-    row.name = user.name;
-    row.city = user.city;
+    row.name = hostText(user.name);
+    row.city = hostText(user.city);
 
     // Not shown in a caller row; read so that pair n stays with node n.
     readNodeTextPair(run.configFile);
@@ -68,7 +83,9 @@ NodeRow gatherCallerRow(RunContext& run, Platform& platform, ProgressScreen& pro
     row.activityKnown = activity != nullptr;
     row.activity = activity ? activity->text : kUnknownActivity;
 
-    row.speed = readSpeedText(run.config.workDirectory, nodeNumber, platform, progress);
+    const std::string speed =
+        readSpeedText(run.config.workDirectory, nodeNumber, platform, progress);
+    row.speed = hostText(speed);
     showStepMessage(progress, "Checking Sec or Times.");
 
     if (run.config.lastFieldChoice == "S") {

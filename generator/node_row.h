@@ -6,7 +6,10 @@
 // Gathering a node's row reads, in this order: its status record; for a
 // caller, the user record; its pair of ZAVI.CFG lines (for every node, so that
 // pair n stays with node n); for a caller, its speed file. The progress
-// messages those reads show come in the same order.
+// messages those reads show come in the same order. The texts that come from
+// the host's files (name, city, speed) hold no control bytes: each one is a
+// blank in the record. The sysop's own texts (the no-caller texts) are kept
+// as they stand.
 #pragma once
 
 #include <cstdint>
@@ -47,8 +50,8 @@ struct NodeRow {
     // for a code that is in no entry of the table, the error text.
     std::string_view activity;
     bool activityKnown = false;  // false: the code is in no entry of the table
-    // At most 7 characters, a single blank for an empty speed file; empty when
-    // the node's speed file could not be read.
+    // At most 7 characters, no control bytes, a single blank for an empty
+    // speed file; empty when the node's speed file could not be read.
     std::string speed;
     LastField lastField = LastField::kCalls;
     std::int16_t lastFieldValue = 0;  // the security level or the number of calls

@@ -104,6 +104,21 @@ TEST_F(NodeRowTest, TheViewersLevelDecidesBetweenTextAndRefusal) {
     }
 }
 
+TEST_F(NodeRowTest, HostTextsArriveWithControlBytesAsBlanksAndTheSysopsTextsAsTheyStand) {
+    Board board;
+    board.users = {person("\033[2JAnn\x82", "Ro\nme\x7F")};
+    board.nodes = {callerNode(0, 'L',
+                              "\x10"
+                              "96\x0C\r\n"),
+                   emptyNode("Free \x1B[5m\x10")};
+    const std::vector<NodeRow> rows = rowsOf(board, 10);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].name, " [2JAnn\x82");
+    EXPECT_EQ(rows[0].city, "Ro me ");
+    EXPECT_EQ(rows[0].speed, " 96 ");
+    EXPECT_EQ(rows[1].freeNodeText, "Free \x1B[5m\x10");
+}
+
 TEST_F(NodeRowTest, WithoutAProgressScreenNothingReachesStandardOutput) {
     Board board;
     board.users = {person("Ann", "Rome")};
