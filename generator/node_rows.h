@@ -2,9 +2,6 @@
 // a caller row for a node with a caller, a no-caller row otherwise.
 #pragma once
 
-#include <cstdint>
-
-#include "generator/host_records.h"
 #include "platform/platform.h"
 
 namespace zavi {
@@ -12,13 +9,10 @@ namespace zavi {
 struct RunContext;
 struct ProgressScreen;
 
-// Writes the rows of nodes 1 to run.nodeCount; node 1 always gets a row.
-// Stops with kConfigNotRead at the row whose pair of ZAVI.CFG cannot be read.
+// Writes the rows of nodes 1 to the node count into both bulletins; node 1
+// always gets a row. A free node's text is shown when the level of the caller
+// who started the run reaches the node's private level. Stops with
+// kConfigNotRead at the row whose pair of ZAVI.CFG cannot be read.
 void writeNodeRows(RunContext& run, Platform& platform, ProgressScreen& progress);
-
-void writeCallerRow(RunContext& run, Platform& platform, ProgressScreen& progress, int nodeNumber,
-                    const NodeStatusRecord& status, const UserRecord& user);
-
-void writeNoCallerRow(RunContext& run, ProgressScreen& progress, int nodeNumber);
 
 }  // namespace zavi

@@ -41,6 +41,9 @@ void useRightPane(TextScreen& screen) {
 }  // namespace
 
 void setUpProgressScreen(ProgressScreen& progress) {
+    if (progress.silent) {
+        return;
+    }
     TextScreen& screen = progress.screen;
     screen.resetWindow();
     screen.setNormalAttribute();
@@ -67,17 +70,26 @@ void setUpProgressScreen(ProgressScreen& progress) {
 }
 
 void showStepMessage(ProgressScreen& progress, std::string_view text) {
+    if (progress.silent) {
+        return;
+    }
     clearStepPane(progress);
     progress.screen.write(text);
 }
 
 void clearStepPane(ProgressScreen& progress) {
+    if (progress.silent) {
+        return;
+    }
     useLeftPane(progress.screen);
     progress.screen.setAttribute(kPaneAttribute);
     progress.screen.clearWindow();
 }
 
 void showNodeMessage(ProgressScreen& progress, int nodeNumber) {
+    if (progress.silent) {
+        return;
+    }
     TextScreen& screen = progress.screen;
     useRightPane(screen);
     screen.setAttribute(kPaneAttribute);
@@ -87,6 +99,9 @@ void showNodeMessage(ProgressScreen& progress, int nodeNumber) {
 }
 
 void prepareDone(ProgressScreen& progress) {
+    if (progress.silent) {
+        return;
+    }
     TextScreen& screen = progress.screen;
     screen.setAttribute(kDoneAttribute);
     useRightPane(screen);
@@ -94,10 +109,16 @@ void prepareDone(ProgressScreen& progress) {
 }
 
 void showDone(ProgressScreen& progress) {
+    if (progress.silent) {
+        return;
+    }
     progress.screen.write("Done!");
 }
 
 void restoreScreen(ProgressScreen& progress, int lineEnds) {
+    if (progress.silent) {
+        return;
+    }
     TextScreen& screen = progress.screen;
     screen.resetWindow();
     screen.setNormalAttribute();
@@ -109,6 +130,9 @@ void restoreScreen(ProgressScreen& progress, int lineEnds) {
 }
 
 void writeConsoleText(ProgressScreen& progress, std::string_view text) {
+    if (progress.silent) {
+        return;
+    }
     progress.screen.writeText(text);
 }
 

@@ -5,7 +5,9 @@
 //              two one-line panes on row 6:
 //                left  (columns 4-37)  step messages, light cyan on red (0x4B)
 //                right (columns 43-77) node messages and the closing "Done!"
-// The panes are text windows; outside a terminal nothing is drawn.
+// The panes are text windows; outside a terminal nothing is drawn. A silent
+// screen, for outputs made without a console, draws nothing and writes no
+// standard-output text either.
 #pragma once
 
 #include <string_view>
@@ -22,6 +24,7 @@ inline constexpr std::uint8_t kDoneAttribute = 0xCF;
 struct ProgressScreen {
     explicit ProgressScreen(Platform& platform) : screen(platform) {}
     TextScreen screen;
+    bool silent = false;
 };
 
 // Clears the screen, draws the title line and the box, and leaves the left

@@ -1,7 +1,7 @@
 // The order of the steps inside one run, read from a journal of everything
 // the run does to its files, its screen, its speaker and its clock: where a
-// row reads its configuration pair and its speed file between its elements,
-// and how a good and a failed run end.
+// row reads its configuration pair and its speed file among its progress
+// messages, and how a good and a failed run end.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -174,27 +174,28 @@ class StepOrderTest : public ::testing::Test {
     JournalPlatform platform;
 };
 
-TEST_F(StepOrderTest, ACallerRowReadsItsPairAfterTheCityAndItsSpeedAfterTheNodeNumber) {
+TEST_F(StepOrderTest, ACallerRowReadsItsPairAfterTheNodeMessageAndItsSpeedFileAfterThat) {
     ASSERT_EQ(run(), 0);
     const JournalPlatform& p = platform;
 
     const std::size_t titles = p.find("write SFNOD1.CLR| \033[");  // the column titles
-    const std::size_t name = p.find("write SFNOD1.BBS| Ann Example ", titles);
+    const std::size_t nodeMessage = p.find("screen|Writing results for Node 1.", titles);
+    const std::size_t readingSpeed = p.find("screen|Reading ZAVI1.DAT.", nodeMessage);
+    const std::size_t speedFile = p.find("open ZAVI1.DAT", readingSpeed);
+    const std::size_t secOrTimes = p.find("screen|Checking Sec or Times.", speedFile);
+
+    EXPECT_EQ(p.count("read ZAVI.CFG", titles, nodeMessage), 0u);
+    EXPECT_EQ(p.count("read ZAVI.CFG", nodeMessage, readingSpeed), 1u);
+    EXPECT_EQ(p.count("open ZAVI1.DAT", titles, readingSpeed), 0u);
+
+    // The row's elements, in their order, after everything the row reads.
+    const std::size_t name = p.find("write SFNOD1.BBS| Ann Example ", secOrTimes);
     const std::size_t city = p.find("write SFNOD1.BBS| Springfield ", name);
     const std::size_t activity = p.find("write SFNOD1.BBS| In a Door", city);
     const std::size_t node = p.find("write SFNOD1.BBS|  1", activity);
     const std::size_t speed = p.find("write SFNOD1.BBS|  9600 ", node);
-
-    EXPECT_EQ(p.count("read ZAVI.CFG", titles, city), 0u);
-    EXPECT_EQ(p.count("read ZAVI.CFG", city, activity), 1u);
-    EXPECT_EQ(p.count("read ZAVI.CFG", activity, speed + 1), 0u);
-
-    EXPECT_EQ(p.count("open ZAVI1.DAT", titles, node), 0u);
-    const std::size_t speedFile = p.find("open ZAVI1.DAT", node);
-    EXPECT_LT(speedFile, speed);
-    EXPECT_LT(p.find("screen|Reading ZAVI1.DAT.", node), speedFile);
-    const std::size_t secOrTimes = p.find("screen|Checking Sec or Times.", speedFile);
-    EXPECT_LT(secOrTimes, speed);
+    EXPECT_EQ(p.count("read ZAVI.CFG", readingSpeed, speed + 1), 0u);
+    EXPECT_EQ(p.count("open ZAVI", secOrTimes, speed + 1), 0u);
 }
 
 TEST_F(StepOrderTest, ANoCallerRowReadsItsPairAfterTheNodeMessageAndBeforeItsFirstText) {
@@ -208,8 +209,9 @@ TEST_F(StepOrderTest, ANoCallerRowReadsItsPairAfterTheNodeMessageAndBeforeItsFir
     EXPECT_EQ(p.count("read ZAVI.CFG", nodeMessage, firstText), 1u);
     EXPECT_EQ(p.count("read ZAVI.CFG", firstText, rowEnd + 1), 0u);
     EXPECT_EQ(p.count("open ZAVI", nodeMessage, rowEnd + 1), 0u);  // no speed file
-    EXPECT_LT(p.find("screen|Writing no caller msg.", firstText),
-              p.find("write SFNOD1.BBS| Free line", firstText));
+    const std::size_t noCallerMessage = p.find("screen|Writing no caller msg.", nodeMessage);
+    EXPECT_EQ(p.count("read ZAVI.CFG", nodeMessage, noCallerMessage), 1u);
+    EXPECT_LT(noCallerMessage, p.find("write SFNOD1.BBS| Free line", firstText));
 }
 
 TEST_F(StepOrderTest, AGoodRunClosesTheBulletinsThenBeepsThenClosesTheRestThenSaysDone) {

@@ -1,0 +1,163 @@
+#include "generator/node_row.h"
+
+#include <array>
+#include <optional>
+
+#include "common/config.h"
+#include "common/text.h"
+#include "generator/drop_file.h"
+#include "generator/host_records.h"
+#include "generator/progress_screen.h"
+#include "generator/run_context.h"
+
+namespace zavi {
+
+namespace {
+
+struct Activity {
+    char code;
+    std::string_view text;
+};
+
+// Searched in this order; letters match in either case, the byte 0x00 only
+// itself.
+constexpr std::array<Activity, 11> kActivities{{
+    {'L', "Logging On"},
+    {'D', "In a Door"},
+    {'F', "Viewing a File List"},
+    {'T', "Transferring a File"},
+    {'R', "Using Message Base"},
+    {'N', "In Node Chat  (Acc)"},
+    {'C', "Chatting with Sysop"},
+    {'U', "Unavailable"},
+    {'Q', "In a Questionnaire"},
+    {'W', "In Node Chat  (Req)"},
+    {'\0', "Available for Chat"},
+}};
+
+constexpr std::string_view kUnknownActivity = "Error - tell Sysop!";
+
+// A text from the host's files as a row shows it: callers typed their names
+// and cities, and a speed file may hold anything, so a control byte (below
+// 0x20, or 0x7F) becomes a blank rather than reach a viewer's terminal as a
+// clear, a pause, an escape sequence or a line end. Other bytes stay.
+std::string hostText(std::string_view text) {
+    std::string shown(text);
+    for (char& byte : shown) {
+        const auto value = static_cast<unsigned char>(byte);
+        if (value < 0x20 || value == 0x7F) {
+            byte = ' ';
+        }
+    }
+    return shown;
+}
+
+const Activity* findActivity(std::uint8_t code) {
+    const char upper =
+        code >= 'a' && code <= 'z' ? static_cast<char>(code - 'a' + 'A') : static_cast<char>(code);
+    for (const Activity& activity : kActivities) {
+        if (activity.code == upper) {
+            return &activity;
+        }
+    }
+    return nullptr;
+}
+
+// A caller's row, or nothing (with kConfigNotRead) when the node's pair of
+// ZAVI.CFG cannot be read.
+std::optional<NodeRow> gatherCallerRow(RunContext& run, Platform& platform,
+                                       ProgressScreen& progress, int nodeNumber,
+                                       const NodeStatusRecord& status) {
+    const UserRecord user = readUserRecord(run, progress, status.userIndex);
+    clearStepPane(progress);
+    showNodeMessage(progress, nodeNumber);
+
+    NodeRow row;
+    row.node = nodeNumber;
+    row.hasCaller = true;
+    row.name = hostText(user.name);
+    row.city = hostText(user.city);
+
+    // Not shown in a caller row; read so that pair n stays with node n.
+    readNodeTextPair(run.configFile);
+    if (run.configFile.failed) {
+        run.errorState = kConfigNotRead;
+        return std::nullopt;
+    }
+
+    row.activityCode = status.activityCode;
+    const Activity* activity = findActivity(status.activityCode);
+    row.activityKnown = activity != nullptr;
+    row.activity = activity ? activity->text : kUnknownActivity;
+
+    const std::string speed =
+        readSpeedText(run.config.workDirectory, nodeNumber, platform, progress);
+    row.speed = hostText(speed);
+    showStepMessage(progress, "Checking Sec or Times.");
+
+    if (run.config.showsSecurityLevel()) {
+        row.lastField = LastField::kSecurityLevel;
+        row.lastFieldValue = user.securityLevel;
+    } else {
+        row.lastField = user.callCount == 0 ? LastField::kNewCaller : LastField::kCalls;
+        row.lastFieldValue = user.callCount;
+    }
+    return row;
+}
+
+// A free node's row, or nothing (with kConfigNotRead) when its pair of
+// ZAVI.CFG cannot be read.
+std::optional<NodeRow> gatherFreeNodeRow(RunContext& run, ProgressScreen& progress,
+                                         std::int16_t viewerLevel, int nodeNumber) {
+    showNodeMessage(progress, nodeNumber);
+    const NodeTextPair pair = readNodeTextPair(run.configFile);
+    if (run.configFile.failed) {
+        run.errorState = kConfigNotRead;
+        return std::nullopt;
+    }
+    showStepMessage(progress, "Writing no caller msg.");
+
+    NodeRow row;
+    row.node = nodeNumber;
+    row.refused = viewerLevel < pair.privateLevel;
+    row.freeNodeText = row.refused ? std::string(kRefusalText) : pair.noCallerText;
+    return row;
+}
+
+}  // namespace
+
+std::string lastFieldText(const NodeRow& row) {
+    return row.lastField == LastField::kNewCaller ? std::string(kNewCallerText)
+                                                  : std::to_string(row.lastFieldValue);
+}
+
+void gatherNodeRows(const RowInputs& inputs, const std::function<void(const NodeRow&)>& take) {
+    std::optional<ProgressScreen> silent;
+    if (!inputs.progress) {
+        silent.emplace(inputs.platform);
+        silent->silent = true;
+    }
+    ProgressScreen& progress = inputs.progress ? *inputs.progress : *silent;
+    RunContext& run = inputs.board;
+
+    // The count is tested after the row, so node 1 always gets one. The loop
+    // counts in int: a node count of 32767 must not wrap the number around.
+    const int nodeCount = parseNumber(run.config.nodeCountText);
+    for (int node = 1;; ++node) {
+        const NodeStatusRecord status = readNodeStatus(run, progress);
+        const std::optional<NodeRow> row =
+            status.userIndex >= 0 ? gatherCallerRow(run, inputs.platform, progress, node, status)
+                                  : gatherFreeNodeRow(run, progress, inputs.viewerLevel, node);
+        // A node's pair that could not be read ends the rows: the rows after
+        // it would no longer be sure to show their own node's texts.
+        if (!row) {
+            return;
+        }
+        take(*row);
+        if (node + 1 > nodeCount) {
+            break;
+        }
+    }
+}
+
+}  // namespace zavi

@@ -1,0 +1,75 @@
+#include "generator/row_format.h"
+
+#include <utility>
+
+namespace zavi {
+
+namespace {
+
+std::string colourCodeOf(int colour, const ColourSet& colours) {
+    if (colour == kNoColour) {
+        return std::string();
+    }
+    if (colour == kResetColour) {
+        return "0";
+    }
+    return colours[colour];
+}
+
+RowCell cell(const RowColumn& column, std::string value, const ColourSet& colours) {
+    return RowCell{column, std::move(value), colourCodeOf(column.colour, colours)};
+}
+
+std::string sequence(std::string_view code) {
+    return code.empty() ? std::string() : "\033[" + std::string(code) + "m";
+}
+
+}  // namespace
+
+std::vector<RowCell> rowCells(const NodeRow& row, const ColourSet& colours) {
+    const std::string node = std::to_string(row.node);
+    if (!row.hasCaller) {
+        return {cell(kNoCallerWordsColumn, std::string(kNoCallerWords), colours),
+                cell(kFreeNodeTextColumn, row.freeNodeText, colours),
+                cell(kNodeColumn, node, colours)};
+    }
+    RowCell activity = cell(kActivityColumn, std::string(row.activity), colours);
+    if (!row.activityKnown) {
+        activity.colourCode = kUnknownActivityColourCode;
+        activity.resetAfter = true;
+    }
+    return {cell(kNameColumn, row.name, colours),
+            cell(kCityColumn, row.city, colours),
+            std::move(activity),
+            cell(kNodeColumn, node, colours),
+            cell(kSpeedColumn, row.speed, colours),
+            cell(kLastFieldColumn, lastFieldText(row), colours)};
+}
+
+std::string filledValue(const RowCell& cell) {
+    std::string text = cell.value;
+    if (text.size() < cell.column.width) {
+        const std::size_t fill = cell.column.width - text.size();
+        if (cell.column.alignment == Alignment::kLeft) {
+            text.append(fill, ' ');
+        } else {
+            text.insert(0, fill, ' ');
+        }
+    }
+    return text;
+}
+
+std::vector<RowElement> formatNodeRow(const NodeRow& row, const ColourSet& colours) {
+    std::vector<RowElement> elements;
+    for (const RowCell& cell : rowCells(row, colours)) {
+        const std::string blank = cell.column.openingBlank ? " " : "";
+        const std::string text = filledValue(cell);
+        elements.push_back({blank + text, blank + sequence(cell.colourCode) + text +
+                                              (cell.resetAfter ? sequence("0") : "")});
+    }
+    elements.back().plain += "\r\n";
+    elements.back().colour += "\r\n";
+    return elements;
+}
+
+}  // namespace zavi

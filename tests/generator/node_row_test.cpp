@@ -1,0 +1,139 @@
+// The rows as records, gathered from a board on disk without any bulletin:
+// what an output other than the bulletins gets to format.
+#include "generator/node_row.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "generator/host_records.h"
+#include "generator/progress_screen.h"
+#include "generator/run.h"
+#include "generator/run_context.h"
+#include "support/board.h"
+#include "support/board_parts.h"
+#include "support/fake_platform.h"
+
+namespace zavi::testing {
+namespace {
+
+class NodeRowTest : public ::testing::Test {
+  protected:
+    // Opens the board's files as a run does and gathers its rows for a viewer
+    // of `viewerLevel`; `progress` null gathers without progress messages.
+    std::vector<NodeRow> rowsOf(Board board, std::int16_t viewerLevel,
+                                ProgressScreen* progress = nullptr) {
+        board.hostDirectory = "";
+        layOutBoard(board, fake.root());
+        run = RunContext{};
+        run.programPath = fake.program;
+        ProgressScreen opening(fake);
+        opening.silent = true;
+        loadConfigBesideProgram(run, fake, opening);
+        openStatusFile(run, fake, opening);
+        openUserFile(run, fake);
+        EXPECT_EQ(run.errorState, kNoError);
+        std::vector<NodeRow> rows;
+        gatherNodeRows({run, fake, viewerLevel, progress},
+                       [&](const NodeRow& row) { rows.push_back(row); });
+        return rows;
+    }
+
+    FakePlatform fake;
+    RunContext run;
+};
+
+TEST_F(NodeRowTest, RecordsHoldWhatEachRowShows) {
+    Board board;
+    board.flagsLine = "YNT";
+    board.users = {person("Ann Example", "Rome", 50, 0), person("Bob", "Oslo", 20, 7)};
+    board.nodes = {callerNode(0, 'd', "9600E\r\n"), callerNode(1, '?', std::nullopt),
+                   emptyNode("Open to all", "5"), emptyNode("Sysop only", "100")};
+    const std::vector<NodeRow> rows = rowsOf(board, 10);
+    ASSERT_EQ(rows.size(), 4u);
+
+    EXPECT_EQ(rows[0].node, 1);
+    EXPECT_TRUE(rows[0].hasCaller);
+    EXPECT_EQ(rows[0].name, "Ann Example");
+    EXPECT_EQ(rows[0].city, "Rome");
+    EXPECT_EQ(rows[0].activityCode, 'd');
+    EXPECT_EQ(rows[0].activity, "In a Door");
+    EXPECT_TRUE(rows[0].activityKnown);
+    EXPECT_EQ(rows[0].speed, "9600E");
+    EXPECT_EQ(rows[0].lastField, LastField::kNewCaller);
+    EXPECT_EQ(lastFieldText(rows[0]), "New!");
+
+    EXPECT_EQ(rows[1].activity, "Error - tell Sysop!");
+    EXPECT_FALSE(rows[1].activityKnown);
+    EXPECT_EQ(rows[1].speed, "");  // no speed file
+    EXPECT_EQ(rows[1].lastField, LastField::kCalls);
+    EXPECT_EQ(lastFieldText(rows[1]), "7");
+
+    EXPECT_FALSE(rows[2].hasCaller);
+    EXPECT_FALSE(rows[2].refused);
+    EXPECT_EQ(rows[2].freeNodeText, "Open to all");
+
+    // A refused viewer's row carries the refusal, never the node's own text.
+    EXPECT_EQ(rows[3].node, 4);
+    EXPECT_TRUE(rows[3].refused);
+    EXPECT_EQ(rows[3].freeNodeText, kRefusalText);
+}
+
+TEST_F(NodeRowTest, SecurityLevelChoiceNeverGivesNew) {
+    Board board;
+    board.flagsLine = "YNS";
+    board.users = {person("Ann", "Rome", 0, 0)};
+    board.nodes = {callerNode(0)};
+    const std::vector<NodeRow> rows = rowsOf(board, 10);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].lastField, LastField::kSecurityLevel);
+    EXPECT_EQ(lastFieldText(rows[0]), "0");
+}
+
+TEST_F(NodeRowTest, TheViewersLevelDecidesBetweenTextAndRefusal) {
+    Board board;
+    board.nodes = {emptyNode("Members", "20")};
+    for (const auto& [level, refused] :
+         std::vector<std::pair<std::int16_t, bool>>{{19, true}, {20, false}, {-1, true}}) {
+        SCOPED_TRACE("viewer level " + std::to_string(level));
+        const std::vector<NodeRow> rows = rowsOf(board, level);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].refused, refused);
+        EXPECT_EQ(rows[0].freeNodeText, refused ? std::string(kRefusalText) : "Members");
+    }
+}
+
+TEST_F(NodeRowTest, HostTextsArriveWithControlBytesAsBlanksAndTheSysopsTextsAsTheyStand) {
+    Board board;
+    board.users = {person("\033[2JAnn\x82", "Ro\nme\x7F")};
+    board.nodes = {callerNode(0, 'L',
+                              "\x10"
+                              "96\x0C\r\n"),
+                   emptyNode("Free \x1B[5m\x10")};
+    const std::vector<NodeRow> rows = rowsOf(board, 10);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].name, " [2JAnn\x82");
+    EXPECT_EQ(rows[0].city, "Ro me ");
+    EXPECT_EQ(rows[0].speed, " 96 ");
+    EXPECT_EQ(rows[1].freeNodeText, "Free \x1B[5m\x10");
+}
+
+TEST_F(NodeRowTest, WithoutAProgressScreenNothingReachesStandardOutput) {
+    Board board;
+    board.users = {person("Ann", "Rome")};
+    board.nodes = {callerNode(0, 'L', std::nullopt), emptyNode()};
+    fake.terminal = true;
+    EXPECT_EQ(rowsOf(board, 10).size(), 2u);
+    EXPECT_EQ(fake.stdoutBytes, "");
+
+    // With one, the reads show their messages and the missing speed file.
+    ProgressScreen progress(fake);
+    fake.stdoutBytes.clear();
+    EXPECT_EQ(rowsOf(board, 10, &progress).size(), 2u);
+    EXPECT_NE(fake.stdoutBytes.find("Writing results for Node 2."), std::string::npos);
+    EXPECT_NE(fake.stdoutBytes.find("Error Handled.  Continuing on!"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zavi::testing
