@@ -134,6 +134,10 @@ std::string errorText(const RunContext& run, int state, const std::string& faile
         case kBulletinNotWritten:
             return "Error 11 = Could not write the " + upperCase(run.failedBulletinPath) +
                    " display.\n" + displayDirectoryLines(run);
+        case kBoardNameUnusable:
+            return "Error 12 = ZAVI_BOARD_NAME does not fit the bulletin header.  It must be\n" +
+                   indent + "at most 30 characters, each one of code page 437 and none a\n" +
+                   indent + "control character, in the character set of the locale.\n";
         default:
             return "-!- Error ?? = Unknown error occurred -!-\n";
     }

@@ -31,6 +31,7 @@ enum ErrorState : int {
     kErrorLogNotOpened = 9,        // set by the error report itself
     kNodeTextUnusable = 10,        // the drop file's node cannot be part of a file name
     kBulletinNotWritten = 11,      // a bulletin could not be written whole (full disk)
+    kBoardNameUnusable = 12,       // ZAVI_BOARD_NAME does not fit the bulletin header
 };
 
 struct RunContext {
