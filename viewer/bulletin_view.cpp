@@ -20,12 +20,17 @@ constexpr char kEndOfText = '\x1A';
 constexpr std::string_view kClearScreen = "\x1B[H\x1B[2J";
 constexpr std::string_view kResetColours = "\x1B[0m";
 // Saves the cursor and the colours, then shows the prompt in the terminal's own colours.
-constexpr std::string_view kBeforePrompt = "\x1B" "7\x1B[0m";
+constexpr std::string_view kBeforePrompt =
+    "\x1B"
+    "7\x1B[0m";
 // Back to where the prompt began, the prompt erased in plain colours, and the
 // bulletin's colours again.
-constexpr std::string_view kAfterPrompt = "\x1B" "8\x1B[0m\x1B[K\x1B" "8";
+constexpr std::string_view kAfterPrompt =
+    "\x1B"
+    "8\x1B[0m\x1B[K\x1B"
+    "8";
 
-// A CSI sequence longer than this is not one a bulletin writes; it is dropped.
+// A CSI sequence longer than this is not one a bulletin writes; its ESC is dropped.
 constexpr std::size_t kLongestSequence = 32;
 constexpr std::string_view kPassedFinals = "mABCDHfJKsu";
 constexpr std::size_t kReadChunk = 16 * 1024;
@@ -68,6 +73,24 @@ bool isDrawingSequence(std::string_view sequence) {
     return kPassedFinals.find(sequence.back()) != std::string_view::npos;
 }
 
+// ESC followed by one of these opens a control string (a title, a device
+// control string and the like) that runs to BEL or to ESC \.
+constexpr std::string_view kControlStringOpeners = "]P_^X";
+
+// The length of the control string at the start of `text` (ESC and its
+// opener, up to and with its end); all of the rest when it does not end.
+std::size_t controlStringLength(std::string_view text) {
+    for (std::size_t at = 2; at < text.size(); ++at) {
+        if (text[at] == '\a') {
+            return at + 1;
+        }
+        if (text[at] == kEscape && at + 1 < text.size() && text[at + 1] == '\\') {
+            return at + 2;
+        }
+    }
+    return text.size();
+}
+
 bool isPassedControl(char c) {
     return c == '\r' || c == '\n' || c == '\t' || c == '\b' || c == '\a';
 }
@@ -84,7 +107,12 @@ std::vector<std::string> terminalPieces(std::string_view bulletin, bool utf8) {
             break;
         }
         if (c == kEscape) {
-            if (at + 1 < bulletin.size() && bulletin[at + 1] == '[') {
+            const char next = at + 1 < bulletin.size() ? bulletin[at + 1] : '\0';
+            if (next != '\0' && kControlStringOpeners.find(next) != std::string_view::npos) {
+                at += controlStringLength(bulletin.substr(at));
+                continue;
+            }
+            if (next == '[') {
                 std::size_t length = sequenceLength(bulletin.substr(at));
                 if (length > 0) {
                     std::string_view sequence = bulletin.substr(at, length);

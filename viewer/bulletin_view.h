@@ -5,16 +5,17 @@
 // holds ANSI sequences too. For the terminal, code page 437 becomes UTF-8
 // when the terminal takes UTF-8, and the host's control bytes get the
 // meaning the host gives them: 0x0C clears the screen, 0x03 (which opens the
-// header line) is not shown, 0x10 is a pause. Everything a terminal emits
-// for a bulletin is listed here:
+// header line) is not shown, 0x10 is a pause. Everything zavi-view writes
+// to the terminal is listed here:
 //   ESC [ ... m, A, B, C, D, H, f, J, K, s, u   passed through from the file
 //   ESC [ H  ESC [ 2 J                          for 0x0C
 //   ESC 7  ESC [ 0 m  prompt  ...  ESC 8  ESC [ 0 m  ESC [ K  ESC 8
 //                                               around a pause that waits
 //   ESC [ 0 m                                   at the end
-// Other escape sequences (titles, modes, queries) and other control bytes are
-// dropped, so a bulletin cannot reprogram the terminal. A 0x1A byte ends the
-// text, as it ends a DOS text file.
+// Other control sequences (modes, queries) and control strings (titles) are
+// dropped whole, other control bytes and a lone ESC too, so a bulletin
+// cannot reprogram the terminal. A 0x1A byte ends the text, as it ends a
+// DOS text file.
 #pragma once
 
 #include <string>

@@ -75,7 +75,8 @@ int runViewer(Platform& platform, const std::vector<std::string>& arguments,
         } else {
             for (char letter : argument.substr(1)) {
                 if (letter != 'n') {
-                    return usageError(diagnostics, std::string("invalid option -- '") + letter + "'");
+                    return usageError(diagnostics,
+                                      std::string("invalid option -- '") + letter + "'");
                 }
                 options.pauses = false;
             }

@@ -98,6 +98,10 @@ const std::map<int, std::string> kErrorTexts = {
      "Error 11 = Could not write the {FAILED} display.\n"
      "           Please make sure that \"{DISPLAY}\" is the correct\n"
      "           path to your SPITFIRE display directory.\n"},
+    {12,
+     "Error 12 = ZAVI_BOARD_NAME does not fit the bulletin header.  It must be\n"
+     "           at most 30 characters, each one of code page 437 and none a\n"
+     "           control character, in the character set of the locale.\n"},
 };
 const std::string kUnknownText = "-!- Error ?? = Unknown error occurred -!-\n";
 
@@ -188,7 +192,8 @@ TEST(ErrorReport, EveryStateLogsItsEntryInItsLogAndTellsTheConsole) {
     const std::vector<Case> cases = {
         {1, true, "?!"},   {2, false, "?!"},  {3, false, "7!"},  {4, false, "7!"},
         {5, false, "7!"},  {6, false, "7!"},  {7, false, "7!"},  {8, false, "7!"},
-        {10, false, "?!"}, {11, false, "7!"}, {12, false, "7!"}, {0, true, "?!"},
+        {10, false, "?!"}, {11, false, "7!"}, {12, false, "7!"}, {99, false, "7!"},
+        {0, true, "?!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("error state " + std::to_string(c.state));
