@@ -20,18 +20,18 @@ namespace zavi {
 
 enum ErrorState : int {
     kNoError = 0,
-    kConfigNotOpened = 1,           // ZAVI.CFG beside the program
-    kDropFileNotOpened = 2,         // SFDOORS.DAT in the current directory
-    kArgumentsGiven = 3,            // the program takes no command-line arguments
-    kSpeedFileNotCreated = 4,       // ZAVI<node>.DAT in the work directory
-    kStatusFileNotOpened = 5,       // SFWHOSON.DAT, after 7 attempts
-    kUserFileNotOpened = 6,         // SFUSERS.DAT
-    kPlainBulletinNotCreated = 7,   // SFNOD<node>.BBS
-    kColourBulletinNotCreated = 8,  // SFNOD<node>.CLR
-    kErrorLogNotOpened = 9,         // set by the error report itself
-    kNodeTextUnusable = 10,         // the drop file's node cannot be part of a file name
-    kBulletinNotWritten = 11,       // a bulletin could not be written whole (full disk)
-    kBoardNameUnusable = 12,        // ZAVI_BOARD_NAME does not fit the bulletin header
+    kConfigNotOpened = 1,          // ZAVI.CFG beside the program
+    kDropFileNotOpened = 2,        // SFDOORS.DAT in the current directory
+    kArgumentsGiven = 3,           // the program takes no command-line arguments
+    kSpeedFileNotCreated = 4,      // ZAVI<node>.DAT in the work directory
+    kStatusFileNotOpened = 5,      // SFWHOSON.DAT, after 7 attempts
+    kUserFileNotOpened = 6,        // SFUSERS.DAT
+    kPlainBulletinNotCreated = 7,  // SFNOD<node>.BBS
+    kColourBulletinNotCreated = 8, // SFNOD<node>.CLR
+    kErrorLogNotOpened = 9,        // set by the error report itself
+    kNodeTextUnusable = 10,        // the drop file's node cannot be part of a file name
+    kBulletinNotWritten = 11,      // a bulletin could not be written whole (full disk)
+    kBoardNameUnusable = 12,       // ZAVI_BOARD_NAME does not fit the bulletin header
 };
 
 struct RunContext {
