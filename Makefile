@@ -18,7 +18,7 @@ TEST_PACKAGES    := $(PROGRAM_PACKAGES) pkg-config libgtest-dev libgmock-dev lib
                     clang-format groff-base man-db dpkg-dev
 PACKAGE_PACKAGES := $(PROGRAM_PACKAGES) dpkg-dev
 
-.PHONY: all deps deps-programs programs build test test-asan demo bench install package \
+.PHONY: all deps deps-programs programs build test test-asan demo bench picture install package \
         deps-package format clean
 
 all: build
@@ -53,6 +53,10 @@ demo: programs
 bench: build
 	scripts/bench.sh $(BUILD)
 
+# docs/bulletin.png, from the demo board's colour bulletin.
+picture: programs
+	scripts/render-bulletin.sh $(BUILD)
+
 # make install [PREFIX=/usr/local] [DESTDIR=/staging]
 install: programs
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
@@ -77,4 +81,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(PACKAGE_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(PACKAGE_BUILD) build-ci-*
