@@ -16,6 +16,7 @@
 #include "support/board.h"
 #include "support/command.h"
 #include "support/fake_platform.h"
+#include "support/scratch_directory.h"
 #include "support/test_files.h"
 
 namespace zavi::testing {
@@ -128,9 +129,6 @@ TEST(TakeBoardName, ANameThatDoesNotFitIsErrorTwelveInTheWorkDirectoryLog) {
 class BoardNameProcessTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = "/tmp/zavi-name-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
         Board board;
         board.nodes = {BoardNode{}};
         board.workDirectoryText = "..\\work";
@@ -138,11 +136,6 @@ class BoardNameProcessTest : public ::testing::Test {
         layOutBoard(board, root_);
         installCopy(builtProgram("zavi"), root_ / "bin" / "zavi");
     }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-
     int run(const std::string& variableSetting) {
         CommandOptions options;
         options.workingDirectory = (root_ / "host").string();
@@ -155,7 +148,8 @@ class BoardNameProcessTest : public ::testing::Test {
         return bulletin ? linesOf(*bulletin).at(0) : "(no bulletin)";
     }
 
-    fs::path root_;
+    ScratchDirectory scratch_{"zavi-name-"};
+    const fs::path& root_ = scratch_.path();
 };
 
 TEST_F(BoardNameProcessTest, AUtf8NameIsWrittenInCodePage437AndATooLongOneEndsTheRun) {

@@ -1,7 +1,6 @@
 // scripts/zavi-dosemu, run the way dosemu2's `unix` command runs it: from a
 // directory of dosemu2's own, with the host's Linux directory as argument.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
@@ -10,6 +9,7 @@
 #include "support/board.h"
 #include "support/board_parts.h"
 #include "support/command.h"
+#include "support/scratch_directory.h"
 #include "support/test_files.h"
 
 namespace zavi::testing {
@@ -22,9 +22,6 @@ const std::string kWrapper = std::string(ZAVI_SOURCE_DIR) + "/scripts/zavi-dosem
 class DosemuWrapperTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = "/tmp/zavi-dosemu-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
         Board board;
         board.hostDirectory = "drive_c/SF";
         board.workDirectory = "drive_c/SF/WORK";
@@ -38,11 +35,6 @@ class DosemuWrapperTest : public ::testing::Test {
         installCopy(builtProgram("zavi"), root_ / "bin" / "zavi");
         fs::create_directories(dosemuDirectory());
     }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-
     // Where dosemu2 runs a Linux command: not the host's directory.
     fs::path dosemuDirectory() const { return root_ / "dosemu"; }
     fs::path host() const { return root_ / "drive_c/SF"; }
@@ -56,7 +48,8 @@ class DosemuWrapperTest : public ::testing::Test {
         return runCommand(argv, {dosemuDirectory().string(), environment});
     }
 
-    fs::path root_;
+    ScratchDirectory scratch_{"zavi-dosemu-"};
+    const fs::path& root_ = scratch_.path();
 };
 
 TEST_F(DosemuWrapperTest, StartsTheGeneratorInTheHostsDirectoryWithNoArguments) {

@@ -2,14 +2,14 @@
 // into a scratch directory: the files, the links beside the generator and
 // where they lead for each kind of prefix.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "install/installed_tree.h"
 #include "support/command.h"
+#include "support/installed_tree.h"
+#include "support/scratch_directory.h"
 #include "support/test_files.h"
 
 namespace zavi::testing {
@@ -19,23 +19,14 @@ namespace fs = std::filesystem;
 
 class InstallTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = "/tmp/zavi-install-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        destdir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(destdir_, ignored);
-    }
-
     CommandResult install(const std::string& prefix) {
         CommandOptions options;
         options.environment = {"DESTDIR=" + destdir_.string()};
         return runCommand({ZAVI_CMAKE, "--install", ZAVI_BUILD_DIR, "--prefix", prefix}, options);
     }
 
-    fs::path destdir_;
+    ScratchDirectory scratch_{"zavi-install-"};
+    const fs::path& destdir_ = scratch_.path();
 };
 
 TEST_F(InstallTest, UnderUsrEveryFileLandsWhereThePackageHasIt) {

@@ -2,7 +2,6 @@
 // without a terminal: what a caller would see of a bulletin, the pause and
 // its key, the colours at the end, and a file it cannot read.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -12,6 +11,7 @@
 
 #include "support/board.h"
 #include "support/command.h"
+#include "support/scratch_directory.h"
 #include "support/screen_checks.h"
 #include "support/terminal_session.h"
 #include "support/test_files.h"
@@ -24,16 +24,6 @@ using std::chrono::milliseconds;
 
 class ViewerTerminalTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = "/tmp/zavi-view-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-
     fs::path bulletin(const std::string& bytes) {
         fs::path path = root_ / "SFNOD1.CLR";
         writeFileBytes(path, bytes);
@@ -50,7 +40,8 @@ class ViewerTerminalTest : public ::testing::Test {
 
     const VtScreen& screen() const { return session_->screen(); }
 
-    fs::path root_;
+    ScratchDirectory scratch_{"zavi-view-"};
+    const fs::path& root_ = scratch_.path();
     std::unique_ptr<TerminalSession> session_;
 };
 

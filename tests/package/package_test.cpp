@@ -6,7 +6,6 @@
 // between top-level directories; in the scratch root they are pointed at the
 // scratch root's own /etc and /var, which is where they lead once installed.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <memory>
@@ -15,10 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "install/installed_tree.h"
 #include "support/board.h"
 #include "support/board_parts.h"
 #include "support/command.h"
+#include "support/installed_tree.h"
+#include "support/scratch_directory.h"
 #include "support/terminal_session.h"
 #include "support/test_files.h"
 
@@ -29,15 +29,6 @@ namespace fs = std::filesystem;
 
 class PackageTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        // Short: the setup program's configuration directory, below the
-        // scratch root, must stay within its 30 characters.
-        std::string pattern = "/tmp/zpk.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        work_ = pattern;
-        root_ = work_ / "r";
-    }
-
     // Makes the package from this build as `make package` does.
     void pack() {
         CommandResult packed = runCommand({ZAVI_CPACK, "-G", "DEB", "--config",
@@ -51,11 +42,6 @@ class PackageTest : public ::testing::Test {
         }
         ASSERT_FALSE(deb_.empty()) << "cpack made no .deb:\n" << packed.output;
     }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(work_, ignored);
-    }
-
     std::string field(const std::string& name) {
         CommandResult result = runCommand({"dpkg-deb", "-f", deb_.string(), name});
         EXPECT_EQ(result.exitCode, 0) << result.errors;
@@ -112,8 +98,11 @@ class PackageTest : public ::testing::Test {
         return runCommand({(root_ / "usr/bin/zavi").string()}, host).exitCode;
     }
 
-    fs::path work_;
-    fs::path root_;
+    // Short: the setup program's configuration directory, below the scratch
+    // root, must stay within its 30 characters.
+    ScratchDirectory scratch_{"zpk."};
+    const fs::path& work_ = scratch_.path();
+    const fs::path root_ = work_ / "r";
     fs::path deb_;
 };
 
