@@ -1,39 +1,84 @@
-# Front door of the project. `make demo` and `make test` install what they
-# need (as root, from Debian's packages) and build everything first.
+# Front door of the project. Every target installs what it needs (as root,
+# from Debian's packages) and builds first: `make demo` and `make install`
+# only what the programs need, `make test` the test libraries as well.
 
-BUILD      ?= build
-ASAN_BUILD ?= build-asan
-JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
-PACKAGES   := cmake g++ make pkg-config libgtest-dev libgmock-dev libvterm-dev clang-format
+BUILD         ?= build
+ASAN_BUILD    ?= build-asan
+PACKAGE_BUILD ?= build-package
+JOBS          ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX        ?= /usr/local
+DESTDIR       ?=
 
-.PHONY: all deps build test test-asan demo bench format clean
+# Warnings are errors in the builds made here; a plain cmake build leaves
+# them warnings (ZAVI_WERROR=OFF), as packagers expect.
+CONFIGURE := cmake -S . -DZAVI_WERROR=ON
+
+PROGRAM_PACKAGES := cmake g++ make
+TEST_PACKAGES    := $(PROGRAM_PACKAGES) pkg-config libgtest-dev libgmock-dev libvterm-dev \
+                    clang-format groff-base man-db dpkg-dev
+PACKAGE_PACKAGES := $(PROGRAM_PACKAGES) dpkg-dev
+
+.PHONY: all deps deps-programs programs build test test-asan demo bench picture install package \
+        deps-package format clean
 
 all: build
 
 deps:
-	@scripts/install-deps.sh $(PACKAGES)
+	@scripts/install-deps.sh $(TEST_PACKAGES)
+
+deps-programs:
+	@scripts/install-deps.sh $(PROGRAM_PACKAGES)
+
+# The programs, the manual pages and the demo's board maker, without the tests.
+programs: deps-programs
+	$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZAVI_BUILD_TESTS=OFF
+	cmake --build $(BUILD) -j $(JOBS)
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZAVI_BUILD_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 test-asan: deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZAVI_SANITIZE=ON
+	$(CONFIGURE) -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZAVI_SANITIZE=ON -DZAVI_BUILD_TESTS=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-demo: build
+demo: programs
 	scripts/demo.sh $(BUILD)
 
 bench: build
 	scripts/bench.sh $(BUILD)
 
+# docs/bulletin.png, from the demo board's colour bulletin.
+picture: programs
+	scripts/render-bulletin.sh $(BUILD)
+
+# make install [PREFIX=/usr/local] [DESTDIR=/staging]
+install: programs
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian package, from a build of its own under the prefix /usr, with
+# Debian's build flags (hardened, optimised, with _FORTIFY_SOURCE) as a
+# Debian package build would use them.
+package: deps-package
+	export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
+	$(CONFIGURE) -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
+		-DZAVI_BUILD_TESTS=OFF \
+		-DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+		-DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	cd $(PACKAGE_BUILD) && cpack -G DEB
+	@ls -1 $(PACKAGE_BUILD)/*.deb
+
+deps-package:
+	@scripts/install-deps.sh $(PACKAGE_PACKAGES)
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(PACKAGE_BUILD) build-ci-*

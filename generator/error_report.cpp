@@ -175,6 +175,10 @@ std::string errorText(const RunContext& run, int state, const std::string& faile
             return "Error 13 = Could not read SFDOORS.DAT.  It was found, but reading it\n" +
                    indent + "failed.  Please make sure that the disk of your SPITFIRE\n" + indent +
                    "directory can be read.\n";
+        case kBoardNameUnusable:
+            return "Error 14 = ZAVI_BOARD_NAME does not fit the bulletin header.  It must be\n" +
+                   indent + "at most 30 characters, each one of code page 437 and none a\n" +
+                   indent + "control character, in the character set of the locale.\n";
         default:
             return "-!- Error ?? = Unknown error occurred -!-\n";
     }

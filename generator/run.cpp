@@ -2,6 +2,7 @@
 
 #include "build_config.h"
 #include "common/text.h"
+#include "generator/board_name.h"
 #include "generator/bulletin.h"
 #include "generator/drop_file.h"
 #include "generator/error_report.h"
@@ -36,6 +37,11 @@ bool runSteps(RunContext& run, Platform& platform, ProgressScreen& progress) {
         run.errorState = kArgumentsGiven;
         return false;
     }
+    // An installation setting, checked once the work directory and the node
+    // are known, so that its log entry lands with the others and names the node.
+    takeBoardName(run, platform);
+    if (!ok())
+        return false;
     writeSpeedFile(run, platform, progress);
     if (!ok())
         return false;

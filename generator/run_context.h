@@ -34,6 +34,7 @@ enum ErrorState : int {
     kBulletinNotWritten = 11,       // a bulletin could not be written whole (full disk)
     kConfigNotRead = 12,            // ZAVI.CFG opened, but a read of it failed
     kDropFileNotRead = 13,          // SFDOORS.DAT opened, but a read of it failed
+    kBoardNameUnusable = 14,        // ZAVI_BOARD_NAME does not fit the bulletin header
 };
 
 struct RunContext {

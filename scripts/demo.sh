@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Lays out a sample board of 8 nodes under BUILD/demo, runs the generator on it
 # as the host would (from the host directory, for node 1) and shows the colour
-# bulletin it wrote.
+# bulletin it wrote with zavi-view, as a caller sees it.
 #
 #   scripts/demo.sh BUILD
 set -euo pipefail
@@ -13,7 +13,8 @@ fi
 build=$(cd "$1" && pwd)
 zavi="$build/bin/zavi"
 make_board="$build/bin/make_board"
-for program in "$zavi" "$make_board"; do
+zavi_view="$build/bin/zavi-view"
+for program in "$zavi" "$make_board" "$zavi_view"; do
     if [ ! -x "$program" ]; then
         echo "demo: $program is missing; build the project first (make build)." >&2
         exit 1
@@ -28,18 +29,6 @@ mkdir -p "$demo"
 # The program finds ZAVI.CFG beside its own executable, so it is copied there
 # (a symbolic link would lead it to the build directory instead).
 cp "$zavi" "$demo/bin/zavi"
-
-# Shows code page 437 text on this terminal. The bulletins hold the host's
-# control bytes 0x03 (header), 0x0C (clear) and 0x10 (pause), which mean
-# nothing to a terminal and are dropped here, as are the CRs of the line ends;
-# the text is shown as UTF-8.
-show_cp437() {
-    if command -v iconv >/dev/null; then
-        tr -d '\003\014\020\r' <"$1" | iconv -f CP437 -t UTF-8
-    else
-        tr -d '\003\014\020\r' <"$1"
-    fi
-}
 
 echo "Running zavi for node 1 in $demo/host ..."
 status=0
@@ -61,16 +50,15 @@ if [ "$status" -ne 0 ]; then
     while IFS= read -r log; do
         [ -n "$log" ] || continue
         echo "--- $log ---" >&2
-        show_cp437 "$log" >&2
+        "$zavi_view" --no-pause "$log" >&2
     done <<<"$logs"
     exit 1
 fi
 
+# The bulletin clears the screen first, as the host would for its caller.
+"$zavi_view" "$demo/display/SFNOD1.CLR"
 echo
-echo "The colour bulletin SFNOD1.CLR, as a caller sees it:"
-echo
-show_cp437 "$demo/display/SFNOD1.CLR"
-printf '\033[0m\n'
+echo "Above: the colour bulletin SFNOD1.CLR, as a caller sees it (zavi-view)."
 echo "Files of the demo board:"
 echo "  host directory (SFDOORS.DAT):  $demo/host"
 echo "  program and ZAVI.CFG:          $demo/bin"

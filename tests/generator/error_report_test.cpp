@@ -108,6 +108,10 @@ const std::map<int, std::string> kErrorTexts = {
      "Error 13 = Could not read SFDOORS.DAT.  It was found, but reading it\n"
      "           failed.  Please make sure that the disk of your SPITFIRE\n"
      "           directory can be read.\n"},
+    {14,
+     "Error 14 = ZAVI_BOARD_NAME does not fit the bulletin header.  It must be\n"
+     "           at most 30 characters, each one of code page 437 and none a\n"
+     "           control character, in the character set of the locale.\n"},
 };
 const std::string kUnknownText = "-!- Error ?? = Unknown error occurred -!-\n";
 
@@ -199,7 +203,7 @@ TEST(ErrorReport, EveryStateLogsItsEntryInItsLogAndTellsTheConsole) {
         {1, true, "?!"},   {2, false, "?!"},  {3, false, "7!"}, {4, false, "7!"},
         {5, false, "7!"},  {6, false, "7!"},  {7, false, "7!"}, {8, false, "7!"},
         {10, false, "?!"}, {11, false, "7!"}, {12, true, "?!"}, {13, false, "?!"},
-        {42, false, "7!"}, {0, true, "?!"},
+        {14, false, "7!"}, {42, false, "7!"}, {0, true, "?!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("error state " + std::to_string(c.state));

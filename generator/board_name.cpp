@@ -1,0 +1,50 @@
+#include "generator/board_name.h"
+
+#include <algorithm>
+
+#include "generator/run_context.h"
+#include "platform/cp437.h"
+#include "platform/locale_text.h"
+
+namespace zavi {
+
+namespace {
+
+// Stands for a character that code page 437 lacks. No board name may hold
+// it, as it is a control character.
+constexpr char kUnconvertible = '\0';
+
+bool isControlByte(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+}
+
+}  // namespace
+
+std::optional<std::string> boardNameFromUtf8(std::string_view utf8) {
+    if (utf8.find(kUnconvertible) != std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::string name = utf8ToCp437(utf8, kUnconvertible);
+    if (name.size() > kBoardNameCharacterLimit ||
+        std::any_of(name.begin(), name.end(), isControlByte)) {
+        return std::nullopt;
+    }
+    return name;
+}
+
+void takeBoardName(RunContext& run, Platform& platform) {
+    std::optional<std::string> value = platform.environment(kBoardNameVariable);
+    if (!value || value->empty()) {
+        return;
+    }
+    std::optional<std::string> utf8 = localeTextToUtf8(*value);
+    std::optional<std::string> name = utf8 ? boardNameFromUtf8(*utf8) : std::nullopt;
+    if (!name) {
+        run.errorState = kBoardNameUnusable;
+        return;
+    }
+    run.boardName = *name;
+}
+
+}  // namespace zavi

@@ -1,0 +1,30 @@
+// The board's name at run time. A packaged generator cannot be rebuilt with
+// another name, so ZAVI_BOARD_NAME in its environment replaces the name it
+// was built with, under the same limits: at most 30 characters, each one of
+// code page 437 and none a control character.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace zavi {
+
+struct RunContext;
+
+inline constexpr std::string_view kBoardNameVariable = "ZAVI_BOARD_NAME";
+inline constexpr std::size_t kBoardNameCharacterLimit = 30;
+
+// A name given as UTF-8 text, in code page 437 bytes; nothing when it is not
+// UTF-8, holds a character that code page 437 lacks or a control character,
+// or has more than 30 characters.
+std::optional<std::string> boardNameFromUtf8(std::string_view utf8);
+
+// When ZAVI_BOARD_NAME is set and not empty, its value, in the locale's
+// character set, becomes run.boardName, or sets kBoardNameUnusable when it
+// does not fit. Unset or empty, run.boardName stays the built-in name.
+void takeBoardName(RunContext& run, Platform& platform);
+
+}  // namespace zavi

@@ -1,0 +1,79 @@
+#include "platform/locale_text.h"
+
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
+
+#include <array>
+#include <cerrno>
+
+namespace zavi {
+
+namespace {
+
+bool isUtf8Name(std::string_view name) {
+    return name == "UTF-8" || name == "utf8" || name == "UTF8" || name == "utf-8";
+}
+
+}  // namespace
+
+std::string localeCharset() {
+    // A locale object of its own, so that the program's global locale stays as it is.
+    locale_t locale = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+    if (locale == static_cast<locale_t>(nullptr)) {
+        return "UTF-8";  // the environment names a locale this system lacks
+    }
+    std::string charset = ::nl_langinfo_l(CODESET, locale);
+    ::freelocale(locale);
+    if (charset.empty() || charset == "ANSI_X3.4-1968" || charset == "ASCII" ||
+        charset == "US-ASCII") {
+        return "UTF-8";
+    }
+    return charset;
+}
+
+std::optional<std::string> textToUtf8(std::string_view text, const std::string& charset) {
+    iconv_t converter = ::iconv_open("UTF-8", charset.c_str());
+    if (converter == reinterpret_cast<iconv_t>(-1)) {
+        return std::nullopt;
+    }
+    std::string input(text);
+    std::string output;
+    char* in = input.data();
+    std::size_t inLeft = input.size();
+    std::array<char, 256> buffer{};
+    bool valid = true;
+    // Until the input is used up; a final call with no input ends a shift state.
+    for (bool flushing = false;;) {
+        char* out = buffer.data();
+        std::size_t outLeft = buffer.size();
+        std::size_t result = flushing ? ::iconv(converter, nullptr, nullptr, &out, &outLeft)
+                                      : ::iconv(converter, &in, &inLeft, &out, &outLeft);
+        output.append(buffer.data(), buffer.size() - outLeft);
+        if (result == static_cast<std::size_t>(-1) && errno != E2BIG) {
+            valid = false;  // EILSEQ or EINVAL: not text of that character set
+            break;
+        }
+        if (result != static_cast<std::size_t>(-1)) {
+            if (flushing) {
+                break;
+            }
+            flushing = inLeft == 0;
+        }
+    }
+    ::iconv_close(converter);
+    if (!valid) {
+        return std::nullopt;
+    }
+    return output;
+}
+
+std::optional<std::string> localeTextToUtf8(std::string_view text) {
+    std::string charset = localeCharset();
+    if (isUtf8Name(charset)) {
+        return std::string(text);  // checked where it is decoded
+    }
+    return textToUtf8(text, charset);
+}
+
+}  // namespace zavi

@@ -1,0 +1,112 @@
+// scripts/zavi-dosemu, run the way dosemu2's `unix` command runs it: from a
+// directory of dosemu2's own, with the host's Linux directory as argument.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/board.h"
+#include "support/board_parts.h"
+#include "support/command.h"
+#include "support/scratch_directory.h"
+#include "support/test_files.h"
+
+namespace zavi::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kWrapper = std::string(ZAVI_SOURCE_DIR) + "/scripts/zavi-dosemu";
+
+class DosemuWrapperTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Board board;
+        board.hostDirectory = "drive_c/SF";
+        board.workDirectory = "drive_c/SF/WORK";
+        board.displayDirectory = "drive_c/SF/DISPLAY";
+        board.workDirectoryText = "WORK";
+        board.displayDirectoryText = "DISPLAY";
+        board.users = {person("Ann Example", "Springfield")};
+        board.nodes = {callerNode(0)};
+        board.dropSpeed = "14400";
+        layOutBoard(board, root_);
+        installCopy(builtProgram("zavi"), root_ / "bin" / "zavi");
+        fs::create_directories(dosemuDirectory());
+    }
+    // Where dosemu2 runs a Linux command: not the host's directory.
+    fs::path dosemuDirectory() const { return root_ / "dosemu"; }
+    fs::path host() const { return root_ / "drive_c/SF"; }
+    std::string program() const { return (root_ / "bin/zavi").string(); }
+
+    CommandResult wrap(const std::vector<std::string>& arguments,
+                       std::vector<std::string> environment = {}) {
+        std::vector<std::string> argv = {kWrapper};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        environment.insert(environment.begin(), "ZAVI_PROGRAM");
+        return runCommand(argv, {dosemuDirectory().string(), environment});
+    }
+
+    ScratchDirectory scratch_{"zavi-dosemu-"};
+    const fs::path& root_ = scratch_.path();
+};
+
+TEST_F(DosemuWrapperTest, StartsTheGeneratorInTheHostsDirectoryWithNoArguments) {
+    struct Case {
+        std::string name;
+        std::vector<std::string> arguments;
+        std::vector<std::string> environment;
+    };
+    const std::vector<Case> cases = {
+        {"program as argument", {host().string(), program()}, {}},
+        {"program from ZAVI_PROGRAM", {host().string()}, {"ZAVI_PROGRAM=" + program()}},
+        {"program on the PATH",
+         {host().string()},
+         {"PATH=" + (root_ / "bin").string() + ":/usr/bin:/bin"}},
+        {"relative paths from where it was started", {"../drive_c/SF", "../bin/zavi"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(root_ / "drive_c/SF/WORK/ZAVI1.DAT");
+        fs::remove(root_ / "drive_c/SF/DISPLAY/SFNOD1.BBS");
+        CommandResult result = wrap(c.arguments, c.environment);
+        // An argument passed on would have been error 03, exit code 255.
+        EXPECT_EQ(result.exitCode, 0) << result.output << result.errors;
+        EXPECT_EQ(readFileBytes(root_ / "drive_c/SF/WORK/ZAVI1.DAT"), "14400 \r\n");
+        EXPECT_TRUE(fs::exists(root_ / "drive_c/SF/DISPLAY/SFNOD1.BBS"));
+    }
+    EXPECT_FALSE(fs::exists(dosemuDirectory() / "ZAVI1.DAT"));
+}
+
+TEST_F(DosemuWrapperTest, WhatKeepsItFromStartingTheGeneratorIsExitCodeTwoWithAMessage) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::vector<std::string> environment;
+        std::string message;
+    };
+    const std::string missing = (root_ / "no-such-host").string();
+    const std::string notProgram = (root_ / "drive_c/SF/SFDOORS.DAT").string();
+    const std::vector<Case> cases = {
+        {{}, {}, "usage: zavi-dosemu HOST_DIRECTORY [PROGRAM]\n"},
+        {{host().string(), program(), "extra"},
+         {},
+         "usage: zavi-dosemu HOST_DIRECTORY [PROGRAM]\n"},
+        {{missing, program()},
+         {},
+         "zavi-dosemu: cannot change to the host directory " + missing + "\n"},
+        {{host().string(), notProgram},
+         {},
+         "zavi-dosemu: " + notProgram + " is not an executable program\n"},
+        {{host().string()}, {"PATH=/nowhere"}, "zavi-dosemu: zavi is not on the PATH (/nowhere)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        CommandResult result = wrap(c.arguments, c.environment);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.errors, c.message);
+    }
+}
+
+}  // namespace
+}  // namespace zavi::testing

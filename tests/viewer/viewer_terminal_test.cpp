@@ -1,0 +1,145 @@
+// The real zavi-view in a pseudo-terminal read back through libvterm, and
+// without a terminal: what a caller would see of a bulletin, the pause and
+// its key, the colours at the end, and a file it cannot read.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/board.h"
+#include "support/command.h"
+#include "support/scratch_directory.h"
+#include "support/screen_checks.h"
+#include "support/terminal_session.h"
+#include "support/test_files.h"
+
+namespace zavi::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+class ViewerTerminalTest : public ::testing::Test {
+  protected:
+    fs::path bulletin(const std::string& bytes) {
+        fs::path path = root_ / "SFNOD1.CLR";
+        writeFileBytes(path, bytes);
+        return path;
+    }
+
+    void view(const std::vector<std::string>& arguments) {
+        SessionOptions options;
+        options.argv = {builtProgram("zavi-view").string()};
+        options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
+        options.workingDirectory = root_.string();
+        session_ = std::make_unique<TerminalSession>(options);
+    }
+
+    const VtScreen& screen() const { return session_->screen(); }
+
+    ScratchDirectory scratch_{"zavi-view-"};
+    const fs::path& root_ = scratch_.path();
+    std::unique_ptr<TerminalSession> session_;
+};
+
+TEST_F(ViewerTerminalTest, ShowsCodePage437InColourAndEndsInTheTerminalsColours) {
+    view({bulletin("\x03\x1B[1;33m\xCD\xCD \xF0 Title \xF0\r\n"
+                   "\x1B[0;36mcyan \x1B[1;31;5mblink\r\n")
+              .string()});
+    ASSERT_EQ(session_->waitForExit(), 0);
+    EXPECT_EQ(screen().rowText(1), "══ ≡ Title ≡");
+    EXPECT_TRUE(rowAttribute(screen(), 1, 1, 12, 0x0E));
+    EXPECT_EQ(screen().rowText(2), "cyan blink");
+    EXPECT_TRUE(rowAttribute(screen(), 2, 1, 5, 0x03));
+    EXPECT_TRUE(rowAttribute(screen(), 2, 6, 10, 0x8C));
+    EXPECT_EQ(screen().penPcAttribute(), 0x07) << "colours not reset at the end";
+}
+
+TEST_F(ViewerTerminalTest, TheClearCodeClearsWhatWasShownBefore) {
+    view({bulletin("old text\r\nmore old text\r\n\x0Cnew text\r\n").string()});
+    ASSERT_EQ(session_->waitForExit(), 0);
+    EXPECT_FALSE(screen().contains("old text")) << screen().screenText();
+    EXPECT_EQ(screen().rowText(1), "new text");
+}
+
+TEST_F(ViewerTerminalTest, APauseShowsThePromptAndWaitsForAKey) {
+    view({bulletin("\x1B[1;32mpage one\r\n\x10\x1B[1;34mpage two\r\n").string()});
+    ASSERT_TRUE(session_->waitForText("-- press a key --")) << screen().screenText();
+    session_->settle(milliseconds(300));
+    EXPECT_FALSE(session_->exited()) << "did not wait for a key";
+    EXPECT_FALSE(screen().contains("page two"));
+    EXPECT_TRUE(rowAttribute(screen(), 2, 1, 17, 0x07)) << "prompt not in the terminal's colours";
+
+    session_->send("x");
+    ASSERT_EQ(session_->waitForExit(), 0);
+    EXPECT_EQ(screen().rowText(1), "page one");
+    EXPECT_EQ(screen().rowText(2), "page two") << "the prompt was not erased";
+    EXPECT_TRUE(rowAttribute(screen(), 2, 1, 8, 0x09)) << "the bulletin's colours were lost";
+    EXPECT_EQ(screen().penPcAttribute(), 0x07);
+}
+
+TEST_F(ViewerTerminalTest, WithoutAKeyboardOrWithNoPauseItGoesStraightOn) {
+    const fs::path file = bulletin("one\r\n\x10two\r\n\x10\r\n");
+    CommandResult piped = runCommand({builtProgram("zavi-view").string(), file.string()});
+    EXPECT_EQ(piped.exitCode, 0);
+    EXPECT_EQ(piped.output, "one\r\ntwo\r\n\r\n\x1B[0m");
+    EXPECT_EQ(piped.errors, "");
+
+    view({"--no-pause", file.string()});
+    ASSERT_EQ(session_->waitForExit(milliseconds(5000)), 0) << "waited for a key";
+    EXPECT_FALSE(screen().contains("press a key"));
+}
+
+TEST_F(ViewerTerminalTest, AFileItCannotReadIsRefusedOnStandardError) {
+    for (const char* name : {"missing.clr", "a-directory"}) {
+        SCOPED_TRACE(name);
+        fs::create_directories(root_ / "a-directory");
+        const std::string path = (root_ / name).string();
+        CommandResult result = runCommand({builtProgram("zavi-view").string(), path});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.output, "");
+        EXPECT_EQ(result.errors, "zavi-view: cannot read '" + path +
+                                     "': it is missing, not a regular file, or not readable\n");
+    }
+}
+
+// The demo's board, written by the real generator, shown as a caller sees it.
+TEST_F(ViewerTerminalTest, ShowsTheDemoBoardsBulletins) {
+    CommandResult made = runCommand({builtProgram("make_board").string(), "--root", root_.string(),
+                                     "--nodes", "8", "--callers", "1,2,4,5,7", "--demo"});
+    ASSERT_EQ(made.exitCode, 0) << made.errors;
+    installCopy(builtProgram("zavi"), root_ / "bin" / "zavi");
+    CommandOptions host;
+    host.workingDirectory = (root_ / "host").string();
+    ASSERT_EQ(runCommand({(root_ / "bin" / "zavi").string()}, host).exitCode, 0);
+
+    for (const char* name : {"SFNOD1.CLR", "SFNOD1.BBS"}) {
+        SCOPED_TRACE(name);
+        view({(root_ / "display" / name).string()});
+        ASSERT_EQ(session_->waitForExit(), 0);
+        int header = 0;
+        for (int row = 1; row <= screen().rows() && header == 0; ++row) {
+            if (screen().rowText(row).find("Who is logged on") != std::string::npos) {
+                header = row;
+            }
+        }
+        ASSERT_NE(header, 0) << screen().screenText();
+        EXPECT_EQ(screen().rowText(header + 1), repeat("═", 79));
+        EXPECT_NE(screen().rowText(header + 2).find("Caller"), std::string::npos);
+        EXPECT_NE(screen().screenText().find("■ ZAVI v1.01e ■"), std::string::npos);
+        if (std::string(name) == "SFNOD1.CLR") {
+            // The title in the configuration's first colour, 1;33.
+            int column = 1;
+            while (column < screen().columns() && screen().cell(header, column).text != "W") {
+                ++column;
+            }
+            EXPECT_EQ(screen().pcAttribute(header, column), 0x0E);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zavi::testing
