@@ -531,10 +531,12 @@ TEST_F(SetupTerminalTest, SecondSessionOnTheSameDirectoryIsRefusedAndTouchesNoth
                                               {"PATH=" + name.string() + ":/usr/bin:/bin"}});
         ASSERT_TRUE(second.waitForText("Do you have ANSI.SYS loaded? [Y/n]"));
         second.send("y");
-        ASSERT_TRUE(second.waitForText("Path to ZAVI.EXE = " + (name / "zavi").string()));
+        // Found through the link, the generator is shown where it really is.
+        ASSERT_TRUE(second.waitForText("Path to ZAVI.EXE = " + (bbs() / "zavi").string()));
         second.send("y");
         EXPECT_EQ(second.waitForExit(), 1) << second.screen().screenText();
-        EXPECT_EQ(second.screen().rowText(6), "Another setup is running in " + name.string() + ".");
+        EXPECT_EQ(second.screen().rowText(6),
+                  "Another setup is running in " + bbs().string() + ".");
         EXPECT_EQ(second.screen().rowText(7),
                   "Only one at a time can change its ZAVI.CFG; nothing was changed.");
         EXPECT_TRUE(linesAndEcho(second.modes()));
