@@ -219,5 +219,203 @@ TEST(SetupFaultSweep, EveryFileOperationEndingTheProcess) {
     }
 }
 
+// The steps that make a session's result outlast a crash of the system, in
+// their order: ZAVI.OLD on disk, a fresh ZAVI.NEW on disk, ZAVI.OLD's entry
+// on disk, the rename, the directory on disk; ZAVI.TMP goes last.
+TEST(WriteBackOrder, EachFileIsOnDiskBeforeTheNextStepReliesOnIt) {
+    const std::vector<std::string> editedSteps = {
+        "sync bbs/ZAVI.OLD",   "close bbs/ZAVI.OLD", "remove bbs/ZAVI.NEW",
+        "sync bbs/ZAVI.NEW",   "close bbs/ZAVI.NEW", "sync bbs",
+        "rename bbs/ZAVI.NEW", "sync bbs",           "remove bbs/ZAVI.TMP"};
+    const std::vector<std::string> newSteps = {
+        "remove bbs/ZAVI.NEW", "sync bbs/ZAVI.NEW", "close bbs/ZAVI.NEW",
+        "rename bbs/ZAVI.NEW", "sync bbs",          "remove bbs/ZAVI.TMP"};
+    for (const Scenario& s : scenarios()) {
+        if (s.name != "edited configuration" && s.name != "new configuration") {
+            continue;
+        }
+        FakePlatform fake;
+        s.layOut(fake);
+        fake.keys = s.keys(fake);
+        ASSERT_EQ(runSetup(fake), 0);
+        std::vector<std::string> steps;
+        const std::string root = fake.root().string() + "/";
+        for (const FileOperation& op : fake.fileOperations) {
+            const bool ofReplacedFiles =
+                op.path.ends_with("ZAVI.OLD") || op.path.ends_with("ZAVI.NEW");
+            if (op.kind == FileOperationKind::kSync || op.kind == FileOperationKind::kRename ||
+                op.kind == FileOperationKind::kRemove ||
+                (op.kind == FileOperationKind::kClose && ofReplacedFiles)) {
+                std::string step = describe(op);
+                step.erase(step.find(root), root.size());
+                steps.push_back(step);
+            }
+        }
+        EXPECT_EQ(steps, s.previous ? editedSteps : newSteps) << s.name;
+    }
+}
+
+// A ZAVI.CFG that is a symbolic link stays that link: its target is what is
+// loaded, kept as ZAVI.OLD and replaced, and the other files lie beside the
+// target. The operator is told where it leads before confirming.
+TEST(SymbolicLinks, AZaviCfgLinkStaysALinkAndItsTargetIsReplaced) {
+    struct Case {
+        std::string name;
+        std::function<void(FakePlatform&)> layOut;
+        std::function<std::string(FakePlatform&)> keys;
+        int exitCode;
+        std::vector<std::pair<std::string, std::string>> links;  // below the root, with targets
+        std::string config;                                      // the file replaced
+        std::optional<std::string> previous;
+        std::string shownText;  // on the screen; "<root>" stands for the root
+    };
+    const std::vector<Case> cases = {
+        {"a chain of an absolute and a relative link to another name",
+         [](FakePlatform& f) {
+             installGenerator(f);
+             f.writeFile("etc/real.cfg", kPrevious);
+             fs::create_directories(f.root() / "mid");
+             fs::create_symlink("../etc/real.cfg", f.root() / "mid/ZAVI.CFG");
+             fs::create_symlink(f.root() / "mid/ZAVI.CFG", f.root() / "bbs/ZAVI.CFG");
+         },
+         [](FakePlatform&) { return kEditKeys; },
+         0,
+         {{"bbs/ZAVI.CFG", "<root>/mid/ZAVI.CFG"}, {"mid/ZAVI.CFG", "../etc/real.cfg"}},
+         "etc/real.cfg",
+         kPrevious,
+         "Path to ZAVI.EXE = \033[1;37m<root>/bbs/zavi\033[0m\r\n"
+         "ZAVI.CFG is a link to \033[1;37m<root>/etc/real.cfg\033[0m\r\n"
+         "Is this correct? [Y/n] "},
+        {"a link to a file yet to be made",
+         [](FakePlatform& f) {
+             installGenerator(f);
+             fs::create_directories(f.root() / "etc");
+             fs::create_symlink("../etc/ZAVI.CFG", f.root() / "bbs/ZAVI.CFG");
+         },
+         [](FakePlatform&) { return "yy\ry" + kFreshSettings; },
+         0,
+         {{"bbs/ZAVI.CFG", "../etc/ZAVI.CFG"}},
+         "etc/ZAVI.CFG",
+         std::nullopt,
+         "Cannot open: \a\"\033[1;37m<root>/etc/ZAVI.CFG\033[0m\"\r\n"
+         "We will create \033[1;37m<root>/etc/ZAVI.CFG\033[0m as a new file!\r\n"},
+        {"a typed directory",
+         [](FakePlatform& f) {
+             installGenerator(f, "nowhere");
+             f.env["PATH"] = f.path("elsewhere");
+             f.writeFile("etc/ZAVI.CFG", kPrevious);
+             fs::create_directories(f.root() / "other");
+             fs::create_symlink("../etc/ZAVI.CFG", f.root() / "other/ZAVI.CFG");
+         },
+         [](FakePlatform& f) { return "y\r" + f.path("other") + "\ny" + kEditKeys.substr(2); },
+         0,
+         {{"other/ZAVI.CFG", "../etc/ZAVI.CFG"}},
+         "etc/ZAVI.CFG",
+         kPrevious,
+         "ZAVI.CFG is a link to \033[1;37m<root>/etc/ZAVI.CFG\033[0m\r\n"
+         "Is this correct? [Y/n] "},
+        {"a link that leads round in a circle",
+         [](FakePlatform& f) {
+             installGenerator(f);
+             fs::create_symlink("ZAVI.CFG", f.root() / "bbs/ZAVI.CFG");
+         },
+         [](FakePlatform&) { return kEditKeys; },
+         1,
+         {{"bbs/ZAVI.CFG", "ZAVI.CFG"}},
+         "bbs/ZAVI.CFG",
+         std::nullopt,
+         "\033[6;1H\033[JCannot open: \033[1;37m<root>/bbs/ZAVI.CFG\033[0m\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePlatform fake;
+        c.layOut(fake);
+        std::vector<std::string> before;
+        std::string shownText = c.shownText;
+        const std::string root = fake.root().string();
+        for (std::size_t at; (at = shownText.find("<root>")) != std::string::npos;) {
+            shownText.replace(at, 6, root);
+        }
+        fake.keys = c.keys(fake);
+        EXPECT_EQ(runSetup(fake), c.exitCode) << fake.stdoutBytes;
+        EXPECT_NE(fake.stdoutBytes.find(shownText), std::string::npos) << fake.stdoutBytes;
+        for (const auto& [link, target] : c.links) {
+            std::string expected = target;
+            if (expected.starts_with("<root>")) {
+                expected.replace(0, 6, root);
+            }
+            EXPECT_EQ(fs::read_symlink(fake.root() / link), expected) << link;
+            const std::string directory = fs::path(link).parent_path().string();
+            const std::vector<std::string> names = namesIn(fake, directory);
+            for (const char* name : {"ZAVI.TMP", "ZAVI.OLD", "ZAVI.NEW"}) {
+                EXPECT_EQ(std::count(names.begin(), names.end(), name), 0) << directory;
+            }
+        }
+        if (c.exitCode != 0) {
+            continue;
+        }
+        const std::string directory = fs::path(c.config).parent_path().string();
+        EXPECT_EQ(fake.readFile(c.config), c.previous ? kEdited : kFresh);
+        EXPECT_EQ(fake.readFile(directory + "/ZAVI.OLD"), c.previous);
+        EXPECT_FALSE(fake.exists(directory + "/ZAVI.TMP"));
+        EXPECT_FALSE(fake.exists(directory + "/ZAVI.NEW"));
+    }
+}
+
+// The generator finds its configuration beside its real file, after links:
+// a generator found through a link on PATH, or in a directory reached
+// through one, gives that file's directory, and that is what is shown.
+TEST(SymbolicLinks, AGeneratorFoundThroughALinkGivesItsRealDirectory) {
+    for (const std::string pathEntry : {"bin", "linked"}) {
+        SCOPED_TRACE(pathEntry);
+        FakePlatform fake;
+        installGenerator(fake, "lib/zavi");
+        fake.writeFile("lib/zavi/ZAVI.CFG", kPrevious);
+        fs::create_directories(fake.root() / "bin");
+        fs::create_symlink("../lib/zavi/zavi", fake.root() / "bin/zavi");
+        fs::create_directory_symlink("lib/zavi", fake.root() / "linked");
+        fake.env["PATH"] = fake.path(pathEntry);
+        fake.keys = kEditKeys;
+        ASSERT_EQ(runSetup(fake), 0) << fake.stdoutBytes;
+        EXPECT_NE(fake.stdoutBytes.find("Path to ZAVI.EXE = \033[1;37m" +
+                                        fake.path("lib/zavi/zavi") + "\033[0m\r\nIs this"),
+                  std::string::npos)
+            << fake.stdoutBytes;
+        EXPECT_EQ(fake.readFile("lib/zavi/ZAVI.CFG"), kEdited);
+        EXPECT_EQ(fake.readFile("lib/zavi/ZAVI.OLD"), kPrevious);
+        EXPECT_EQ(namesIn(fake, "bin"), std::vector<std::string>{"zavi"});
+    }
+}
+
+TEST(SymbolicLinks, FollowingLeavesDotDotToTheSystem) {
+    FakePlatform fake;
+    // <root>/a is a link to <root>/x/y; a/ZAVI.CFG leads to ../t.cfg, which
+    // the system finds in <root>/x, not in <root>.
+    fake.writeFile("x/y/keep", "");
+    fs::create_directory_symlink("x/y", fake.root() / "a");
+    fs::create_symlink("../t.cfg", fake.root() / "x/y/ZAVI.CFG");
+    fs::create_symlink("loop2", fake.root() / "loop1");
+    fs::create_symlink("loop1", fake.root() / "loop2");
+    struct Case {
+        std::string path;
+        std::optional<std::string> followed;
+        bool throughLink;
+    };
+    const std::vector<Case> cases = {
+        {"a/ZAVI.CFG", "x/t.cfg", true},
+        {"a/keep", "x/y/keep", false},
+        {"a/missing", "x/y/missing", false},
+        {"loop1", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        const std::optional<FollowedPath> followed = followLinks(fake, fake.path(c.path));
+        ASSERT_EQ(followed.has_value(), c.followed.has_value()) << c.path;
+        if (followed) {
+            EXPECT_EQ(followed->path, fake.path(*c.followed)) << c.path;
+            EXPECT_EQ(followed->throughLink, c.throughLink) << c.path;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zavi::testing
