@@ -47,6 +47,10 @@ class OutputFile {
     virtual bool write(std::string_view bytes) = 0;
     // Hands buffered bytes to the system in one write. False on failure.
     virtual bool flush() = 0;
+    // Flushes and waits until everything written is on the disk itself, so
+    // that it outlasts a crash of the system. False on failure. A file with
+    // no disk beneath it (a test's file in memory) is there once flushed.
+    virtual bool sync() { return flush(); }
     // Flushes and closes. False when anything written since opening was lost.
     // The destructor closes too, ignoring the outcome.
     virtual bool close() = 0;
@@ -68,6 +72,13 @@ enum class WriteMode {
 enum class IfMissing {
     kFail,
     kCreate,
+};
+
+// What a replacement file takes over from the file it replaces.
+struct FileAttributes {
+    std::uint32_t mode = 0;  // the permission bits, setuid, setgid and sticky included
+    std::uint32_t owner = 0;
+    std::uint32_t group = 0;
 };
 
 // Local calendar time, for time stamps.
@@ -99,6 +110,34 @@ class Platform {
     // blocks.
     virtual std::unique_ptr<OutputFile> openWrite(std::string_view path, WriteMode mode,
                                                   IfMissing ifMissing) = 0;
+    // Creates a file for writing that does not exist yet: nothing may stand
+    // under the path, not even a symbolic link, so the file is a new one that
+    // nothing else shares. With `like`, it gets that mode, and that owner and
+    // group as far as the system lets this process give them (the owner and
+    // group are taken over where permitted, else the group alone, else
+    // neither); it is never readable by more than the owner before that.
+    // Without `like`, it gets the usual mode of a new file. nullptr on
+    // failure, when nothing is left under the path.
+    virtual std::unique_ptr<OutputFile> createNewFile(
+        std::string_view path, const std::optional<FileAttributes>& like) = 0;
+    // The attributes of the file the path names, after symbolic links;
+    // nothing when it cannot be told.
+    virtual std::optional<FileAttributes> fileAttributes(std::string_view path) = 0;
+    // Waits until the entries of the directory `path` names (files created,
+    // renamed or removed in it) are on the disk itself. False on failure; a
+    // file system that keeps no such order (it refuses to sync a directory)
+    // counts as success.
+    virtual bool syncDirectory(std::string_view path) = 0;
+    // What the symbolic link `path` holds, as it holds it (relative to the
+    // link's directory unless it starts with "/"); an empty text when the
+    // path is no symbolic link or names nothing; nothing when it cannot be
+    // told (the link cannot be read, or a directory on the way cannot be
+    // searched).
+    virtual std::optional<std::string> readLink(std::string_view path) = 0;
+    // The absolute path of an existing file or directory with every symbolic
+    // link and every "." and ".." part resolved; nothing when it does not
+    // exist or cannot be resolved.
+    virtual std::optional<std::string> canonicalPath(std::string_view path) = 0;
     // Removes a file. False when it could not be removed.
     virtual bool remove(std::string_view path) = 0;
     // Replaces `to` by `from` in one step: a reader of `to` sees the old file or

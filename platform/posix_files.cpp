@@ -3,7 +3,8 @@
 // Paths go to the system as they are given. Every open uses O_NONBLOCK and
 // O_NOCTTY, so that a FIFO or a terminal in place of a file never makes an
 // open wait. Reads are positional (pread) and retried when a signal
-// interrupts them, and once after an I/O error; writes are buffered.
+// interrupts them, and once after an I/O error; writes are buffered, and
+// reach the disk itself only through sync (fsync).
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -139,6 +141,18 @@ class PosixOutputFile final : public OutputFile {
         return !failed_;
     }
 
+    bool sync() override {
+        if (!flush()) {
+            return false;
+        }
+        int synced;
+        do {
+            synced = ::fsync(fd_);
+        } while (synced != 0 && errno == EINTR);
+        failed_ = synced != 0;
+        return !failed_;
+    }
+
     bool close() override {
         if (fd_ < 0) {
             return !failed_;
@@ -201,6 +215,98 @@ std::unique_ptr<OutputFile> PosixPlatform::openWrite(std::string_view path, Writ
     }
     const int fd = openRetrying(path, flags, 0666);
     return fd < 0 ? nullptr : std::make_unique<PosixOutputFile>(fd);
+}
+
+namespace {
+
+// Gives the open file `fd` the owner and group of `like` where this process
+// may (both, else the group alone, else neither), then its mode. The mode
+// comes last: a change of owner clears the setuid and setgid bits.
+bool takeOverAttributes(int fd, const FileAttributes& like) {
+    const auto owner = static_cast<uid_t>(like.owner);
+    const auto group = static_cast<gid_t>(like.group);
+    if (::fchown(fd, owner, group) != 0) {
+        ::fchown(fd, static_cast<uid_t>(-1), group);
+    }
+    return ::fchmod(fd, static_cast<mode_t>(like.mode & 07777)) == 0;
+}
+
+}  // namespace
+
+std::unique_ptr<OutputFile> PosixPlatform::createNewFile(
+    std::string_view path, const std::optional<FileAttributes>& like) {
+    // Owner-only until the attributes are taken over; the usual mode (what
+    // the umask leaves of 0666) for a file that replaces none.
+    const int fd = openRetrying(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, like ? 0600 : 0666);
+    if (fd < 0) {
+        return nullptr;
+    }
+    if (like && !takeOverAttributes(fd, *like)) {
+        ::close(fd);
+        ::unlink(std::string(path).c_str());
+        return nullptr;
+    }
+    return std::make_unique<PosixOutputFile>(fd);
+}
+
+std::optional<FileAttributes> PosixPlatform::fileAttributes(std::string_view path) {
+    struct stat info {};
+    if (!namesAFile(path) || ::stat(std::string(path).c_str(), &info) != 0) {
+        return std::nullopt;
+    }
+    return FileAttributes{static_cast<std::uint32_t>(info.st_mode & 07777),
+                          static_cast<std::uint32_t>(info.st_uid),
+                          static_cast<std::uint32_t>(info.st_gid)};
+}
+
+bool PosixPlatform::syncDirectory(std::string_view path) {
+    const int fd = openRetrying(path, O_RDONLY | O_DIRECTORY);
+    if (fd < 0) {
+        return false;
+    }
+    int synced;
+    do {
+        synced = ::fsync(fd);
+    } while (synced != 0 && errno == EINTR);
+    // Some file systems cannot sync a directory and say so with EINVAL:
+    // what they write, they write in order anyway or not at all.
+    const bool done = synced == 0 || errno == EINVAL;
+    ::close(fd);
+    return done;
+}
+
+std::optional<std::string> PosixPlatform::readLink(std::string_view path) {
+    if (!namesAFile(path)) {
+        return std::string();
+    }
+    const std::string terminated(path);
+    std::vector<char> buffer(256);
+    for (;;) {
+        const ssize_t length = ::readlink(terminated.c_str(), buffer.data(), buffer.size());
+        if (length < 0) {
+            if (errno == EINVAL || errno == ENOENT || errno == ENOTDIR) {
+                return std::string();  // no link, or nothing there
+            }
+            return std::nullopt;
+        }
+        if (static_cast<std::size_t>(length) < buffer.size()) {
+            return std::string(buffer.data(), static_cast<std::size_t>(length));
+        }
+        buffer.resize(buffer.size() * 2);  // it may have been cut: read it again, whole
+    }
+}
+
+std::optional<std::string> PosixPlatform::canonicalPath(std::string_view path) {
+    if (!namesAFile(path)) {
+        return std::nullopt;
+    }
+    char* resolved = ::realpath(std::string(path).c_str(), nullptr);
+    if (resolved == nullptr) {
+        return std::nullopt;
+    }
+    std::string canonical(resolved);
+    std::free(resolved);
+    return canonical;
 }
 
 bool PosixPlatform::remove(std::string_view path) {

@@ -2,7 +2,8 @@
 //
 // Files (posix_files.cpp): host paths straight to the system calls, opened
 // with O_NONBLOCK and O_NOCTTY so that no open waits; reads are positional
-// (pread), retried when interrupted; writes are buffered.
+// (pread), retried when interrupted; writes are buffered and synced to disk
+// on request.
 // Console (posix_session.cpp): standard output and input; single-key mode
 // through termios, undone at exit, on SIGINT, SIGTERM, SIGQUIT, SIGHUP and
 // SIGPIPE, and for a stop (SIGTSTP), taken up again on SIGCONT. The directory
@@ -25,6 +26,12 @@ class PosixPlatform final : public Platform {
     std::unique_ptr<InputFile> openRead(std::string_view path, LockCheck lock) override;
     std::unique_ptr<OutputFile> openWrite(std::string_view path, WriteMode mode,
                                           IfMissing ifMissing) override;
+    std::unique_ptr<OutputFile> createNewFile(std::string_view path,
+                                              const std::optional<FileAttributes>& like) override;
+    std::optional<FileAttributes> fileAttributes(std::string_view path) override;
+    bool syncDirectory(std::string_view path) override;
+    std::optional<std::string> readLink(std::string_view path) override;
+    std::optional<std::string> canonicalPath(std::string_view path) override;
     bool remove(std::string_view path) override;
     bool rename(std::string_view from, std::string_view to) override;
     bool pathExists(std::string_view path) override;

@@ -5,9 +5,15 @@
 // operator (a typed DOS-style text, turned into a host path by
 // platform/host_path.h). Either way the dialogue shows one form and hands the
 // other to the file calls, so both are kept.
+//
+// A ZAVI.CFG that is a symbolic link stays one: the file replaced is the
+// link's target, and ZAVI.TMP, ZAVI.OLD and ZAVI.NEW lie beside the target,
+// so that nothing is written in the link's directory (which may be a
+// directory of installed programs, such as /usr/lib/zavi).
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,6 +44,37 @@ struct ConfigFilePath {
     std::string shown;
     std::string host;
 };
+
+// Where the files of a configuration directory are read and written.
+struct ConfigFiles {
+    // The directory they lie in: the configuration directory, or the
+    // directory of ZAVI.CFG's target when ZAVI.CFG is a symbolic link.
+    ConfigDirectory directory;
+    std::string directoryOnDisk;  // `directory` as a host path that names it as it exists
+    ConfigFilePath config;        // ZAVI.CFG, or the file its links lead to
+    ConfigFilePath temporary;     // ZAVI.TMP
+    ConfigFilePath backup;        // ZAVI.OLD
+    ConfigFilePath replacement;   // ZAVI.NEW
+    bool linked = false;          // ZAVI.CFG is a symbolic link
+};
+
+// A path after symbolic links.
+struct FollowedPath {
+    std::string path;
+    bool throughLink = false;  // the path itself was a symbolic link
+};
+
+// Where `path` leads: when it is a symbolic link, its target, followed on
+// through further links; then its directory made absolute and free of links,
+// "." and ".." wherever that directory exists. The last part need not exist
+// (a link may lead to a file yet to be made). Nothing when a link cannot be
+// read or the links go round in a circle.
+std::optional<FollowedPath> followLinks(Platform& platform, std::string_view path);
+
+// The files of `directory`: ZAVI.CFG and the directory found whatever their
+// letter case, and ZAVI.CFG followed through its links. Nothing when its
+// links cannot be followed.
+std::optional<ConfigFiles> placeFiles(Platform& platform, const ConfigDirectory& directory);
 
 // The directory the operator typed (already upper-cased).
 ConfigDirectory typedDirectory(Platform& platform, std::string_view typed);

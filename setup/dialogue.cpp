@@ -80,28 +80,44 @@ ConfigDirectory typeConfigDirectory(SetupConsole& console) {
                           upperCase(readLineInput(console, kConfigDirectoryLimit)));
 }
 
-// Takes the configuration directory's lock before anything there is read or
-// created: two sessions on one directory would overwrite each other's
-// ZAVI.TMP and ZAVI.CFG. A directory that cannot be opened is not locked; the
-// first file opened there fails with its own message.
+// Takes the lock of the directory the files lie in before anything there is
+// read or created: two sessions on one directory would overwrite each
+// other's ZAVI.TMP and ZAVI.CFG. A directory that cannot be opened is not
+// locked; the first file opened there fails with its own message.
 void claimConfigDirectory(SetupConsole& console, const SetupRun& run) {
-    // Named as the files' paths name it, so that an empty directory text
-    // stands for the same directory as in them.
-    const std::string named = fileIn(run.configDirectory, ".").host;
-    const std::string directory = matchLetterCase(console.platform, named).value_or(named);
-    if (console.platform.lockDirectory(directory) != Platform::DirectoryLock::kHeldElsewhere) {
+    if (console.platform.lockDirectory(run.files.directoryOnDisk) !=
+        Platform::DirectoryLock::kHeldElsewhere) {
         return;
     }
     clearDialogue(console);
     writeDialogue(console,
-                  "\aAnother setup is running in " + bright(run.configDirectory.shown) + ".\n");
+                  "\aAnother setup is running in " + bright(run.files.directory.shown) + ".\n");
     writeDialogue(console, "Only one at a time can change its ZAVI.CFG; nothing was changed.\n");
     throw SetupFailure{1};
 }
 
+// The files of `directory`. A ZAVI.CFG whose links cannot be followed ends
+// the run as a file that cannot be opened: where it leads cannot be told.
+ConfigFiles filesOf(SetupConsole& console, const ConfigDirectory& directory) {
+    std::optional<ConfigFiles> files = placeFiles(console.platform, directory);
+    if (!files) {
+        failToOpen(console, fileIn(directory, kConfigFileName).shown);
+    }
+    return std::move(*files);
+}
+
+// Tells, before the directory is confirmed, where a ZAVI.CFG that is a
+// symbolic link leads: the files are written there.
+std::string linkNotice(const ConfigFiles& files) {
+    return files.linked ? "ZAVI.CFG is a link to " + bright(files.config.shown) + "\n"
+                        : std::string();
+}
+
 // Sets the configuration directory and either the new-file flag or, by
 // leaving it unset, the loading of ZAVI.CFG from there. Holds the directory's
-// lock from then on.
+// lock from then on. The generator looks for its configuration beside its
+// real file, after links (the system tells it its own path so): so the
+// directory offered is that file's.
 void chooseConfigDirectory(SetupConsole& console, SetupRun& run) {
     std::optional<std::string> generator = findGenerator(console.platform);
     bool typeDirectory = true;
@@ -110,14 +126,19 @@ void chooseConfigDirectory(SetupConsole& console, SetupRun& run) {
         writeDialogue(console, "\a\"ZAVI.EXE\" not found within DOS path!\n");
         waitForKey(console);
     } else {
-        writeDialogue(console, "Path to ZAVI.EXE = " + bright(shownPath(*generator)) + "\n");
+        if (std::optional<FollowedPath> real = followLinks(console.platform, *generator)) {
+            generator = real->path;
+        }
+        run.configDirectory = generatorDirectory(*generator);
+        run.files = filesOf(console, run.configDirectory);
+        writeDialogue(console, "Path to ZAVI.EXE = " + bright(shownPath(*generator)) + "\n" +
+                                   linkNotice(run.files));
         typeDirectory = !askConfirmation(console);
     }
     if (!typeDirectory) {
-        run.configDirectory = generatorDirectory(*generator);
         claimConfigDirectory(console, run);
         clearDialogue(console);
-        const ConfigFilePath configPath = fileIn(run.configDirectory, kConfigFileName);
+        const ConfigFilePath& configPath = run.files.config;
         if (openForReading(console.platform, configPath.host)) {
             return;
         }
@@ -129,9 +150,10 @@ void chooseConfigDirectory(SetupConsole& console, SetupRun& run) {
         run.configDirectory = typeConfigDirectory(console);
     }
     for (;;) {
+        run.files = filesOf(console, run.configDirectory);
         clearDialogue(console);
-        writeDialogue(console,
-                      "New ZAVI.CFG directory is: " + bright(run.configDirectory.shown) + "\n");
+        writeDialogue(console, "New ZAVI.CFG directory is: " + bright(run.configDirectory.shown) +
+                                   "\n" + linkNotice(run.files));
         if (askConfirmation(console)) {
             claimConfigDirectory(console, run);
             return;
@@ -148,7 +170,7 @@ void chooseConfigDirectory(SetupConsole& console, SetupRun& run) {
 void loadExistingConfig(SetupConsole& console, SetupRun& run) {
     run.loadedFile = true;
     writeDialogue(console, "Reading in current ZAVI.CFG file...\n");
-    const ConfigFilePath configPath = fileIn(run.configDirectory, kConfigFileName);
+    const ConfigFilePath& configPath = run.files.config;
     std::unique_ptr<InputFile> file = openForReading(console.platform, configPath.host);
     if (!file) {
         failToOpen(console, configPath.shown);
@@ -165,7 +187,7 @@ void loadExistingConfig(SetupConsole& console, SetupRun& run) {
 }
 
 void createTemporaryFile(SetupConsole& console, SetupRun& run) {
-    const ConfigFilePath path = fileIn(run.configDirectory, kTemporaryFileName);
+    const ConfigFilePath& path = run.files.temporary;
     run.temporaryFile = createForWriting(console.platform, path.host);
     if (!run.temporaryFile) {
         failToCreate(console, path.shown);
@@ -274,7 +296,7 @@ int dialogue(SetupConsole& console, SetupRun& run) {
     createTemporaryFile(console, run);
     // Ctrl-C, a hang-up or a closed output from here on takes this unfinished
     // ZAVI.TMP away with the program.
-    console.platform.setRemovedOnSignal(fileIn(run.configDirectory, kTemporaryFileName).host);
+    console.platform.setRemovedOnSignal(run.files.temporary.host);
     askFixedSettings(console, run);
     editColours(run.config, console);
     writeBack(console, run);
@@ -373,7 +395,7 @@ int runSetup(Platform& platform) {
     if (inputEnded && run.temporaryExists) {
         // ZAVI.TMP holds half an answer at most. (The failures of the file
         // table leave their files as they are, a complete ZAVI.TMP included.)
-        removeFile(platform, fileIn(run.configDirectory, kTemporaryFileName).host);
+        removeFile(platform, run.files.temporary.host);
     }
     if (!run.terminalRestored) {
         writeDialogue(console, std::string(kEndSequence));

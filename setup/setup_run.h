@@ -19,7 +19,8 @@ inline constexpr std::size_t kMarkedColourCodeLimit = kColourCodeLimit + 2;
 
 struct SetupRun {
     Configuration config;
-    ConfigDirectory configDirectory;
+    ConfigDirectory configDirectory;  // as the dialogue shows and confirms it
+    ConfigFiles files;                // where the files of that directory are
     std::int16_t nodeCount = 0;
     bool newFile = false;                       // ZAVI.CFG was not found beside the generator
     bool loadedFile = false;                    // an existing ZAVI.CFG was read

@@ -1,6 +1,7 @@
 #include "setup/write_back.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "common/config.h"
@@ -56,13 +57,74 @@ LineReader openSource(SetupConsole& console, Platform& platform, const ConfigFil
     return lineReaderFor(std::move(file), kCopyPieces);
 }
 
-std::unique_ptr<OutputFile> createTarget(SetupConsole& console, Platform& platform,
-                                         const ConfigFilePath& path) {
-    std::unique_ptr<OutputFile> file = createForWriting(platform, path.host);
-    if (!file) {
-        failToCreate(console, path.shown);
+// Keeps the ZAVI.CFG that is there now as ZAVI.OLD, whole and on disk, and
+// returns what the new one takes over from it; nothing when there is no
+// ZAVI.CFG. This holds for a file that was not loaded too (the operator
+// typed its directory after the defaults were chosen): no ZAVI.CFG is ever
+// replaced unkept. So one that stands there but cannot be read ends the run
+// as a loaded one that has gone does.
+std::optional<FileAttributes> backUpPrevious(SetupConsole& console, SetupRun& run) {
+    Platform& platform = console.platform;
+    const ConfigFiles& files = run.files;
+    if (run.loadedFile) {
+        clearDialogue(console);
     }
-    return file;
+    std::unique_ptr<InputFile> file = openForReading(platform, files.config.host);
+    if (!file) {
+        if (run.loadedFile || platform.pathExists(files.config.host)) {
+            failToOpen(console, files.config.shown);
+        }
+        return std::nullopt;
+    }
+    if (!run.loadedFile) {
+        clearDialogue(console);
+    }
+    const std::optional<FileAttributes> attributes = platform.fileAttributes(files.config.host);
+    if (!attributes) {
+        failToRead(console, files.config.shown);
+    }
+    LineReader previous = lineReaderFor(std::move(file), kCopyPieces);
+    std::unique_ptr<OutputFile> backup = createForWriting(platform, files.backup.host);
+    if (!backup) {
+        failToCreate(console, files.backup.shown);
+    }
+    if (!copyWithSpinner(console, previous, *backup, run.spinnerFrame)) {
+        failToRead(console, files.config.shown);
+    }
+    if (!backup->sync() || !backup->close()) {
+        failToWrite(console, files.backup.shown);
+    }
+    return attributes;
+}
+
+// Copies ZAVI.TMP into a ZAVI.NEW of its own, with the mode, owner and group
+// of the file it replaces (`previous`), and has it whole on disk. A failure
+// takes ZAVI.NEW away again.
+void writeReplacement(SetupConsole& console, SetupRun& run,
+                      const std::optional<FileAttributes>& previous) {
+    Platform& platform = console.platform;
+    const ConfigFiles& files = run.files;
+    clearDialogue(console);
+    LineReader fresh = openSource(console, platform, files.temporary);
+    // Made anew, never reused: a ZAVI.NEW left by a session that ended
+    // half-way may be a link or share its data with another file. (This
+    // session holds the directory, so no other one is writing it.)
+    platform.remove(files.replacement.host);
+    std::unique_ptr<OutputFile> replacement =
+        platform.createNewFile(files.replacement.host, previous);
+    if (!replacement) {
+        failToCreate(console, files.replacement.shown);
+    }
+    const bool copied = copyWithSpinner(console, fresh, *replacement, run.spinnerFrame);
+    const bool written = copied && replacement->sync() && replacement->close();
+    if (!written) {
+        replacement.reset();
+        platform.remove(files.replacement.host);
+        if (!copied) {
+            failToRead(console, files.temporary.shown);
+        }
+        failToWrite(console, files.replacement.shown);
+    }
 }
 
 }  // namespace
@@ -73,7 +135,7 @@ void askNodeTexts(SetupConsole& console, SetupRun& run) {
         if (run.loadedFile) {
             texts = readNodeTextLines(run.configFile);
             if (run.configFile.failed) {
-                failToRead(console, fileIn(run.configDirectory, kConfigFileName).shown);
+                failToRead(console, run.files.config.shown);
             }
         } else {
             askNodePair(console, node, texts);
@@ -103,10 +165,7 @@ bool copyWithSpinner(SetupConsole& console, LineReader& source, OutputFile& targ
 
 void writeBack(SetupConsole& console, SetupRun& run) {
     Platform& platform = console.platform;
-    const ConfigFilePath configPath = fileIn(run.configDirectory, kConfigFileName);
-    const ConfigFilePath temporaryPath = fileIn(run.configDirectory, kTemporaryFileName);
-    const ConfigFilePath backupPath = fileIn(run.configDirectory, kBackupFileName);
-    const ConfigFilePath replacementPath = fileIn(run.configDirectory, kReplacementFileName);
+    const ConfigFiles& files = run.files;
 
     clearDialogue(console);
     writeFixedPart(*run.temporaryFile, run.config);
@@ -116,47 +175,34 @@ void writeBack(SetupConsole& console, SetupRun& run) {
     run.temporaryFile.reset();
     run.configFile = LineReader{};
     if (!written) {
-        failToWrite(console, temporaryPath.shown);
+        failToWrite(console, files.temporary.shown);
     }
 
-    if (run.loadedFile) {
-        clearDialogue(console);
-        LineReader previous = openSource(console, platform, configPath);
-        std::unique_ptr<OutputFile> backup = createTarget(console, platform, backupPath);
-        if (!copyWithSpinner(console, previous, *backup, run.spinnerFrame)) {
-            failToRead(console, configPath.shown);
-        }
-        if (!backup->close()) {
-            failToWrite(console, backupPath.shown);
-        }
+    const std::optional<FileAttributes> previous = backUpPrevious(console, run);
+    writeReplacement(console, run, previous);
+    // ZAVI.OLD's entry reaches the disk before the rename can: a crash then
+    // leaves the previous configuration in ZAVI.CFG or in ZAVI.OLD.
+    if (previous && !platform.syncDirectory(files.directoryOnDisk)) {
+        platform.remove(files.replacement.host);
+        failToWrite(console, files.directory.shown);
     }
-
-    clearDialogue(console);
-    LineReader fresh = openSource(console, platform, temporaryPath);
-    std::unique_ptr<OutputFile> replacement = createTarget(console, platform, replacementPath);
-    const bool copied = copyWithSpinner(console, fresh, *replacement, run.spinnerFrame);
-    fresh = LineReader{};
-    if (!copied) {
-        replacement.reset();
-        removeFile(platform, replacementPath.host);
-        failToRead(console, temporaryPath.shown);
+    if (!renameFile(platform, files.replacement.host, files.config.host)) {
+        platform.remove(files.replacement.host);
+        failToRename(console, files.replacement.shown, files.config.shown);
     }
-    if (!replacement->close()) {
-        removeFile(platform, replacementPath.host);
-        failToWrite(console, replacementPath.shown);
-    }
-    if (!renameFile(platform, replacementPath.host, configPath.host)) {
-        removeFile(platform, replacementPath.host);
-        failToRename(console, replacementPath.shown, configPath.shown);
+    // The new ZAVI.CFG stands; until its directory is on disk, a crash could
+    // still bring back the old one. (ZAVI.TMP stays, holding the new text.)
+    if (!platform.syncDirectory(files.directoryOnDisk)) {
+        failToWrite(console, files.directory.shown);
     }
 
     // ZAVI.TMP is removed directly; a failed removal is not reported.
-    removeFile(platform, temporaryPath.host);
+    removeFile(platform, files.temporary.host);
     run.temporaryExists = false;
 
     clearDialogue(console);
     writeDialogue(console, "New ZAVI.CFG written...\n");
-    if (run.loadedFile) {
+    if (previous) {
         writeDialogue(console, "Old ZAVI.CFG written to ZAVI.OLD...\n");
     }
     waitForKey(console);

@@ -2,10 +2,17 @@
 // private security level, then ZAVI.TMP, the backup ZAVI.OLD and the new
 // ZAVI.CFG.
 //
-// The new ZAVI.CFG is copied from ZAVI.TMP into ZAVI.NEW beside it and
+// The new ZAVI.CFG is copied from ZAVI.TMP into a fresh ZAVI.NEW beside it,
+// which takes over the mode, owner and group of the file it replaces, and is
 // renamed over ZAVI.CFG in one step, so that a copy of the generator starting
 // on another node meanwhile reads the previous file or the new one, whole.
-// Every failure leaves ZAVI.CFG as it was.
+// Whatever ZAVI.CFG there was is kept as ZAVI.OLD first. Every copy is
+// checked whole: a read error is a failure, never the end of the source.
+// ZAVI.OLD and ZAVI.NEW are on disk, and so is the directory's entry of
+// ZAVI.OLD, before the rename; the directory again after it. A crash at any
+// point therefore leaves the previous configuration in ZAVI.CFG or ZAVI.OLD
+// and ZAVI.CFG whole. Every failure before the rename leaves ZAVI.CFG as it
+// was, and the closing notice is shown only once all of it is done.
 #pragma once
 
 #include <string_view>
@@ -29,9 +36,10 @@ void askNodeTexts(SetupConsole& console, SetupRun& run);
 bool copyWithSpinner(SetupConsole& console, LineReader& source, OutputFile& target, int& frame);
 
 // The write-back after the colour editor: the fixed lines and the node pairs
-// into ZAVI.TMP, the backup when a file was loaded, the new ZAVI.CFG, the
+// into ZAVI.TMP, the backup of the ZAVI.CFG there is, the new ZAVI.CFG, the
 // removal of ZAVI.TMP and the closing notice. Throws SetupFailure (after
-// telling it) when a file cannot be opened, read, created, written or renamed.
+// telling it) when a file cannot be opened, read, created, written, synced
+// or renamed.
 void writeBack(SetupConsole& console, SetupRun& run);
 
 }  // namespace zavi

@@ -159,10 +159,6 @@ TEST_F(PackageTest, TheGeneratorReadsEtcZaviAndNeverWritesBelowUsr) {
 }
 
 TEST_F(PackageTest, TheSetupProgramWritesEtcZaviThroughTheLinks) {
-    GTEST_SKIP() << "zavicfg still writes ZAVI.CFG, ZAVI.TMP, ZAVI.NEW and ZAVI.OLD in the "
-                    "directory of the zavi it finds on PATH (/usr/bin) instead of beside the "
-                    "generator's real file and the real ZAVI.CFG after links; this test runs "
-                    "once the setup program follows the links.";
     ASSERT_NO_FATAL_FAILURE(pack());
     ASSERT_NO_FATAL_FAILURE(unpack());
     layOutBoardForThePackage();

@@ -5,10 +5,14 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/byte_source.h"
 #include "platform/cp437.h"
@@ -169,6 +173,75 @@ TEST(OutputFileTest, LargeWritesReachTheFileWhole) {
     ASSERT_TRUE(file->write("end"));
     ASSERT_TRUE(file->close());
     EXPECT_EQ(platform.readFile("big"), big + "end");
+}
+
+// A replacement file is always a new file of its own: whatever stands under
+// its name (a file, a link, even a dangling one) is left alone. It takes
+// over the mode, and as root the owner and group, of the file it replaces;
+// without one it gets the usual mode.
+TEST(OutputFileTest, ANewFileIsMadeAnewWithTheAttributesItIsGiven) {
+    namespace fs = std::filesystem;
+    FakePlatform platform;
+    platform.writeFile("there", "keep");
+    fs::create_symlink("elsewhere", platform.root() / "dangling");
+    fs::create_symlink("there", platform.root() / "link");
+    for (const char* name : {"there", "dangling", "link"}) {
+        EXPECT_FALSE(platform.createNewFile(name, std::nullopt)) << name;
+        EXPECT_FALSE(platform.createNewFile(name, FileAttributes{0644, 0, 0})) << name;
+    }
+    EXPECT_EQ(platform.readFile("there"), "keep");
+    EXPECT_FALSE(platform.exists("elsewhere"));
+
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        std::string name;
+        std::optional<FileAttributes> like;
+        mode_t umask;
+        std::uint32_t mode;
+    };
+    const std::vector<Case> cases = {
+        {"usual", std::nullopt, 022, 0644},
+        {"usual under a strict umask", std::nullopt, 077, 0600},
+        {"group readable", FileAttributes{0640, 1234, 5678}, 077, 0640},
+        {"setgid directory-like bits", FileAttributes{02644, 1234, 5678}, 022, 02644},
+        {"read-only", FileAttributes{0444, 0, 0}, 022, 0444},
+    };
+    for (const Case& c : cases) {
+        const mode_t saved = ::umask(c.umask);
+        auto file = platform.createNewFile(c.name, c.like);
+        ::umask(saved);
+        ASSERT_TRUE(file) << c.name;
+        EXPECT_TRUE(file->write("text"));
+        EXPECT_TRUE(file->sync()) << c.name;
+        EXPECT_TRUE(file->close()) << c.name;
+        EXPECT_EQ(platform.readFile(c.name), "text") << c.name;
+        const std::optional<FileAttributes> got = platform.fileAttributes(c.name);
+        ASSERT_TRUE(got) << c.name;
+        EXPECT_EQ(got->mode, c.mode) << c.name;
+        if (c.like && root) {
+            EXPECT_EQ(got->owner, c.like->owner) << c.name;
+            EXPECT_EQ(got->group, c.like->group) << c.name;
+        }
+    }
+    EXPECT_TRUE(platform.syncDirectory("."));
+    EXPECT_FALSE(platform.syncDirectory("missing"));
+    EXPECT_FALSE(platform.syncDirectory("there"));
+}
+
+TEST(PathTest, LinksAreReadAndResolvedAsTheSystemHasThem) {
+    namespace fs = std::filesystem;
+    FakePlatform platform;
+    platform.writeFile("d/file", "");
+    fs::create_symlink("../d/file", platform.root() / "d/rel");
+    fs::create_symlink(std::string(300, 'x'), platform.root() / "long");
+    EXPECT_EQ(platform.readLink("d/rel"), "../d/file");
+    EXPECT_EQ(platform.readLink("long"), std::string(300, 'x'));
+    EXPECT_EQ(platform.readLink("d/file"), "");
+    EXPECT_EQ(platform.readLink("missing"), "");
+    EXPECT_EQ(platform.readLink("d/file/below"), "");
+    EXPECT_EQ(platform.canonicalPath("d/rel"), platform.path("d/file"));
+    EXPECT_EQ(platform.canonicalPath("d/../d/."), platform.path("d"));
+    EXPECT_EQ(platform.canonicalPath("long"), std::nullopt);
 }
 
 // Holds an fcntl write lock on `path` in a child process until told to stop.

@@ -330,14 +330,17 @@ TEST_F(SetupRunTest, RejectedPathLeadsToTypedDirectory) {
 
 TEST_F(SetupRunTest, NewFileFlagSurvivesATypedDirectory) {
     // ZAVI.CFG is missing beside the generator; the operator then names a
-    // directory that has one. Nothing is read from there: defaults it is.
+    // directory that has one. Its settings are not read: defaults it is. The
+    // file there is kept as ZAVI.OLD before it is replaced.
     fake.writeFile("other/ZAVI.CFG", "KEEP\r\n");
     ASSERT_EQ(run("yy\rn" + fake.path("other") + "\ny" + newSettings("0") + "\r"), 0)
         << fake.stdoutBytes;
     EXPECT_EQ(fake.readFile("other/ZAVI.CFG"),
               fileLines(fixedLines({"C:\\WORK", "C:\\DISPLAY", "0", "YNS"})));
-    EXPECT_FALSE(fake.readFile("other/ZAVI.OLD"));
-    EXPECT_EQ(std::count(fake.opened.begin(), fake.opened.end(), "ZAVI.CFG"), 0);
+    EXPECT_EQ(fake.readFile("other/ZAVI.OLD"), "KEEP\r\n");
+    EXPECT_EQ(std::count(fake.opened.begin(), fake.opened.end(), "ZAVI.CFG"), 1);
+    EXPECT_EQ(screens()[screens().size() - 2],
+              crlf("New ZAVI.CFG written...\nOld ZAVI.CFG written to ZAVI.OLD...\n\n< ENTER > "));
 }
 
 TEST_F(SetupRunTest, TypedDirectoryWithoutConfigurationEndsWithCode1) {
@@ -504,6 +507,8 @@ TEST_F(SetupRunTest, FailuresLeaveZaviCfgUnchanged) {
              f.diskSpace = {{"ZAVI.NEW", 20}};
          },
          255, "\r\nCannot write <dir>/ZAVI.NEW\r\n", kNewConfig, kPreviousConfig},
+        {"new ZAVI.CFG not renamed", [](FakePlatform& f) { f.failRenames = {"ZAVI.CFG"}; }, 255,
+         "\r\nCannot rename <dir>/ZAVI.NEW to <dir>/ZAVI.CFG\r\n", kNewConfig, kPreviousConfig},
     };
     for (const Case& c : cases) {
         FakePlatform local;
@@ -517,7 +522,9 @@ TEST_F(SetupRunTest, FailuresLeaveZaviCfgUnchanged) {
         EXPECT_EQ(runSetup(local), c.exitCode) << c.name;
 
         std::string message = c.message;
-        message.replace(message.find("<dir>"), 5, local.path("bbs"));
+        for (std::size_t at; (at = message.find("<dir>")) != std::string::npos;) {
+            message.replace(at, 5, local.path("bbs"));
+        }
         const std::string& out = local.stdoutBytes;
         const std::string end = "\0337\033[r\0338\033[0m";
         EXPECT_EQ(out.substr(out.size() - message.size() - end.size()), message + end) << c.name;
@@ -540,18 +547,18 @@ TEST_F(SetupRunTest, ConfigurationReplacedInOneStep) {
     EXPECT_EQ(std::count(fake.opened.begin(), fake.opened.end(), "ZAVI.CFG"), 3);
 }
 
-TEST_F(SetupRunTest, RenameFailureLeavesNoReplacementFile) {
-    // A directory named ZAVI.CFG cannot be read (so a new file is made) and
-    // cannot be replaced by a file.
+TEST_F(SetupRunTest, WhatCannotBeKeptAsZaviOldIsNotReplaced) {
+    // A directory named ZAVI.CFG cannot be read (so a new file is made), and
+    // so it cannot be kept as ZAVI.OLD either: it is left as it is.
     fs::create_directories(fake.root() / "bbs/ZAVI.CFG");
-    EXPECT_EQ(run(std::string(kNewFileStart) + newSettings("0") + "\r"), 255);
-    const std::string dir = fake.path("bbs");
+    EXPECT_EQ(run(std::string(kNewFileStart) + newSettings("0") + "\r"), 1);
     const std::string message =
-        "\r\nCannot rename " + dir + "/ZAVI.NEW to " + dir + "/ZAVI.CFG\r\n\0337\033[r\0338\033[0m";
+        "Cannot open: " + bright(bbs("ZAVI.CFG")) + "\r\n\0337\033[r\0338\033[0m";
     const std::string& out = fake.stdoutBytes;
     EXPECT_EQ(out.substr(out.size() - message.size()), message);
     EXPECT_TRUE(fs::is_directory(fake.root() / "bbs/ZAVI.CFG"));
     EXPECT_FALSE(file("ZAVI.NEW"));
+    EXPECT_FALSE(file("ZAVI.OLD"));
     EXPECT_TRUE(file("ZAVI.TMP"));
 }
 
@@ -590,6 +597,7 @@ TEST(WriteBack, PreviousConfigurationGoneBeforeTheBackupEndsWithCode1) {
     SetupConsole console(fake);
     SetupRun run;
     run.configDirectory = ConfigDirectory{fake.path("bbs"), fake.path("bbs")};
+    run.files = placeFiles(fake, run.configDirectory).value();
     run.loadedFile = true;
     run.config.colours = defaultColours();
     run.config.nodeCountText = "0";

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <termios.h>
 
 #include <filesystem>
@@ -531,10 +532,12 @@ TEST_F(SetupTerminalTest, SecondSessionOnTheSameDirectoryIsRefusedAndTouchesNoth
                                               {"PATH=" + name.string() + ":/usr/bin:/bin"}});
         ASSERT_TRUE(second.waitForText("Do you have ANSI.SYS loaded? [Y/n]"));
         second.send("y");
-        ASSERT_TRUE(second.waitForText("Path to ZAVI.EXE = " + (name / "zavi").string()));
+        // Found through the link, the generator is shown where it really is.
+        ASSERT_TRUE(second.waitForText("Path to ZAVI.EXE = " + (bbs() / "zavi").string()));
         second.send("y");
         EXPECT_EQ(second.waitForExit(), 1) << second.screen().screenText();
-        EXPECT_EQ(second.screen().rowText(6), "Another setup is running in " + name.string() + ".");
+        EXPECT_EQ(second.screen().rowText(6),
+                  "Another setup is running in " + bbs().string() + ".");
         EXPECT_EQ(second.screen().rowText(7),
                   "Only one at a time can change its ZAVI.CFG; nothing was changed.");
         EXPECT_TRUE(linesAndEcho(second.modes()));
@@ -594,6 +597,244 @@ TEST_F(SetupTerminalTest, GeneratorReadsTheConfigurationItWrote) {
     const std::optional<std::string> colour = readFileBytes(root_ / "display" / "SFNOD1.CLR");
     ASSERT_TRUE(colour);
     EXPECT_NE(colour->find("\033[1;36mAnn Smith"), std::string::npos) << *colour;
+}
+
+// ---- What the replaced ZAVI.CFG keeps ------------------------------------------
+
+struct FileState {
+    std::uint32_t mode;
+    std::uint32_t owner;
+    std::uint32_t group;
+    bool operator==(const FileState&) const = default;
+};
+
+FileState stateOf(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return FileState{info.st_mode & 07777u, info.st_uid, info.st_gid};
+}
+
+// Every entry below `directory`, with a link's target or a file's bytes.
+std::map<std::string, std::string> treeOf(const fs::path& directory) {
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : fs::recursive_directory_iterator(directory)) {
+        const std::string name = entry.path().lexically_relative(directory).string();
+        if (entry.is_symlink()) {
+            tree[name] = "-> " + fs::read_symlink(entry.path()).string();
+        } else if (entry.is_regular_file()) {
+            tree[name] = readFileBytes(entry.path()).value_or("<unreadable>");
+        } else {
+            tree[name] = "<dir>";
+        }
+    }
+    return tree;
+}
+
+// Sets the process's umask for as long as it lives; a program started
+// meanwhile inherits it.
+class Umask {
+  public:
+    explicit Umask(mode_t mask) : saved_(::umask(mask)) {}
+    ~Umask() { ::umask(saved_); }
+
+  private:
+    mode_t saved_;
+};
+
+// The screens of a session that loads a configuration (its work and display
+// directories and node count as shown) and accepts all of it, from the first
+// setting to the closing notice; Enter answers each.
+std::vector<std::string> acceptingLoaded(const std::string& work, const std::string& display,
+                                         int nodes) {
+    std::vector<std::string> screens = {"SPITFIRE WORK directory is: " + work,
+                                        "SPITFIRE DISPLAY directory is: " + display,
+                                        "Number of nodes is: " + std::to_string(nodes),
+                                        "The display will be cleared: Y",
+                                        "The display will be paused: N",
+                                        "<S>ecurity or <T>imes On, you entered: S",
+                                        "re-configure the colors?"};
+    for (int node = 1; node <= nodes; ++node) {
+        screens.push_back("Message that will be shown to callers on Node" + std::to_string(node) +
+                          " of");
+    }
+    screens.push_back("Old ZAVI.CFG written to ZAVI.OLD...");
+    return screens;
+}
+
+TEST_F(SetupTerminalTest, TheReplacedConfigurationKeepsItsModeOwnerAndGroup) {
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        std::string name;
+        std::optional<FileState> before;  // none: a new file
+        mode_t umask;
+        FileState after;  // the owner and group only when running as root
+    };
+    const FileState self{0, ::geteuid(), ::getegid()};
+    const std::vector<Case> cases = {
+        {"group-readable, of another owner and group", FileState{0640, 1234, 5678}, 022,
+         FileState{0640, 1234, 5678}},
+        {"world-readable under a strict umask", FileState{0644, self.owner, self.group}, 077,
+         FileState{0644, self.owner, self.group}},
+        {"owner-only", FileState{0600, 4321, 4321}, 022, FileState{0600, 4321, 4321}},
+        {"a new file gets the usual mode", std::nullopt, 027,
+         FileState{0640, self.owner, self.group}},
+    };
+    const std::string previous = fileLines(withDefaultColours({"w", "d", "0", "YNS"}));
+    const std::string written = fileLines(withDefaultColours({"W", "D", "0", "YNS"}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(bbs() / "ZAVI.CFG");
+        fs::remove(bbs() / "ZAVI.OLD");
+        if (c.before) {
+            writeFileBytes(bbs() / "ZAVI.CFG", previous);
+            if (root) {
+                ASSERT_EQ(::chown((bbs() / "ZAVI.CFG").c_str(), c.before->owner, c.before->group),
+                          0);
+            }
+            ASSERT_EQ(::chmod((bbs() / "ZAVI.CFG").c_str(), c.before->mode), 0);
+        }
+        {
+            const Umask mask(c.umask);
+            start();
+        }
+        if (c.before) {
+            answer("Do you have ANSI.SYS loaded? [Y/n]", "y");
+            answer("Path to ZAVI.EXE =", "y");
+            for (const std::string& shown : acceptingLoaded("W", "D", 0)) {
+                answer(shown, "\r");
+            }
+        } else {
+            newFileStart();
+            newSettings("w", "d", "0");
+            answer("New ZAVI.CFG written...", "\r");
+        }
+        expectFarewell();
+        EXPECT_EQ(readFileBytes(bbs() / "ZAVI.CFG"), written);
+        const FileState state = stateOf(bbs() / "ZAVI.CFG");
+        EXPECT_EQ(state.mode, c.after.mode);
+        if (root) {
+            EXPECT_EQ(state, c.after);
+        }
+    }
+}
+
+// bbs/ZAVI.CFG is a link into etc/: the link stays, its target is replaced,
+// and the other files lie beside the target.
+TEST_F(SetupTerminalTest, AZaviCfgLinkStaysALinkWhoseTargetIsReplaced) {
+    const fs::path etc = root_ / "etc";
+    const std::string previous = fileLines(withDefaultColours({"w", "d", "0", "YNS"}));
+    writeFileBytes(etc / "ZAVI.CFG", previous);
+    ASSERT_EQ(::chmod((etc / "ZAVI.CFG").c_str(), 0640), 0);
+    fs::create_symlink("../etc/ZAVI.CFG", bbs() / "ZAVI.CFG");
+    const std::map<std::string, std::string> linkDirectory = treeOf(bbs());
+    start();
+    answer("Do you have ANSI.SYS loaded? [Y/n]", "y");
+    answer("ZAVI.CFG is a link to " + (etc / "ZAVI.CFG").string(), "");
+    EXPECT_EQ(screen().rowText(6), "Path to ZAVI.EXE = " + (bbs() / "zavi").string());
+    session_->send("y");
+    for (const std::string& shown : acceptingLoaded("W", "D", 0)) {
+        answer(shown, "\r");
+    }
+    expectFarewell();
+    EXPECT_EQ(treeOf(bbs()), linkDirectory);
+    EXPECT_EQ(treeOf(etc), (std::map<std::string, std::string>{
+                               {"ZAVI.CFG", fileLines(withDefaultColours({"W", "D", "0", "YNS"}))},
+                               {"ZAVI.OLD", previous}}));
+    EXPECT_EQ(stateOf(etc / "ZAVI.CFG").mode, 0640u);
+}
+
+// The operator typed a directory after ZAVI.CFG was missing beside the
+// generator; the defaults replace the ZAVI.CFG found there, which is kept.
+TEST_F(SetupTerminalTest, AFileInATypedDirectoryIsKeptWhenTheDefaultsReplaceIt) {
+    const fs::path other = root_ / "other";
+    const std::string previous = fileLines(withDefaultColours({"KEEP", "ME", "0", "YNS"}));
+    writeFileBytes(other / "ZAVI.CFG", previous);
+    start();
+    answer("Do you have ANSI.SYS loaded? [Y/n]", "y");
+    answer("Path to ZAVI.EXE = " + (bbs() / "zavi").string(), "y");
+    answer("We will create " + (bbs() / "ZAVI.CFG").string() + " as a new file!", "\r");
+    answer("New ZAVI.CFG directory is: " + bbs().string(), "n");
+    answer("Enter path to read/write ZAVI.CFG directory:", other.string() + "\r");
+    answer("New ZAVI.CFG directory is: " + upperAscii(other.string()), "y");
+    newSettings("w", "d", "0");
+    answer("Old ZAVI.CFG written to ZAVI.OLD...", "");
+    EXPECT_TRUE(screen().contains("New ZAVI.CFG written..."));
+    session_->send("\r");
+    expectFarewell();
+    EXPECT_EQ(readFileBytes(other / "ZAVI.OLD"), previous);
+    EXPECT_EQ(readFileBytes(other / "ZAVI.CFG"),
+              fileLines(withDefaultColours({"W", "D", "0", "YNS"})));
+    EXPECT_FALSE(fs::exists(bbs() / "ZAVI.CFG"));
+}
+
+// The layout of a package: the program in usr/lib/zavi reached through
+// usr/bin/zavi, its ZAVI.CFG a link into etc/zavi (relative links, so that
+// the layout works below any root). The setup writes etc/zavi alone and
+// leaves usr as it was; the generator, started through usr/bin/zavi, reads
+// what it wrote.
+TEST_F(SetupTerminalTest, APackagedLayoutIsConfiguredInEtcAndReadByTheGenerator) {
+    const fs::path package = root_ / "pkg";
+    const fs::path lib = package / "usr/lib/zavi";
+    const fs::path etc = package / "etc/zavi";
+    fs::create_directories(package / "usr/bin");
+    fs::create_directories(lib);
+    fs::create_directories(etc);
+    installCopy(builtProgram("zavi"), lib / "zavi");
+    fs::create_symlink("../lib/zavi/zavi", package / "usr/bin/zavi");
+    fs::create_symlink("../../../etc/zavi/ZAVI.CFG", lib / "ZAVI.CFG");
+    const std::map<std::string, std::string> usr = treeOf(package / "usr");
+
+    Board board;
+    board.programDirectory = "unused";
+    BoardUser user;
+    user.name = "Ann Smith";
+    board.users = {user};
+    BoardNode caller;
+    caller.userIndex = 0;
+    board.nodes = {caller, BoardNode{}};
+    layOutBoard(board, root_);
+
+    // A first session makes the configuration.
+    start((package / "usr/bin").string() + ":/usr/bin:/bin");
+    answer("Do you have ANSI.SYS loaded? [Y/n]", "y");
+    answer("ZAVI.CFG is a link to " + (etc / "ZAVI.CFG").string(), "");
+    EXPECT_EQ(screen().rowText(6), "Path to ZAVI.EXE = " + (lib / "zavi").string());
+    session_->send("y");
+    answer("We will create " + (etc / "ZAVI.CFG").string() + " as a new file!", "\r");
+    answer("New ZAVI.CFG directory is: " + lib.string(), "y");
+    newSettings((root_ / "work").string(), (root_ / "display").string(), "2");
+    nodePair(1, "Nobody on node one", "0");
+    nodePair(2, "Node two is free", "0");
+    answer("New ZAVI.CFG written...", "\r");
+    expectFarewell();
+    const std::optional<std::string> made = readFileBytes(etc / "ZAVI.CFG");
+    ASSERT_TRUE(made);
+    EXPECT_EQ(treeOf(package / "usr"), usr);
+    EXPECT_EQ(treeOf(etc), (std::map<std::string, std::string>{{"ZAVI.CFG", *made}}));
+
+    // A second one edits it: the first one is kept beside it.
+    start((package / "usr/bin").string() + ":/usr/bin:/bin");
+    answer("Do you have ANSI.SYS loaded? [Y/n]", "y");
+    answer("ZAVI.CFG is a link to " + (etc / "ZAVI.CFG").string(), "y");
+    for (const std::string& shown : acceptingLoaded(upperAscii((root_ / "work").string()),
+                                                    upperAscii((root_ / "display").string()), 2)) {
+        answer(shown, "\r");
+    }
+    expectFarewell();
+    EXPECT_EQ(treeOf(package / "usr"), usr);
+    EXPECT_EQ(treeOf(etc),
+              (std::map<std::string, std::string>{{"ZAVI.CFG", *made}, {"ZAVI.OLD", *made}}));
+
+    // The generator, started through the link as a host starts it, looks
+    // beside its real file and follows ZAVI.CFG's link to what was written.
+    TerminalSession generator(
+        SessionOptions{{(package / "usr/bin/zavi").string()}, (root_ / "host").string(), {}});
+    ASSERT_EQ(generator.waitForExit(), 0) << generator.screen().screenText();
+    const std::optional<std::string> bulletin = readFileBytes(root_ / "display" / "SFNOD1.BBS");
+    ASSERT_TRUE(bulletin);
+    EXPECT_NE(bulletin->find("Ann Smith"), std::string::npos) << *bulletin;
+    EXPECT_NE(bulletin->find("Node two is free"), std::string::npos) << *bulletin;
+    EXPECT_EQ(treeOf(package / "usr"), usr);
 }
 
 }  // namespace

@@ -79,6 +79,7 @@ class FullDiskFile final : public OutputFile {
         return inner_->write(bytes);
     }
     bool flush() override { return inner_->flush() && !failed_; }
+    bool sync() override { return inner_->sync() && !failed_; }
     bool close() override { return inner_->close() && !failed_; }
 
   private:
@@ -122,6 +123,9 @@ class CountedOutputFile final : public OutputFile {
     bool flush() override {
         return pass(FileOperationKind::kFlush, [&] { return inner_->flush(); });
     }
+    bool sync() override {
+        return pass(FileOperationKind::kSync, [&] { return inner_->sync(); });
+    }
     bool close() override {
         if (closed_) {
             return !failed_;
@@ -160,8 +164,8 @@ class CountedOutputFile final : public OutputFile {
 
 std::string describe(const FileOperation& operation) {
     static constexpr const char* kNames[] = {
-        "open",  "open for writing", "read",   "write", "flush",
-        "close", "rename",           "remove", "stat",  "list"};
+        "open",   "open for writing", "read", "write", "flush", "close",
+        "rename", "remove",           "stat", "list",  "sync"};
     return std::string(kNames[static_cast<int>(operation.kind)]) + " " + operation.path;
 }
 
@@ -254,7 +258,19 @@ std::unique_ptr<OutputFile> FakePlatform::openWrite(std::string_view path, Write
     if (listed(mode == WriteMode::kAppend ? failAppends : failCreates, path)) {
         return nullptr;
     }
-    std::unique_ptr<OutputFile> file = PlatformWrapper::openWrite(onDisk(path), mode, ifMissing);
+    return counted(PlatformWrapper::openWrite(onDisk(path), mode, ifMissing), path);
+}
+
+std::unique_ptr<OutputFile> FakePlatform::createNewFile(std::string_view path,
+                                                        const std::optional<FileAttributes>& like) {
+    if (fileOperation(FileOperationKind::kOpenWrite, path) || listed(failCreates, path)) {
+        return nullptr;
+    }
+    return counted(PlatformWrapper::createNewFile(onDisk(path), like), path);
+}
+
+std::unique_ptr<OutputFile> FakePlatform::counted(std::unique_ptr<OutputFile> file,
+                                                  std::string_view path) {
     if (!file) {
         return nullptr;
     }
@@ -264,13 +280,39 @@ std::unique_ptr<OutputFile> FakePlatform::openWrite(std::string_view path, Write
     return std::make_unique<CountedOutputFile>(std::move(file), *this, std::string(path));
 }
 
+std::optional<FileAttributes> FakePlatform::fileAttributes(std::string_view path) {
+    if (fileOperation(FileOperationKind::kStat, path)) {
+        return std::nullopt;
+    }
+    return PlatformWrapper::fileAttributes(onDisk(path));
+}
+
+bool FakePlatform::syncDirectory(std::string_view path) {
+    return !fileOperation(FileOperationKind::kSync, path) &&
+           PlatformWrapper::syncDirectory(onDisk(path));
+}
+
+std::optional<std::string> FakePlatform::readLink(std::string_view path) {
+    if (fileOperation(FileOperationKind::kStat, path)) {
+        return std::nullopt;
+    }
+    return PlatformWrapper::readLink(onDisk(path));
+}
+
+std::optional<std::string> FakePlatform::canonicalPath(std::string_view path) {
+    if (fileOperation(FileOperationKind::kStat, path)) {
+        return std::nullopt;
+    }
+    return PlatformWrapper::canonicalPath(onDisk(path));
+}
+
 bool FakePlatform::remove(std::string_view path) {
     return !fileOperation(FileOperationKind::kRemove, path) &&
            PlatformWrapper::remove(onDisk(path));
 }
 
 bool FakePlatform::rename(std::string_view from, std::string_view to) {
-    return !fileOperation(FileOperationKind::kRename, from) &&
+    return !fileOperation(FileOperationKind::kRename, from) && !listed(failRenames, to) &&
            PlatformWrapper::rename(onDisk(from), onDisk(to));
 }
 

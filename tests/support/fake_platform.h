@@ -34,15 +34,16 @@ struct Tone {
 
 enum class FileOperationKind {
     kOpenRead,   // openRead
-    kOpenWrite,  // openWrite, creating or not
+    kOpenWrite,  // openWrite, creating or not; createNewFile
     kRead,       // InputFile::readAt
     kWrite,      // OutputFile::write
     kFlush,      // OutputFile::flush
     kClose,      // OutputFile::close, or the end of an input file
     kRename,
     kRemove,
-    kStat,  // pathExists, isExecutableFile
+    kStat,  // pathExists, isExecutableFile, fileAttributes, readLink, canonicalPath
     kList,  // listDirectory
+    kSync,  // OutputFile::sync, syncDirectory
 };
 
 struct FileOperation {
@@ -93,7 +94,8 @@ class FakePlatform : public PlatformWrapper {
     // ---- Faults, by file name (the last path component, any letter case) -----
     std::map<std::string, int> failOpens;          // the next N openRead calls fail
     std::map<std::string, long> lockedUntil;       // write-locked until this virtual millisecond
-    std::vector<std::string> failCreates;          // openWrite with kTruncate fails
+    std::vector<std::string> failCreates;          // openWrite with kTruncate, createNewFile fail
+    std::vector<std::string> failRenames;          // rename to a file of that name fails
     std::vector<std::string> failAppends;          // openWrite with kAppend fails
     std::map<std::string, std::size_t> diskSpace;  // writes past this many bytes fail
     std::map<std::string, std::uint64_t> failReadsOfByte;  // every read of that byte fails
@@ -121,6 +123,12 @@ class FakePlatform : public PlatformWrapper {
     std::unique_ptr<InputFile> openRead(std::string_view path, LockCheck lock) override;
     std::unique_ptr<OutputFile> openWrite(std::string_view path, WriteMode mode,
                                           IfMissing ifMissing) override;
+    std::unique_ptr<OutputFile> createNewFile(std::string_view path,
+                                              const std::optional<FileAttributes>& like) override;
+    std::optional<FileAttributes> fileAttributes(std::string_view path) override;
+    bool syncDirectory(std::string_view path) override;
+    std::optional<std::string> readLink(std::string_view path) override;
+    std::optional<std::string> canonicalPath(std::string_view path) override;
     bool remove(std::string_view path) override;
     bool rename(std::string_view from, std::string_view to) override;
     bool pathExists(std::string_view path) override;
@@ -147,6 +155,8 @@ class FakePlatform : public PlatformWrapper {
   private:
     // A relative path taken from the double's current directory.
     std::string onDisk(std::string_view path);
+    // An output file of the double's on `path`: the disk-space fault, counting.
+    std::unique_ptr<OutputFile> counted(std::unique_ptr<OutputFile> file, std::string_view path);
 
     std::filesystem::path root_;
     std::size_t nextKey_ = 0;

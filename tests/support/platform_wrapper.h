@@ -21,6 +21,20 @@ class PlatformWrapper : public Platform {
                                           IfMissing ifMissing) override {
         return target_.openWrite(path, mode, ifMissing);
     }
+    std::unique_ptr<OutputFile> createNewFile(std::string_view path,
+                                              const std::optional<FileAttributes>& like) override {
+        return target_.createNewFile(path, like);
+    }
+    std::optional<FileAttributes> fileAttributes(std::string_view path) override {
+        return target_.fileAttributes(path);
+    }
+    bool syncDirectory(std::string_view path) override { return target_.syncDirectory(path); }
+    std::optional<std::string> readLink(std::string_view path) override {
+        return target_.readLink(path);
+    }
+    std::optional<std::string> canonicalPath(std::string_view path) override {
+        return target_.canonicalPath(path);
+    }
     bool remove(std::string_view path) override { return target_.remove(path); }
     bool rename(std::string_view from, std::string_view to) override {
         return target_.rename(from, to);
