@@ -33,8 +33,9 @@ FUZZ_SECONDS ?= 60
 .PHONY: fuzz
 fuzz:
 	@scripts/install-deps.sh cmake make clang libclang-rt-dev
-	cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DZAVI_BUILD_TESTS=OFF -DZAVI_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target zavi_fuzzers
 	scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 demo: build

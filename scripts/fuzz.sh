@@ -15,7 +15,7 @@ mkdir -p "$build/findings"
 failed=()
 for seeds in "$root"/fuzz/corpus/*/; do
     target=$(basename "$seeds")
-    program="$build/bin/$target"
+    program="$build/fuzz/$target"
     if [ ! -x "$program" ]; then
         echo "fuzz: no program $program for the seeds in $seeds" >&2
         failed+=("$target")
