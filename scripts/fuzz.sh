@@ -25,7 +25,7 @@ for seeds in "$root"/fuzz/corpus/*/; do
     echo "fuzz: $target for ${seconds}s"
     if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+        "$program" -max_total_time="$seconds" -max_len=16384 -timeout=10 -rss_limit_mb=4096 \
         -artifact_prefix="$build/findings/$target-" -print_final_stats=1 \
         "$build/corpus/$target" "$seeds" >"$build/$target.log" 2>&1; then
         echo "fuzz: $target failed; see $build/$target.log and $build/findings/" >&2
