@@ -39,12 +39,6 @@ bool plainNumber(const std::string& text) {
            text.find_first_not_of("0123456789") == std::string::npos;
 }
 
-MemoryPlatform& platform() {
-    static MemoryPlatform instance;
-    instance.terminal = false;
-    return instance;
-}
-
 }  // namespace
 }  // namespace zavi::fuzzing
 
@@ -52,11 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace zavi;
     using namespace zavi::fuzzing;
     FuzzInput input(data, size);
-    MemoryPlatform& host = platform();
+    MemoryPlatform& host = memoryPlatform();
     host.plan = readPlan(input);
     const std::string file = input.rest();
     host.files = {{"SFDOORS.DAT", file}};
-    host.stdoutBytes.clear();
 
     RunContext run;
     ProgressScreen progress(host);

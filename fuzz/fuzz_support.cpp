@@ -116,6 +116,13 @@ std::unique_ptr<InputFile> MemoryPlatform::openRead(std::string_view path, LockC
     return found == files.end() ? nullptr : memoryFile(found->second, plan);
 }
 
+MemoryPlatform& memoryPlatform() {
+    static MemoryPlatform platform;
+    platform.terminal = false;
+    platform.stdoutBytes.clear();
+    return platform;
+}
+
 std::string shown(std::string_view bytes) {
     std::string text;
     for (char c : bytes) {

@@ -111,6 +111,10 @@ class MemoryPlatform : public testing::FakePlatform {
     }
 };
 
+// One platform for the whole fuzzing process (its temporary directory is made
+// once), without a terminal, its standard output emptied.
+MemoryPlatform& memoryPlatform();
+
 // ---- Checks ---------------------------------------------------------------------
 
 // Bytes made readable for a message: printable ASCII as it is, others as \xNN.

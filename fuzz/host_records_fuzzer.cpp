@@ -80,12 +80,6 @@ void checkUser(RunContext& run, ProgressScreen& progress, const std::string& use
                    described(expected));
 }
 
-MemoryPlatform& platform() {
-    static MemoryPlatform instance;
-    instance.terminal = false;
-    return instance;
-}
-
 }  // namespace
 }  // namespace zavi::fuzzing
 
@@ -102,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string status = input.take(statusSize);
     const std::string users = input.rest();
 
-    MemoryPlatform& host = platform();
+    MemoryPlatform& host = memoryPlatform();
     ProgressScreen progress(host);
     RunContext run;
     run.statusFile = byteSourceFor(memoryFile(status, statusPlan));

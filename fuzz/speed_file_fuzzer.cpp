@@ -17,23 +17,11 @@
 #include "generator/drop_file.h"
 #include "generator/progress_screen.h"
 
-namespace zavi::fuzzing {
-namespace {
-
-MemoryPlatform& platform() {
-    static MemoryPlatform instance;
-    instance.terminal = false;
-    return instance;
-}
-
-}  // namespace
-}  // namespace zavi::fuzzing
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace zavi;
     using namespace zavi::fuzzing;
     FuzzInput input(data, size);
-    MemoryPlatform& host = platform();
+    MemoryPlatform& host = memoryPlatform();
     host.plan = readPlan(input);
     const int node = 1 + input.byte();
     const bool missing = (input.byte() & 1) != 0;
@@ -43,7 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!missing) {
         host.files["work/" + name] = file;
     }
-    host.stdoutBytes.clear();
 
     ProgressScreen progress(host);
     const std::string speed = readSpeedText("work", node, host, progress);
