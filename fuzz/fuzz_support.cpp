@@ -102,6 +102,32 @@ std::vector<std::string> expectedLines(std::string_view bytes, const LineRules& 
     return lines;
 }
 
+std::vector<std::string> expectedPieces(std::string_view bytes) {
+    constexpr std::size_t kPieceLimit = 255;
+    bytes = bytes.substr(0, bytes.find('\x1A'));
+    std::vector<std::string> pieces;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        std::string piece;
+        while (at < bytes.size()) {
+            if (bytes[at] == '\n') {
+                ++at;
+                break;
+            }
+            if (bytes.substr(at, 2) == "\r\n") {
+                at += 2;
+                break;
+            }
+            if (piece.size() == kPieceLimit) {
+                break;
+            }
+            piece.push_back(bytes[at++]);
+        }
+        pieces.push_back(piece);
+    }
+    return pieces;
+}
+
 std::string lineOrMissing(const std::vector<std::string>& lines, std::size_t index,
                           const LineRules& rules) {
     return index < lines.size() ? lines[index] : rules.missingLine;

@@ -86,6 +86,12 @@ inline const LineRules kLoadedConfigRules{49, CarriageReturnRule::kLineEndBefore
 // a last line without a line end is a line.
 std::vector<std::string> expectedLines(std::string_view bytes, const LineRules& rules);
 
+// The pieces in which the setup program copies a file: each line, CR LF or
+// LF ended, or its first 255 characters when it is longer, the rest being the
+// next piece (a piece of exactly 255 takes the line end after it). The byte
+// 0x1A ends the file.
+std::vector<std::string> expectedPieces(std::string_view bytes);
+
 // Line `index` (from 0) of `lines`, or the rules' missing line.
 std::string lineOrMissing(const std::vector<std::string>& lines, std::size_t index,
                           const LineRules& rules);

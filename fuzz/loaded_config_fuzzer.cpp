@@ -7,7 +7,8 @@
 // most 49 characters; the generator's reader finds exactly these lines; they
 // are the loaded fixed part (the directories and flags upper-cased, every
 // field cut to its limit) and one pair per node, each the loaded lines of
-// that pair cut to 40 and 5 characters; and the old file is kept as ZAVI.OLD.
+// that pair cut to 40 and 5 characters; and ZAVI.OLD holds every line of the
+// old file, in the copy's pieces of at most 255 characters.
 //
 // Input: three bytes of read plan (only its failing byte is used: the file
 // is real), then the file.
@@ -92,7 +93,13 @@ void checkWrittenBack(testing::FakePlatform& fake, const std::string& loaded) {
     }
     FUZZ_CHECK(readLine(reader).status == LineStatus::kEnded, "a line more for the generator");
 
-    FUZZ_CHECK(fake.exists("bbs/ZAVI.OLD"), "no ZAVI.OLD");
+    // The old file is kept line by line, in the pieces of the copy.
+    std::string kept;
+    for (const std::string& piece : expectedPieces(loaded)) {
+        kept += piece + "\r\n";
+    }
+    const std::string backup = fake.readFile("bbs/ZAVI.OLD").value_or("<missing>");
+    FUZZ_CHECK(backup == kept, shown(backup) + " / " + shown(kept));
     FUZZ_CHECK(!fake.exists("bbs/ZAVI.TMP"), "ZAVI.TMP left");
 }
 
