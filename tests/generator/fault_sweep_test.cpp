@@ -5,6 +5,8 @@
 // page pause), free nodes, one whose text the caller may not see, a caller
 // whose speed file is missing, and a configuration whose later node pairs lie
 // in a second block, so that it is read again while the rows are written.
+// The same board without its user file fails with error 06, which sweeps the
+// error report's own operations too.
 // After each failure the run has ended in one of its two ways and nothing on
 // disk shows one node's or caller's data in another's row:
 //   - exit 0: both bulletins as in the good run, except that a speed file or
@@ -12,14 +14,17 @@
 //     fields empty, and a status record that could not be read shows its
 //     node without a caller;
 //   - exit 255: the error log holds one whole entry, which names the file
-//     that failed; the bulletins are the earlier ones or the start of the
-//     good run's;
+//     that failed (or error 09 and then that entry beside the program, or,
+//     said on the console, none); the bulletins are the earlier ones or the
+//     start of the good run's;
 //   - a kill: every file is as it was before the run, or the start of the
 //     good run's file (the bulletins and the speed file are written in
-//     place), and no error log was begun.
+//     place), and a log holds whole entries only.
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdio>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -118,15 +123,22 @@ Board withEmptySpeeds() {
 struct Outcome {
     int exitCode = -1;
     std::map<std::string, std::optional<std::string>> files;  // watched files after the run
-    std::string log;  // ZAVI.ERR beside the program, then in the work directory
+    std::string programLog;                                   // ZAVI.ERR beside the program
+    std::string workLog;                                      // ZAVI.ERR in the work directory
     std::string console;
     std::vector<FileOperation> operations;
 };
 
+// A run of `board` in which file operation `failing` (from 1; 0 for none)
+// fails by `effect`. Without its user file the run itself fails, with error
+// 06, so that the error report's own file operations are swept too.
 Outcome runBoard(const Board& board, std::size_t failing = 0,
-                 FaultEffect effect = FaultEffect::kError) {
+                 FaultEffect effect = FaultEffect::kError, bool withoutUserFile = false) {
     FakePlatform platform;
     layOutBoard(board, platform.root());
+    if (withoutUserFile) {
+        std::filesystem::remove(platform.root() / "work/SFUSERS.DAT");
+    }
     for (const auto& [path, bytes] : kEarlierFiles) {
         platform.writeFile(path, bytes);
     }
@@ -150,8 +162,8 @@ Outcome runBoard(const Board& board, std::size_t failing = 0,
     for (const auto& [file, bytes] : kEarlierFiles) {
         outcome.files[file] = platform.readFile(file);
     }
-    outcome.log = platform.readFile("bin/ZAVI.ERR").value_or("") +
-                  platform.readFile("work/ZAVI.ERR").value_or("");
+    outcome.programLog = platform.readFile("bin/ZAVI.ERR").value_or("");
+    outcome.workLog = platform.readFile("work/ZAVI.ERR").value_or("");
     return outcome;
 }
 
@@ -231,18 +243,55 @@ void expectBulletin(const std::string& name, const std::string& got, const std::
     EXPECT_LE(differing, degradedRows) << got;
 }
 
+// The errors logged in both logs, beside the program first; nothing when
+// either holds anything but whole entries.
+std::optional<std::vector<int>> loggedErrors(const Outcome& outcome) {
+    std::optional<std::vector<int>> errors = wholeEntries(outcome.programLog);
+    const std::optional<std::vector<int>> work = wholeEntries(outcome.workLog);
+    if (!errors || !work) {
+        return std::nullopt;
+    }
+    errors->insert(errors->end(), work->begin(), work->end());
+    return errors;
+}
+
+std::string logs(const Outcome& outcome) {
+    return "beside the program:\n" + outcome.programLog + "in the work directory:\n" +
+           outcome.workLog;
+}
+
+void expectHostFilesUntouched(const Outcome& outcome, const Outcome& good) {
+    for (const std::string& file : kReadOnlyFiles) {
+        EXPECT_EQ(outcome.files.at(file), good.files.at(file)) << file;
+    }
+}
+
+// The files the run writes in place are as they were or the start of the
+// good run's.
+void expectEarlierOrStartOfGood(const Outcome& outcome, const Outcome& good) {
+    for (const auto& [path, earlier] : kEarlierFiles) {
+        const std::string got = outcome.files.at(path).value_or("<missing>");
+        if (got != earlier) {
+            expectBulletin(path, got, *good.files.at(path), nullptr, 0, false);
+        }
+    }
+}
+
 struct GoodRun {
     Outcome good;
     Outcome withoutCallers;
     Outcome withEmptyUsers;
     Outcome withEmptySpeeds;
+    Outcome withoutUserFile;  // a run that fails with error 06
 };
 
 GoodRun goodRuns() {
     GoodRun runs{runBoard(sweepBoard()), runBoard(withoutCallers()), runBoard(withEmptyUsers()),
-                 runBoard(withEmptySpeeds())};
+                 runBoard(withEmptySpeeds()), runBoard(sweepBoard(), 0, FaultEffect::kError, true)};
     EXPECT_EQ(runs.good.exitCode, 0) << runs.good.console;
-    EXPECT_EQ(runs.good.log, "");
+    EXPECT_EQ(logs(runs.good), logs(Outcome{}));
+    EXPECT_EQ(runs.withoutUserFile.exitCode, 255);
+    EXPECT_EQ(loggedErrors(runs.withoutUserFile), std::vector<int>{6});
     // The board shows what the sweep is meant to cover.
     const std::string plain = runs.good.files.at(kBulletins[0]).value_or("");
     for (const char* shown : {"Ann Example", "Ed Fifth", "You do not have access", "\x10 Ed Fifth",
@@ -264,12 +313,10 @@ TEST(FaultSweepTest, EachFileOperationFailingAsAnErrorEndsInOneOfTheTwoWays) {
         SCOPED_TRACE("operation " + std::to_string(k) + ": " + describe(operation));
         const Outcome failed = runBoard(sweepBoard(), k);
         ++endings[failed.exitCode];
+        expectHostFilesUntouched(failed, runs.good);
 
-        for (const std::string& readOnly : kReadOnlyFiles) {
-            EXPECT_EQ(failed.files.at(readOnly), runs.good.files.at(readOnly)) << readOnly;
-        }
         if (failed.exitCode == 0) {
-            EXPECT_EQ(failed.log, "");
+            EXPECT_EQ(logs(failed), logs(Outcome{}));
             // A read of a host record or a speed file is the only failure a
             // run survives with a row of its own in another form.
             const Outcome* degraded = nullptr;
@@ -285,8 +332,7 @@ TEST(FaultSweepTest, EachFileOperationFailingAsAnErrorEndsInOneOfTheTwoWays) {
                         operation.kind == FileOperationKind::kRead)) {
                 degraded = &runs.withEmptySpeeds;
                 rows = 1;
-                EXPECT_NE(failed.console.find(upperCase(fileName(operation.path)) + " file."),
-                          std::string::npos)
+                EXPECT_NE(failed.console.find(file + " file."), std::string::npos)
                     << failed.console;
             }
             for (const std::string& bulletin : kBulletins) {
@@ -299,44 +345,61 @@ TEST(FaultSweepTest, EachFileOperationFailingAsAnErrorEndsInOneOfTheTwoWays) {
         }
 
         ASSERT_EQ(failed.exitCode, 255) << failed.console;
-        const std::optional<std::vector<int>> entries = wholeEntries(failed.log);
-        ASSERT_TRUE(entries) << failed.log;
-        ASSERT_EQ(entries->size(), 1u) << failed.log;
+        const std::optional<std::vector<int>> errors = loggedErrors(failed);
+        ASSERT_TRUE(errors) << logs(failed);
+        ASSERT_EQ(errors->size(), 1u) << logs(failed);
         char fatal[32];
-        std::snprintf(fatal, sizeof fatal, "ZAVI !FATAL! ERROR %.2d.", entries->front());
+        std::snprintf(fatal, sizeof fatal, "ZAVI !FATAL! ERROR %.2d.", errors->front());
         EXPECT_NE(failed.console.find(fatal), std::string::npos) << failed.console;
         // The entry says which file could not be used.
-        EXPECT_NE(upperCase(failed.log).find(file), std::string::npos) << failed.log;
-        for (const auto& [path, earlier] : kEarlierFiles) {
-            const std::string got = failed.files.at(path).value_or("<missing>");
-            if (got != earlier) {
-                expectBulletin(path, got, *runs.good.files.at(path), nullptr, 0, false);
-            }
-        }
+        EXPECT_NE(upperCase(logs(failed)).find(file), std::string::npos) << logs(failed);
+        expectEarlierOrStartOfGood(failed, runs.good);
     }
     // Both ways were taken.
     EXPECT_GT(endings[0], 0);
     EXPECT_GT(endings[255], 0);
+
+    // The error report's own operations, in a run that fails with error 06:
+    // the log is written whole or not at all, and what could not be logged
+    // is said on the console.
+    const std::vector<FileOperation>& reporting = runs.withoutUserFile.operations;
+    for (std::size_t k = 1; k <= reporting.size(); ++k) {
+        SCOPED_TRACE("without the user file, operation " + std::to_string(k) + ": " +
+                     describe(reporting[k - 1]));
+        const Outcome failed = runBoard(sweepBoard(), k, FaultEffect::kError, true);
+        ASSERT_EQ(failed.exitCode, 255) << failed.console;
+        expectHostFilesUntouched(failed, runs.withoutUserFile);
+        expectEarlierOrStartOfGood(failed, runs.good);
+        const std::optional<std::vector<int>> errors = loggedErrors(failed);
+        ASSERT_TRUE(errors) << logs(failed);
+        if (errors->empty()) {
+            EXPECT_NE(failed.console.find("Could not write to "), std::string::npos)
+                << failed.console;
+        } else if (errors->size() == 2) {
+            EXPECT_EQ(errors->front(), 9) << logs(failed);  // the log that failed, then the error
+        } else {
+            EXPECT_EQ(errors->size(), 1u) << logs(failed);
+        }
+    }
 }
 
 TEST(FaultSweepTest, TheProcessEndingAtEachFileOperationLeavesOldOrPartlyWrittenFiles) {
-    const Outcome good = runBoard(sweepBoard());
-    ASSERT_EQ(good.exitCode, 0);
-
-    for (std::size_t k = 1; k <= good.operations.size(); ++k) {
-        SCOPED_TRACE("operation " + std::to_string(k) + ": " + describe(good.operations[k - 1]));
-        const Outcome killed = runBoard(sweepBoard(), k, FaultEffect::kExit);
-        ASSERT_EQ(killed.exitCode, kKilledExitCode);
-        for (const std::string& readOnly : kReadOnlyFiles) {
-            EXPECT_EQ(killed.files.at(readOnly), good.files.at(readOnly)) << readOnly;
+    const GoodRun runs = goodRuns();
+    for (const bool withoutUserFile : {false, true}) {
+        const Outcome& unfailed = withoutUserFile ? runs.withoutUserFile : runs.good;
+        for (std::size_t k = 1; k <= unfailed.operations.size(); ++k) {
+            SCOPED_TRACE(std::string(withoutUserFile ? "without the user file, " : "") +
+                         "operation " + std::to_string(k) + ": " +
+                         describe(unfailed.operations[k - 1]));
+            const Outcome killed = runBoard(sweepBoard(), k, FaultEffect::kExit, withoutUserFile);
+            ASSERT_EQ(killed.exitCode, kKilledExitCode);
+            expectHostFilesUntouched(killed, unfailed);
+            expectEarlierOrStartOfGood(killed, runs.good);
+            // A log, if begun, holds whole entries only.
+            const std::optional<std::vector<int>> errors = loggedErrors(killed);
+            ASSERT_TRUE(errors) << logs(killed);
+            EXPECT_LE(errors->size(), withoutUserFile ? 1u : 0u) << logs(killed);
         }
-        for (const auto& [path, earlier] : kEarlierFiles) {
-            const std::string got = killed.files.at(path).value_or("<missing>");
-            if (got != earlier) {
-                expectBulletin(path, got, *good.files.at(path), nullptr, 0, false);
-            }
-        }
-        EXPECT_EQ(killed.log, "");
     }
 }
 
