@@ -47,6 +47,18 @@ test-asan: deps
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
+# The fuzz targets (fuzz/), built with clang and libFuzzer into their own
+# build directory, each run for FUZZ_SECONDS seconds from its seed corpus.
+FUZZ_BUILD   ?= build-fuzz
+FUZZ_SECONDS ?= 60
+.PHONY: fuzz
+fuzz:
+	@scripts/install-deps.sh cmake make clang libclang-rt-dev
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DZAVI_BUILD_TESTS=OFF -DZAVI_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target zavi_fuzzers
+	scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 demo: programs
 	scripts/demo.sh $(BUILD)
 

@@ -2,6 +2,7 @@
 // with a read error at a chosen byte.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -23,13 +24,21 @@ class MemoryFile final : public InputFile {
         return *this;
     }
 
+    // Every read hands out at most `count` bytes (at least 1), as a system
+    // may hand out fewer than asked before the end of a file.
+    MemoryFile& handOutAtMost(std::size_t count) {
+        largestRead_ = std::max<std::size_t>(count, 1);
+        return *this;
+    }
+
     std::optional<std::size_t> readAt(std::uint64_t offset, void* buffer,
                                       std::size_t size) override {
         ++reads;
         if (offset >= bytes_.size()) {
             return 0;
         }
-        const std::size_t count = std::min<std::size_t>(size, bytes_.size() - offset);
+        const std::size_t count =
+            std::min({size, largestRead_, static_cast<std::size_t>(bytes_.size() - offset)});
         if (failingByte_ && *failingByte_ >= offset && *failingByte_ < offset + count &&
             failuresLeft_ != 0) {
             if (failuresLeft_ > 0) {
@@ -45,6 +54,7 @@ class MemoryFile final : public InputFile {
 
   private:
     std::string bytes_;
+    std::size_t largestRead_ = SIZE_MAX;
     std::optional<std::uint64_t> failingByte_;
     int failuresLeft_ = 0;
 };

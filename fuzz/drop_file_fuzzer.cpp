@@ -1,0 +1,86 @@
+// The host's drop file SFDOORS.DAT, any bytes, read in pieces of any size,
+// with a read that may fail anywhere.
+//
+// Invariants: a failed read ends in the drop file's read error, never in
+// values taken from a file cut short; otherwise the speed is line 5 cut to 7
+// characters, the security level is line 11 (its first 5 characters) by the
+// number rule, the suffix is E exactly when line 21 is "TRUE", and the node
+// text is line 24 (or its first 4 characters); no text holds CR or LF; a node
+// text that could lead out of a directory or reach a terminal as a control
+// code (a "/", a "\", a byte below 0x20 or 0x7F) is refused with error 10 and
+// kept nowhere, and a plain node number of 1 to 4 digits is never refused.
+//
+// Input: three bytes of read plan, then the file.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "common/text.h"
+#include "fuzz_support.h"
+#include "generator/drop_file.h"
+#include "generator/progress_screen.h"
+#include "generator/run_context.h"
+
+namespace zavi::fuzzing {
+namespace {
+
+bool leadsOutOrControls(const std::string& text) {
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '/' || c == '\\' || byte < 0x20 || byte == 0x7F) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool plainNumber(const std::string& text) {
+    return !text.empty() && text.size() <= 4 &&
+           text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+}  // namespace
+}  // namespace zavi::fuzzing
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace zavi;
+    using namespace zavi::fuzzing;
+    FuzzInput input(data, size);
+    MemoryPlatform& host = memoryPlatform();
+    host.plan = readPlan(input);
+    const std::string file = input.rest();
+    host.files = {{"SFDOORS.DAT", file}};
+
+    RunContext run;
+    ProgressScreen progress(host);
+    readDropFile(run, host, progress);
+
+    const std::vector<std::string> lines = expectedLines(file, kDropFileRules);
+    auto line = [&](std::size_t number) {
+        return lineOrMissing(lines, number - 1, kDropFileRules);
+    };
+    const DropInfo& drop = run.drop;
+    if (run.errorState == kDropFileNotRead) {
+        FUZZ_CHECK(canFail(host.plan, file.size()), "read error without a failing read");
+        return 0;
+    }
+    FUZZ_CHECK(run.errorState == kNoError || run.errorState == kNodeTextUnusable,
+               "error state " + std::to_string(run.errorState));
+    FUZZ_CHECK(drop.speedText == cut(line(5), 7), shown(drop.speedText) + " / " + shown(line(5)));
+    FUZZ_CHECK(drop.callerSecurityLevel == parseNumber(cut(line(11), 5)),
+               std::to_string(drop.callerSecurityLevel) + " / " + shown(line(11)));
+    FUZZ_CHECK(drop.speedSuffix == (line(21) == "TRUE" ? 'E' : ' '), shown(line(21)));
+    for (const std::string* text : {&drop.speedText, &drop.nodeText}) {
+        FUZZ_CHECK(text->find_first_of("\r\n") == std::string::npos, shown(*text));
+    }
+    const std::string node = line(24);
+    if (run.errorState == kNodeTextUnusable) {
+        FUZZ_CHECK(drop.nodeText.empty(), shown(drop.nodeText));
+        FUZZ_CHECK(!plainNumber(node), "node number refused: " + shown(node));
+    } else {
+        FUZZ_CHECK(drop.nodeText == node || drop.nodeText == cut(node, 4),
+                   shown(drop.nodeText) + " / " + shown(node));
+        FUZZ_CHECK(!leadsOutOrControls(drop.nodeText), shown(drop.nodeText));
+    }
+    return 0;
+}
