@@ -18,18 +18,13 @@ constexpr int kTrueFlagLine = 21;
 constexpr int kNodeLine = 24;
 constexpr std::size_t kSecurityLevelLimit = 5;
 
-// True when the node text can stand inside a file name in the work and the
-// display directory without leading out of it: 1 to 4 characters, none of
-// them a path separator, a drive colon, a blank, a control byte or another
-// character no DOS file name may hold, and not "." or "..".
+// The node text goes into file names between a prefix and an extension
+// (ZAVI1.DAT, SFNOD1.BBS), so only what could lead out of the directory or
+// reach the terminal of an error report is unsafe there.
 bool isUsableNodeText(std::string_view text) {
-    if (text.empty() || text.size() > kNodeTextLimit || text == "." || text == "..") {
-        return false;
-    }
-    constexpr std::string_view kForbidden = "/\\:\"*+,;<=>?[]| ";
     for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F || kForbidden.find(c) != std::string_view::npos) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '/' || c == '\\' || byte < 0x20 || byte == 0x7F) {
             return false;
         }
     }
@@ -79,8 +74,10 @@ Result<DropInfo> readDropInfo(LineReader& lines) {
     if (lines.failed) {
         return Failure{kDropFileNotRead, std::string(kDropFileName)};
     }
-    const std::string nodeText = nodeLine.text;
-    if (!isUsableNodeText(nodeText)) {
+    // A file without line 24 is not the host's whole drop file: it names no
+    // node, and an empty text in its place would name files nobody shows.
+    const std::string nodeText(leftPart(nodeLine.text, kNodeTextLimit));
+    if (nodeLine.status != LineStatus::kLine || !isUsableNodeText(nodeText)) {
         return Failure{kNodeTextUnusable, std::string(kDropFileName)};
     }
     drop.nodeText = nodeText;

@@ -33,13 +33,14 @@ struct DropInfo {
 // when the file cannot be opened; otherwise as readDropInfo.
 Result<DropInfo> readDropFile(Platform& platform, ProgressScreen& progress);
 
-// The drop file's first 24 lines, read by kDropFileLines: lines the file
-// lacks read as empty; a line is taken up to 254 characters, the rest of a
-// longer one is skipped; the speed is cut to 7 characters and the security
-// level line to 5 before the number rule. Fails with kDropFileNotRead when a
-// read fails, with kNodeTextUnusable when the node text is empty, longer than
-// 4 characters, "." or "..", or holds a byte no DOS file name may hold
-// (separators, drive colon and blank among them).
+// The drop file's first 24 lines, read by kDropFileLines (a line is taken up
+// to 254 characters, the rest of a longer one is skipped). The speed is cut
+// to 7 characters, the security level line to 5 before the number rule, the
+// node text to 4. Fails with kDropFileNotRead when a read fails, and with
+// kNodeTextUnusable when the file has no line 24 or its node text holds what
+// would lead a file name out of its directory or reach a terminal: "/", "\",
+// a byte below 0x20 or 0x7F. Any other text, an empty one included, names
+// the files as it stands.
 Result<DropInfo> readDropInfo(LineReader& lines);
 
 // Writes the caller's speed into ZAVI<nodeText>.DAT in the work directory.

@@ -101,35 +101,27 @@ TEST_F(DropFileTest, LongLinesAreCutAndDoNotShiftTheLinesAfterThem) {
 }
 
 TEST_F(DropFileTest, ShortDropFileIsErrorTen) {
-    // 20 lines: line 24, the node, is not there.
-    readDrop(dropFile({{11, "30"}, {20, "TRUE"}}, 20));
-    EXPECT_EQ(state, kNodeTextUnusable);
+    // 20 and 23 lines: line 24, the node, is not there.
+    for (int lines : {20, 23}) {
+        SCOPED_TRACE(std::to_string(lines) + " lines");
+        readDrop(dropFile({{11, "30"}, {20, "TRUE"}}, lines));
+        EXPECT_EQ(state, kNodeTextUnusable);
+    }
+    // A last line without its line end is still line 24.
+    EXPECT_EQ(readDrop(dropFile({}, 23) + "7").nodeText, "7");
+    EXPECT_EQ(state, 0);
 }
 
-TEST_F(DropFileTest, NodeTextThatCannotStandInAFileNameIsErrorTen) {
-    const std::string refused[] = {"",
-                                   ".",
-                                   "..",
-                                   "1/2",
+TEST_F(DropFileTest, NodeTextThatCouldLeaveItsDirectoryOrReachATerminalIsErrorTen) {
+    const std::string refused[] = {"1/2",
                                    "..\\",
-                                   "C:",
-                                   "1 2",
-                                   " 1",
-                                   "1 ",
-                                   "12345",
-                                   "*",
-                                   "?",
-                                   "a|b",
-                                   "1;2",
-                                   "[1]",
-                                   "\"1\"",
-                                   "1+",
-                                   "<1>",
-                                   "1,2",
-                                   "1=",
+                                   "/",
+                                   "\\",
                                    std::string("\x01"),
                                    std::string("1\x7F"),
-                                   std::string("1\x1B")};
+                                   std::string("1\x1B"),
+                                   std::string("\x0C"),
+                                   std::string("1\t")};
     for (const std::string& text : refused) {
         SCOPED_TRACE("line 24: \"" + text + "\"");
         readDrop(dropFile({{24, text}}));
@@ -137,12 +129,47 @@ TEST_F(DropFileTest, NodeTextThatCannotStandInAFileNameIsErrorTen) {
     }
 }
 
-TEST_F(DropFileTest, NodeTextIsKeptAsTheHostWroteIt) {
-    for (const std::string text : {"1", "01", "12", "9999", "a1", "N-2", "\x81"}) {
-        SCOPED_TRACE("line 24: \"" + text + "\"");
-        const DropInfo drop = readDrop(dropFile({{24, text}}));
+TEST_F(DropFileTest, NodeTextIsKeptAsTheHostWroteItUpToFourCharacters) {
+    struct Case {
+        std::string line;
+        std::string nodeText;
+    };
+    const Case cases[] = {
+        {"1", "1"},
+        {"01", "01"},
+        {"12", "12"},
+        {"9999", "9999"},
+        {"a1", "a1"},
+        {"N-2", "N-2"},
+        {"\x81", "\x81"},
+        {"", ""},
+        {".", "."},
+        {"..", ".."},
+        {"C:", "C:"},
+        {"1 2", "1 2"},
+        {" 1", " 1"},
+        {"1 ", "1 "},
+        {"12345", "1234"},
+        {"*", "*"},
+        {"?", "?"},
+        {"a|b", "a|b"},
+        {"1;2", "1;2"},
+        {"[1]", "[1]"},
+        {"\"1\"", "\"1\""},
+        {"1+", "1+"},
+        {"<1>", "<1>"},
+        {"1,2", "1,2"},
+        {"1=", "1="},
+        {"+,;=", "+,;="},
+        {"[]", "[]"},
+        // Only the four characters kept go into file names.
+        {"1234/..", "1234"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("line 24: \"" + c.line + "\"");
+        const DropInfo drop = readDrop(dropFile({{24, c.line}}));
         EXPECT_EQ(state, 0);
-        EXPECT_EQ(drop.nodeText, text);
+        EXPECT_EQ(drop.nodeText, c.nodeText);
     }
 }
 
@@ -172,6 +199,14 @@ TEST_F(DropFileTest, SpeedFileIsNamedByTheNodeTextVerbatim) {
     EXPECT_TRUE(writeSpeedFile(workDirectory, drop, fake, progress));
     EXPECT_EQ(fake.readFile("work/ZAVI07.DAT"), "2400 \r\n");
     EXPECT_FALSE(fake.exists("work/ZAVI7.DAT"));
+
+    // A leading blank, dots and the like stay inside the name.
+    for (const std::string node : {" 1", "..", "+,;="}) {
+        SCOPED_TRACE("node \"" + node + "\"");
+        EXPECT_TRUE(writeSpeedFile(workDirectory, readDrop(dropFile({{5, "2400"}, {24, node}})),
+                                   fake, progress));
+        EXPECT_EQ(fake.readFile("work/ZAVI" + node + ".DAT"), "2400 \r\n");
+    }
 }
 
 TEST_F(DropFileTest, SpeedFileThatCannotBeCreatedOrWrittenIsErrorFour) {

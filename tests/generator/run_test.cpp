@@ -141,6 +141,21 @@ TEST(RunTest, TheConfigurationIsFoundBesideTheProgramUnderItsName) {
     EXPECT_NE(platform.stdoutBytes.find("ERROR 01."), std::string::npos);
 }
 
+TEST(RunTest, AnyNodeTextWithoutSeparatorsOrControlBytesNamesTheFilesAsItStands) {
+    for (const std::string node : {" 1", "..", "", "+,;="}) {
+        SCOPED_TRACE("node text \"" + node + "\"");
+        FakePlatform platform;
+        platform.terminal = false;
+        Board board = twoNodeBoard();
+        board.dropNodeText = node;
+        layOut(platform, board);
+        ASSERT_EQ(run(platform), 0) << platform.stdoutBytes;
+        EXPECT_EQ(platform.readFile("work/ZAVI" + node + ".DAT"), "9600 \r\n");
+        EXPECT_TRUE(platform.exists("display/SFNOD" + node + ".BBS"));
+        EXPECT_TRUE(platform.exists("display/SFNOD" + node + ".CLR"));
+    }
+}
+
 TEST(RunTest, TheNodeCountDecidesTheLastNodeMessage) {
     struct Case {
         std::string nodeCountText;
