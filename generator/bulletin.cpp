@@ -3,8 +3,10 @@
 #include <string>
 
 #include "common/text.h"
+#include "common/version.h"
 #include "generator/progress_screen.h"
-#include "generator/version.h"
+#include "platform/ansi.h"
+#include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/host_path.h"
 
@@ -20,20 +22,12 @@ constexpr std::int16_t kPageLines = 24;
 constexpr char kClearCode = '\x0C';
 constexpr char kHeaderCode = '\x03';
 constexpr char kPauseCode = '\x10';
-constexpr char kDoubleRuleCharacter = '\xCD';  // ═
-constexpr char kSingleRuleCharacter = '\xC4';  // ─
-constexpr char kTitleMark = '\xF0';            // ≡
-constexpr char kVersionMark = '\xFE';          // ■
-
-std::string colourSequence(std::string_view code) {
-    return "\033[" + std::string(code) + "m";
-}
 
 // A rule of 79 characters with its line end, and its colour form in the
 // rules colour.
 void writeRule(BulletinWriter& bulletin, const ColourSet& colours, char character) {
     const std::string rule = std::string(kRuleWidth, character) + "\r\n";
-    writeElement(bulletin, rule, colourSequence(colours[kRulesColour]) + rule);
+    writeElement(bulletin, rule, ansi::sgr(colours[kRulesColour]) + rule);
 }
 
 }  // namespace
@@ -80,21 +74,20 @@ void writeHeader(BulletinWriter& bulletin, std::string_view boardName, const Con
     // 12 or more and the colour form's cursor-forward count positive.
     const std::string name(leftPart(boardName, kBoardNameLimit));
     const int indent = (54 - static_cast<int>(name.size())) / 2;
-    const std::string title = std::string(1, kTitleMark) + " Who is logged on " + name + " now? " +
-                              std::string(1, kTitleMark) + "\r\n";
+    const std::string title =
+        glyph::kTripleBar + (" Who is logged on " + name + " now? ") + glyph::kTripleBar + "\r\n";
     writeElement(bulletin, std::string(1, kHeaderCode) + std::string(indent, ' ') + title,
-                 std::string(1, kHeaderCode) + "\033[" + std::to_string(indent - 1) + "C" +
-                     colourSequence(colours[kTitleColour]) + " " + title);
-    writeRule(bulletin, colours, kDoubleRuleCharacter);
+                 std::string(1, kHeaderCode) + ansi::cursorForward(indent - 1) +
+                     ansi::sgr(colours[kTitleColour]) + " " + title);
+    writeRule(bulletin, colours, glyph::kDoubleHorizontal);
 
     showStepMessage(progress, "Checking Sec or Times.");
     const std::string titles =
         config.showsSecurityLevel()
             ? "Caller                From                 Is                 Node  Bps   Sec\r\n"
             : "Caller                From                 Is                 Node  Bps Calls\r\n";
-    writeElement(bulletin, " " + titles,
-                 " " + colourSequence(colours[kColumnTitlesColour]) + titles);
-    writeRule(bulletin, colours, kSingleRuleCharacter);
+    writeElement(bulletin, " " + titles, " " + ansi::sgr(colours[kColumnTitlesColour]) + titles);
+    writeRule(bulletin, colours, glyph::kHorizontal);
 }
 
 void beginRow(BulletinWriter& bulletin) {
@@ -110,12 +103,14 @@ void endRow(BulletinWriter& bulletin) {
 
 void writeFooter(BulletinWriter& bulletin, const Configuration& config, ProgressScreen& progress) {
     showStepMessage(progress, "Writing bottom of display.");
-    writeRule(bulletin, config.colours, kDoubleRuleCharacter);
+    writeRule(bulletin, config.colours, glyph::kDoubleHorizontal);
 
-    const std::string mark(1, kVersionMark);
-    const std::string version = kVersionText;
+    // The program name in bright white, the rest in the terminal's own colours.
+    const std::string mark(1, glyph::kBlackSquare);
+    const std::string version = generatorVersionText();
     writeElement(bulletin, "-=" + mark + " ZAVI " + version + " " + mark + "=-\r\n",
-                 "\033[0m-=" + mark + " \033[1;37mZAVI \033[0m" + version + " " + mark + "=-\r\n");
+                 std::string(ansi::kReset) + "-=" + mark + " " + ansi::sgr(ansi::kBrightWhiteCode) +
+                     "ZAVI " + std::string(ansi::kReset) + version + " " + mark + "=-\r\n");
 
     showStepMessage(progress, "Checking for Pause flag.");
     if (config.pausesAtEnd()) {

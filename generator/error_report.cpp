@@ -17,8 +17,9 @@
 
 #include "common/config.h"
 #include "common/text.h"
+#include "common/version.h"
 #include "generator/progress_screen.h"
-#include "generator/version.h"
+#include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/host_path.h"
 
@@ -27,8 +28,6 @@ namespace zavi {
 namespace {
 
 constexpr int kSeparatorLength = 79;
-constexpr char kSeparatorByte = static_cast<char>(0xC4);
-constexpr char kHeaderMark = static_cast<char>(0xFE);
 constexpr int kLineEndsAfterRestore = 7;
 constexpr int kReviewWaitMilliseconds = 3000;
 constexpr std::string_view kContinuation = "           ";
@@ -89,7 +88,7 @@ std::string quotedDisplayDirectory(const RunFacts& facts) {
 std::string entryHeader(const RunFacts& facts, const std::string& stamp) {
     std::string header = stamp;
     header += ' ';
-    header += kHeaderMark;
+    header += glyph::kBlackSquare;
     header += " ZAVI !FATAL! ERROR occurred on Node";
     header += facts.nodeText ? std::string(*facts.nodeText) + "!" : std::string("?!");
     header += '\n';
@@ -131,8 +130,8 @@ std::string errorText(const Failure& failure, const RunFacts& facts) {
                    indent + "your DOS path, you still must be in the SPITFIRE directory when\n" +
                    indent + "you run ZAVI so the SFDOORS.DAT file can be found.\n";
         case kArgumentsGiven:
-            return std::string("Error 03 = Arguments passed on command line.  ZAVI ") +
-                   kVersionText + " uses the ZAVI.CFG\n" + indent +
+            return "Error 03 = Arguments passed on command line.  ZAVI " + generatorVersionText() +
+                   " uses the ZAVI.CFG\n" + indent +
                    "file.  ZAVI.CFG must reside in the same directory as ZAVI.EXE.\n" + indent +
                    "Please refer to ZAVI.DOC for further information.\n";
         case kSpeedFileNotCreated:
@@ -189,7 +188,7 @@ std::string withFileLineEnds(std::string_view text) {
 // copies on other nodes never interleave with it. False when it did not
 // reach the file.
 bool appendEntry(OutputFile& log, const std::string& header, const std::string& text) {
-    std::string entry(kSeparatorLength, kSeparatorByte);
+    std::string entry(kSeparatorLength, glyph::kHorizontal);
     entry += "\r\n";
     entry += withFileLineEnds(header);
     entry += withFileLineEnds(text);

@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "generator/version.h"
+#include "common/version.h"
+#include "platform/cp437.h"
 
 namespace zavi {
 
@@ -14,17 +15,6 @@ constexpr int kLeftPaneFirst = 4;
 constexpr int kLeftPaneLast = 37;
 constexpr int kRightPaneFirst = 43;
 constexpr int kRightPaneLast = 77;
-
-// Code page 437 box characters.
-constexpr char kDoubleVertical = '\xBA';
-constexpr char kSingleVertical = '\xB3';
-constexpr char kHorizontal = '\xC4';
-constexpr char kTopLeft = '\xD6';
-constexpr char kTopRight = '\xB7';
-constexpr char kBottomLeft = '\xD3';
-constexpr char kBottomRight = '\xBD';
-constexpr char kBottomTee = '\xC1';
-constexpr char kPhi = '\xED';
 
 std::string repeat(char c, int count) {
     return std::string(static_cast<std::size_t>(count), c);
@@ -51,14 +41,16 @@ void setUpProgressScreen(ProgressScreen& progress) {
 
     screen.setAttribute(kTitleAttribute);
     screen.moveTo(1, 1);
-    screen.write(repeat(' ', 32) + kPhi + " ZAVI " + kVersionText + " " + kPhi + repeat(' ', 32));
+    screen.write(repeat(' ', 32) + glyph::kPhi + " ZAVI " + generatorVersionText() + " " +
+                 glyph::kPhi + repeat(' ', 32));
 
+    using namespace glyph;
     screen.setAttribute(kBoxAttribute);
     screen.moveTo(1, 5);
     screen.write(std::string(" ") + kTopLeft + repeat(kHorizontal, 29) + "[ Progress Window ]" +
                  repeat(kHorizontal, 27) + kTopRight + " ");
     screen.moveTo(1, 6);
-    screen.write(std::string(" ") + kDoubleVertical + repeat(' ', 38) + kSingleVertical +
+    screen.write(std::string(" ") + kDoubleVertical + repeat(' ', 38) + kVertical +
                  repeat(' ', 36) + kDoubleVertical + " ");
     screen.moveTo(1, 7);
     screen.write(std::string(" ") + kBottomLeft + repeat(kHorizontal, 38) + kBottomTee +

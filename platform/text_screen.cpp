@@ -1,34 +1,11 @@
 #include "platform/text_screen.h"
 
 #include <algorithm>
-#include <array>
 
+#include "platform/ansi.h"
 #include "platform/cp437.h"
 
 namespace zavi {
-
-namespace {
-
-// PC colour numbers (blue = 1, red = 4, ...) in the ANSI order (red = 1, blue = 4, ...).
-constexpr std::array<int, 8> kPcToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
-
-}  // namespace
-
-std::string attributeSequence(std::optional<std::uint8_t> attribute) {
-    if (!attribute) {
-        return "\033[0m";
-    }
-    int foreground = *attribute & 0x0F;
-    int background = (*attribute >> 4) & 0x07;
-    int foregroundCode = (foreground & 0x08 ? 90 : 30) + kPcToAnsi[foreground & 0x07];
-    int backgroundCode = 40 + kPcToAnsi[background];
-    std::string sequence =
-        "\033[0;" + std::to_string(foregroundCode) + ";" + std::to_string(backgroundCode);
-    if (*attribute & 0x80) {
-        sequence += ";5";
-    }
-    return sequence + "m";
-}
 
 TextScreen::TextScreen(Platform& platform)
     : platform_(platform), active_(platform.stdoutIsTerminal()), utf8_(platform.terminalIsUtf8()) {}
@@ -45,21 +22,21 @@ void TextScreen::setWindow(int left, int top, int right, int bottom) {
 
 void TextScreen::setAttribute(std::uint8_t attribute) {
     attribute_ = attribute;
-    send(attributeSequence(attribute_));
+    send(ansi::pcAttribute(attribute_));
 }
 
 void TextScreen::setNormalAttribute() {
     attribute_.reset();
-    send(attributeSequence(attribute_));
+    send(ansi::pcAttribute(attribute_));
 }
 
 void TextScreen::clearWindow() {
     if (left_ == 1 && top_ == 1 && right_ == kScreenColumns && bottom_ == kScreenRows) {
-        send("\033[H\033[2J");
+        send(std::string(ansi::kHome) + std::string(ansi::kClearScreen));
     } else {
         std::string blanks(static_cast<std::size_t>(right_ - left_ + 1), ' ');
         for (int row = top_; row <= bottom_; ++row) {
-            send("\033[" + std::to_string(row) + ";" + std::to_string(left_) + "H" + blanks);
+            send(ansi::cursorTo(row, left_) + blanks);
         }
     }
     column_ = left_;
@@ -102,7 +79,7 @@ void TextScreen::send(std::string_view bytes) {
 }
 
 void TextScreen::sendCursor() {
-    send("\033[" + std::to_string(row_) + ";" + std::to_string(column_) + "H");
+    send(ansi::cursorTo(row_, column_));
 }
 
 std::string TextScreen::encode(std::string_view cp437) const {

@@ -29,9 +29,6 @@ namespace zavi {
 inline constexpr int kScreenColumns = 80;
 inline constexpr int kScreenRows = 25;
 
-// The SGR sequence for a PC attribute byte, or for the normal attribute.
-std::string attributeSequence(std::optional<std::uint8_t> attribute);
-
 class TextScreen {
   public:
     explicit TextScreen(Platform& platform);
@@ -61,10 +58,6 @@ class TextScreen {
     // normal console way: "\n" moves to the start of the next line. Written
     // whether or not standard output is a terminal.
     void writeText(std::string_view text);
-
-    // Cursor, 1-based on the whole screen, as far as this screen has moved it.
-    int cursorColumn() const { return column_; }
-    int cursorRow() const { return row_; }
 
   private:
     void send(std::string_view bytes);

@@ -14,7 +14,7 @@
 #include "generator/run.h"
 #include "generator/run_context.h"
 #include "platform/byte_source.h"
-#include "platform/text_screen.h"
+#include "platform/ansi.h"
 #include "support/board.h"
 #include "support/board_parts.h"
 #include "support/fake_platform.h"
@@ -222,7 +222,7 @@ TEST_F(StepOrderTest, AGoodRunClosesTheBulletinsThenBeepsThenClosesTheRestThenSa
     const std::size_t plainClosed = p.find("close SFNOD1.BBS", message);
     const std::size_t colourClosed = p.find("close SFNOD1.CLR", message);
     const std::size_t doneAttribute =
-        p.find("screen|" + attributeSequence(kDoneAttribute), std::max(plainClosed, colourClosed));
+        p.find("screen|" + ansi::pcAttribute(kDoneAttribute), std::max(plainClosed, colourClosed));
     const std::size_t beep = p.find("tone 4000", doneAttribute);
     const std::size_t done = p.find("screen|Done!", beep);
 

@@ -14,15 +14,6 @@ namespace {
 using testing::FakePlatform;
 using testing::VtScreen;
 
-TEST(AttributeSequenceTest, MapsPcColoursToAnsi) {
-    EXPECT_EQ(attributeSequence(std::nullopt), "\033[0m");
-    EXPECT_EQ(attributeSequence(0x1F), "\033[0;97;44m");
-    EXPECT_EQ(attributeSequence(0x47), "\033[0;37;41m");
-    EXPECT_EQ(attributeSequence(0x4B), "\033[0;96;41m");
-    EXPECT_EQ(attributeSequence(0xCF), "\033[0;97;41;5m");
-    EXPECT_EQ(attributeSequence(0x06), "\033[0;33;40m");
-}
-
 TEST(TextScreenTest, DrawsTextInItsAttributesInsideWindows) {
     FakePlatform platform;
     TextScreen screen(platform);
