@@ -162,8 +162,9 @@ void createTemporaryFile(SetupConsole& console, SetupRun& run) {
 
 // Asks a setting (unless a loaded value stands) and shows it for confirmation
 // until the operator accepts it.
-void settle(SetupConsole& console, bool loaded, std::string& value,
-            const std::function<std::string()>& ask, const std::function<std::string()>& shown) {
+void askUntilConfirmed(SetupConsole& console, bool loaded, std::string& value,
+                       const std::function<std::string()>& ask,
+                       const std::function<std::string()>& shown) {
     if (!loaded) {
         clearDialogue(console);
         value = ask();
@@ -211,37 +212,39 @@ std::function<std::string()> keyPrompt(SetupConsole& console, std::string_view p
 void askFixedSettings(SetupConsole& console, SetupRun& run) {
     Configuration& config = run.config;
     const bool loaded = run.loadedFile;
-    settle(
+    askUntilConfirmed(
         console, loaded, config.workDirectory,
         linePrompt(console, "Enter path to SPITFIRE work directory: \n", kConfigLineLimit, true),
         [&] { return "SPITFIRE WORK directory is: " + ansi::bright(config.workDirectory) + "\n"; });
-    settle(
+    askUntilConfirmed(
         console, loaded, config.displayDirectory,
         linePrompt(console, "Enter path to SPITFIRE display directory: \n", kConfigLineLimit, true),
         [&] {
             return "SPITFIRE DISPLAY directory is: " + ansi::bright(config.displayDirectory) + "\n";
         });
-    settle(console, loaded, config.nodeCountText,
-           linePrompt(console, "Enter number of nodes on your BBS: \n", kNodeCountTextLimit, false),
-           [&] { return "Number of nodes is: " + ansi::bright(config.nodeCountText) + "\n"; });
-    settle(console, loaded, config.clearFlag,
-           keyPrompt(console, "Do you want the display cleared? [y/n]: "), [&] {
-               return "The display will be cleared: " +
-                      ansi::bright(config.clearFlag.substr(0, 1)) + "\n";
-           });
-    settle(console, loaded, config.pauseFlag,
-           keyPrompt(console, "Do you want the display paused? [y/n]: "),
-           [&] { return "The display will be paused: " + ansi::bright(config.pauseFlag) + "\n"; });
-    settle(console, loaded, config.lastFieldChoice,
-           keyPrompt(console,
-                     "The last field of the display can either be the\n"
-                     "caller's security level, or number of calls.\n\n"
-                     "      <S>ecurity Level     <T>imes On       \n\n"
-                     "Please enter your preference. [s/t]: "),
-           [&] {
-               return "<S>ecurity or <T>imes On, you entered: " +
-                      ansi::bright(config.lastFieldChoice) + "\n";
-           });
+    askUntilConfirmed(
+        console, loaded, config.nodeCountText,
+        linePrompt(console, "Enter number of nodes on your BBS: \n", kNodeCountTextLimit, false),
+        [&] { return "Number of nodes is: " + ansi::bright(config.nodeCountText) + "\n"; });
+    askUntilConfirmed(console, loaded, config.clearFlag,
+                      keyPrompt(console, "Do you want the display cleared? [y/n]: "), [&] {
+                          return "The display will be cleared: " +
+                                 ansi::bright(config.clearFlag.substr(0, 1)) + "\n";
+                      });
+    askUntilConfirmed(
+        console, loaded, config.pauseFlag,
+        keyPrompt(console, "Do you want the display paused? [y/n]: "),
+        [&] { return "The display will be paused: " + ansi::bright(config.pauseFlag) + "\n"; });
+    askUntilConfirmed(console, loaded, config.lastFieldChoice,
+                      keyPrompt(console,
+                                "The last field of the display can either be the\n"
+                                "caller's security level, or number of calls.\n\n"
+                                "      <S>ecurity Level     <T>imes On       \n\n"
+                                "Please enter your preference. [s/t]: "),
+                      [&] {
+                          return "<S>ecurity or <T>imes On, you entered: " +
+                                 ansi::bright(config.lastFieldChoice) + "\n";
+                      });
     run.nodeCount = parseNumber(config.nodeCountText);
 }
 
