@@ -28,6 +28,12 @@ void useRightPane(TextScreen& screen) {
     screen.setWindow(kRightPaneFirst, kPaneRow, kRightPaneLast, kPaneRow);
 }
 
+void clearLeftPane(TextScreen& screen) {
+    useLeftPane(screen);
+    screen.setAttribute(kPaneAttribute);
+    screen.clearWindow();
+}
+
 }  // namespace
 
 void setUpProgressScreen(ProgressScreen& progress) {
@@ -56,26 +62,25 @@ void setUpProgressScreen(ProgressScreen& progress) {
     screen.write(std::string(" ") + kBottomLeft + repeat(kHorizontal, 38) + kBottomTee +
                  repeat(kHorizontal, 36) + kBottomRight + " ");
 
-    useLeftPane(screen);
-    screen.setAttribute(kPaneAttribute);
-    screen.clearWindow();
+    clearLeftPane(screen);
+    screen.flush();
 }
 
 void showStepMessage(ProgressScreen& progress, std::string_view text) {
     if (progress.silent) {
         return;
     }
-    clearStepPane(progress);
+    clearLeftPane(progress.screen);
     progress.screen.write(text);
+    progress.screen.flush();
 }
 
 void clearStepPane(ProgressScreen& progress) {
     if (progress.silent) {
         return;
     }
-    useLeftPane(progress.screen);
-    progress.screen.setAttribute(kPaneAttribute);
-    progress.screen.clearWindow();
+    clearLeftPane(progress.screen);
+    progress.screen.flush();
 }
 
 void showNodeMessage(ProgressScreen& progress, int nodeNumber) {
@@ -88,6 +93,7 @@ void showNodeMessage(ProgressScreen& progress, int nodeNumber) {
     screen.clearWindow();
     screen.write("Writing results for Node " + std::to_string(nodeNumber) + ".");
     useLeftPane(screen);
+    screen.flush();
 }
 
 void prepareDone(ProgressScreen& progress) {
@@ -98,6 +104,7 @@ void prepareDone(ProgressScreen& progress) {
     screen.setAttribute(kDoneAttribute);
     useRightPane(screen);
     screen.clearWindow();
+    screen.flush();
 }
 
 void showDone(ProgressScreen& progress) {
@@ -105,6 +112,7 @@ void showDone(ProgressScreen& progress) {
         return;
     }
     progress.screen.write("Done!");
+    progress.screen.flush();
 }
 
 void restoreScreen(ProgressScreen& progress, int lineEnds) {
@@ -119,6 +127,7 @@ void restoreScreen(ProgressScreen& progress, int lineEnds) {
     if (screen.active()) {
         screen.writeText(repeat('\n', lineEnds));
     }
+    screen.flush();
 }
 
 void writeConsoleText(ProgressScreen& progress, std::string_view text) {
@@ -126,6 +135,7 @@ void writeConsoleText(ProgressScreen& progress, std::string_view text) {
         return;
     }
     progress.screen.writeText(text);
+    progress.screen.flush();
 }
 
 }  // namespace zavi

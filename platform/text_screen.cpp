@@ -8,7 +8,11 @@
 namespace zavi {
 
 TextScreen::TextScreen(Platform& platform)
-    : platform_(platform), active_(platform.stdoutIsTerminal()), utf8_(platform.terminalIsUtf8()) {}
+    : platform_(platform), active_(platform.stdoutIsTerminal()) {}
+
+TextScreen::~TextScreen() {
+    flush();
+}
 
 void TextScreen::setWindow(int left, int top, int right, int bottom) {
     left_ = std::clamp(left, 1, kScreenColumns);
@@ -22,12 +26,12 @@ void TextScreen::setWindow(int left, int top, int right, int bottom) {
 
 void TextScreen::setAttribute(std::uint8_t attribute) {
     attribute_ = attribute;
-    send(ansi::pcAttribute(attribute_));
+    sendAttribute();
 }
 
 void TextScreen::setNormalAttribute() {
     attribute_.reset();
-    send(ansi::pcAttribute(attribute_));
+    sendAttribute();
 }
 
 void TextScreen::clearWindow() {
@@ -61,7 +65,7 @@ void TextScreen::write(std::string_view text) {
 }
 
 void TextScreen::writeText(std::string_view text) {
-    platform_.writeStdout(encode(text));
+    frame_ += encode(text);
     for (char c : text) {
         if (c == '\n') {
             column_ = 1;
@@ -72,9 +76,16 @@ void TextScreen::writeText(std::string_view text) {
     }
 }
 
+void TextScreen::flush() {
+    if (!frame_.empty()) {
+        platform_.writeStdout(frame_);
+        frame_.clear();
+    }
+}
+
 void TextScreen::send(std::string_view bytes) {
     if (active_) {
-        platform_.writeStdout(bytes);
+        frame_ += bytes;
     }
 }
 
@@ -82,8 +93,27 @@ void TextScreen::sendCursor() {
     send(ansi::cursorTo(row_, column_));
 }
 
-std::string TextScreen::encode(std::string_view cp437) const {
-    return utf8_ ? cp437ToUtf8(cp437) : std::string(cp437);
+// The terminal keeps an attribute until it is told another, so telling it
+// the one it has again adds bytes and changes nothing.
+void TextScreen::sendAttribute() {
+    if (!active_ || (attributeSent_ && sentAttribute_ == attribute_)) {
+        return;
+    }
+    send(ansi::pcAttribute(attribute_));
+    sentAttribute_ = attribute_;
+    attributeSent_ = true;
+}
+
+std::string TextScreen::encode(std::string_view cp437) {
+    const bool ascii = std::all_of(cp437.begin(), cp437.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) {
+        return std::string(cp437);
+    }
+    if (!utf8_) {
+        utf8_ = platform_.terminalIsUtf8();
+    }
+    return *utf8_ ? cp437ToUtf8(cp437) : std::string(cp437);
 }
 
 }  // namespace zavi
