@@ -60,7 +60,9 @@ void TextScreen::write(std::string_view text) {
         return;
     }
     std::string_view shown = text.substr(0, std::min(text.size(), static_cast<std::size_t>(room)));
-    send(encode(shown));
+    if (active_) {
+        send(encode(shown));
+    }
     column_ += static_cast<int>(shown.size());
 }
 
