@@ -47,9 +47,10 @@ Result<std::unique_ptr<InputFile>> openUserFile(std::string_view workDirectory, 
 // read, names no caller.
 NodeStatusRecord readNodeStatus(ByteSource& statusFile, ProgressScreen& progress);
 
-// The user record with number `userIndex` (0 or more): one read of its first
-// 134 bytes at userIndex * 315. Fields that did not arrive (a record past the
-// end of the file, cut short by it, or that cannot be read) stay empty or 0.
+// The user record with number `userIndex` (0 or more), as the host's file
+// holds it at this moment: one read of its first 134 bytes at userIndex * 315.
+// Fields that did not arrive (a record past the end of the file, cut short by
+// it, or that cannot be read) stay empty or 0.
 UserRecord readUserRecord(InputFile& userFile, std::int16_t userIndex, ProgressScreen& progress);
 
 }  // namespace zavi

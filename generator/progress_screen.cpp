@@ -34,10 +34,16 @@ void clearLeftPane(TextScreen& screen) {
     screen.clearWindow();
 }
 
+// Whether the screen is drawn at all: outside a terminal nothing of it is
+// sent, so nothing of it need be made either.
+bool drawn(const ProgressScreen& progress) {
+    return !progress.silent && progress.screen.active();
+}
+
 }  // namespace
 
 void setUpProgressScreen(ProgressScreen& progress) {
-    if (progress.silent) {
+    if (!drawn(progress)) {
         return;
     }
     TextScreen& screen = progress.screen;
@@ -67,7 +73,7 @@ void setUpProgressScreen(ProgressScreen& progress) {
 }
 
 void showStepMessage(ProgressScreen& progress, std::string_view text) {
-    if (progress.silent) {
+    if (!drawn(progress)) {
         return;
     }
     clearLeftPane(progress.screen);
@@ -76,7 +82,7 @@ void showStepMessage(ProgressScreen& progress, std::string_view text) {
 }
 
 void clearStepPane(ProgressScreen& progress) {
-    if (progress.silent) {
+    if (!drawn(progress)) {
         return;
     }
     clearLeftPane(progress.screen);
@@ -84,7 +90,7 @@ void clearStepPane(ProgressScreen& progress) {
 }
 
 void showNodeMessage(ProgressScreen& progress, int nodeNumber) {
-    if (progress.silent) {
+    if (!drawn(progress)) {
         return;
     }
     TextScreen& screen = progress.screen;
@@ -97,7 +103,7 @@ void showNodeMessage(ProgressScreen& progress, int nodeNumber) {
 }
 
 void prepareDone(ProgressScreen& progress) {
-    if (progress.silent) {
+    if (!drawn(progress)) {
         return;
     }
     TextScreen& screen = progress.screen;
@@ -108,25 +114,23 @@ void prepareDone(ProgressScreen& progress) {
 }
 
 void showDone(ProgressScreen& progress) {
-    if (progress.silent) {
+    if (!drawn(progress)) {
         return;
     }
     progress.screen.write("Done!");
     progress.screen.flush();
 }
 
+// The line ends only move the cursor below the box; without a screen they
+// would be empty lines in a log, so they too are sent only to a terminal.
 void restoreScreen(ProgressScreen& progress, int lineEnds) {
-    if (progress.silent) {
+    if (!drawn(progress)) {
         return;
     }
     TextScreen& screen = progress.screen;
     screen.resetWindow();
     screen.setNormalAttribute();
-    // The line ends only move the cursor below the box; without a screen
-    // they would be empty lines in a log.
-    if (screen.active()) {
-        screen.writeText(repeat('\n', lineEnds));
-    }
+    screen.writeText(repeat('\n', lineEnds));
     screen.flush();
 }
 
