@@ -33,8 +33,7 @@ runs=${2:-31}
 zavi=${ZAVI_PROGRAM:-$build/bin/zavi}
 make_board="$build/bin/make_board"
 run_measured="$build/bin/run_measured"
-run_on_pty="$build/bin/run_on_pty"
-for program in "$zavi" "$make_board" "$run_measured" "$run_on_pty"; do
+for program in "$zavi" "$make_board" "$run_measured"; do
     if [ ! -x "$program" ]; then
         echo "bench: $program is missing; build the project first (make build)." >&2
         exit 1
@@ -155,14 +154,15 @@ for board in "${boards[@]}"; do
 done
 
 echo "Running the large board on a pseudo-terminal ..."
-pty_output=$("$run_on_pty" --cwd "$bench/large/host" --runs 7 -- "$bench/large/bin/zavi") || {
+pty_output=$("$run_measured" --pty --cwd "$bench/large/host" --runs 7 -- \
+    "$bench/large/bin/zavi") || {
     echo "bench: zavi failed on a pseudo-terminal:" >&2
     echo "$pty_output" >&2
     exit 1
 }
 pty_time_us=$(awk '$1 == "median_wall_us" { print $2 }' <<<"$pty_output")
 pty_bytes=$(awk '$1 == "median_bytes" { print $2 }' <<<"$pty_output")
-"$run_on_pty" --cwd "$bench/large/host" --runs 1 -- "$(command -v strace)" \
+"$run_measured" --pty --cwd "$bench/large/host" --runs 1 -- "$(command -v strace)" \
     -o "$bench/pty.strace" -e trace=write -e signal=none "$bench/large/bin/zavi" >/dev/null
 pty_writes=$(grep -c '^write(1,' "$bench/pty.strace" || true)
 
