@@ -11,7 +11,6 @@
 
 #include <array>
 #include <cstdio>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -233,42 +232,35 @@ void tellOnTheConsoleOnly(const Failure& failure, const RunFacts& facts, Platfor
     writeConsoleText(progress, errorText(failure, facts));
 }
 
-// Appends one entry, and says once on the console when the log lost it.
-class Log {
-  public:
-    Log(LogPlace place, std::unique_ptr<OutputFile> file, ProgressScreen& progress)
-        : place_(std::move(place)), file_(std::move(file)), progress_(progress) {}
-
-    const LogPlace& place() const { return place_; }
-
-    void append(const std::string& header, const std::string& text) {
-        if (!appendEntry(*file_, header, text)) {
-            reportLoss();
-        }
-    }
-
-    void close() {
-        if (!file_->close()) {
-            reportLoss();
-        }
-    }
-
-  private:
-    // The log's writes are checked so that the console never sends the
-    // operator to an entry that is not there.
-    void reportLoss() {
-        if (!lossReported_) {
-            writeConsoleText(progress_, "\nCould not write to " + place_.quoted +
-                                            " file; the error entry is incomplete.\n");
-            lossReported_ = true;
-        }
-    }
-
-    LogPlace place_;
-    std::unique_ptr<OutputFile> file_;
-    ProgressScreen& progress_;
-    bool lossReported_ = false;
+// A log open for appending.
+struct OpenLog {
+    LogPlace place;
+    std::unique_ptr<OutputFile> file;
+    bool lossTold = false;  // the console knows that an entry did not reach it
 };
+
+// The log's writes are checked so that the console never sends the operator
+// to an entry that is not there; said once per log.
+void tellLoss(OpenLog& log, ProgressScreen& progress) {
+    if (!log.lossTold) {
+        writeConsoleText(progress, "\nCould not write to " + log.place.quoted +
+                                       " file; the error entry is incomplete.\n");
+        log.lossTold = true;
+    }
+}
+
+void appendTo(OpenLog& log, const std::string& header, const std::string& text,
+              ProgressScreen& progress) {
+    if (!appendEntry(*log.file, header, text)) {
+        tellLoss(log, progress);
+    }
+}
+
+void closeLog(OpenLog& log, ProgressScreen& progress) {
+    if (!log.file->close()) {
+        tellLoss(log, progress);
+    }
+}
 
 }  // namespace
 
@@ -293,10 +285,8 @@ int reportFatalError(const Failure& failure, const RunFacts& facts, RunFiles& fi
         writeConsoleText(progress, kBesideProgramNotice);
     }
 
-    std::unique_ptr<OutputFile> firstFile = openForAppending(platform, first.host);
-    std::optional<Log> log;
-    if (firstFile) {
-        log.emplace(first, std::move(firstFile), progress);
+    OpenLog log{first, openForAppending(platform, first.host)};
+    if (log.file) {
         beep(platform);
     } else {
         // The first log cannot be opened: that is error 09, logged beside the
@@ -313,9 +303,10 @@ int reportFatalError(const Failure& failure, const RunFacts& facts, RunFiles& fi
         beep(platform);
         tellFatalError(progress, kErrorLogNotOpened);
         writeConsoleText(progress, kBesideProgramNotice);
-        std::unique_ptr<OutputFile> secondFile =
+        log.place = besideProgram;
+        log.file =
             besideProgram.host.empty() ? nullptr : openForAppending(platform, besideProgram.host);
-        if (!secondFile) {
+        if (!log.file) {
             writeConsoleText(progress, "\nCannot open " + besideProgram.quoted + " file.\n");
             writeConsoleText(
                 progress,
@@ -324,17 +315,16 @@ int reportFatalError(const Failure& failure, const RunFacts& facts, RunFiles& fi
                 "contact your system operator or the author of ZAVI if you need help.\n");
             return kFatalExitCode;
         }
-        log.emplace(besideProgram, std::move(secondFile), progress);
         // Error 09 quotes the log path as the console showed it, upper-cased.
-        log->append(header, errorText(Failure{kErrorLogNotOpened, first.quoted}, facts));
+        appendTo(log, header, errorText(Failure{kErrorLogNotOpened, first.quoted}, facts),
+                 progress);
     }
 
     tellFatalError(progress, failure.state);
-    writeConsoleText(progress,
-                     "Please review " + log->place().quoted + " to determine the error.\n");
+    writeConsoleText(progress, "Please review " + log.place.quoted + " to determine the error.\n");
     platform.sleepMilliseconds(kReviewWaitMilliseconds);
-    log->append(header, errorText(failure, facts));
-    log->close();
+    appendTo(log, header, errorText(failure, facts), progress);
+    closeLog(log, progress);
     return kFatalExitCode;
 }
 
