@@ -5,10 +5,11 @@
 // values taken from a file cut short; otherwise the speed is line 5 cut to 7
 // characters, the security level is line 11 (its first 5 characters) by the
 // number rule, the suffix is E exactly when line 21 is "TRUE", and the node
-// text is line 24 (or its first 4 characters); no text holds CR or LF; a node
+// text is the first 4 characters of line 24; no text holds CR or LF; a node
 // text that could lead out of a directory or reach a terminal as a control
-// code (a "/", a "\", a byte below 0x20 or 0x7F) is refused with error 10 and
-// kept nowhere, and a plain node number of 1 to 4 digits is never refused.
+// code (a "/", a "\", a byte below 0x20 or 0x7F), or a file without line 24,
+// is refused with error 10 and kept nowhere; any other node text is taken, a
+// plain node number of 1 to 4 digits among them.
 //
 // Input: three bytes of read plan, then the file.
 #include <cstddef>
@@ -19,7 +20,6 @@
 #include "fuzz_support.h"
 #include "generator/drop_file.h"
 #include "generator/progress_screen.h"
-#include "generator/run_context.h"
 
 namespace zavi::fuzzing {
 namespace {
@@ -51,21 +51,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string file = input.rest();
     host.files = {{"SFDOORS.DAT", file}};
 
-    RunContext run;
     ProgressScreen progress(host);
-    readDropFile(run, host, progress);
+    const Result<DropInfo> read = readDropFile(host, progress);
 
     const std::vector<std::string> lines = expectedLines(file, kDropFileRules);
     auto line = [&](std::size_t number) {
         return lineOrMissing(lines, number - 1, kDropFileRules);
     };
-    const DropInfo& drop = run.drop;
-    if (run.errorState == kDropFileNotRead) {
+    if (!read && read.failure().state == kDropFileNotRead) {
         FUZZ_CHECK(canFail(host.plan, file.size()), "read error without a failing read");
         return 0;
     }
-    FUZZ_CHECK(run.errorState == kNoError || run.errorState == kNodeTextUnusable,
-               "error state " + std::to_string(run.errorState));
+    const std::string node = line(24);
+    if (!read) {
+        // A refusal keeps no value anywhere: the failure carries none.
+        FUZZ_CHECK(read.failure().state == kNodeTextUnusable,
+                   "error state " + std::to_string(read.failure().state));
+        FUZZ_CHECK(!plainNumber(node), "node number refused: " + shown(node));
+        FUZZ_CHECK(lines.size() < 24 || leadsOutOrControls(cut(node, 4)),
+                   "safe node text refused: " + shown(node));
+        return 0;
+    }
+    const DropInfo& drop = *read;
     FUZZ_CHECK(drop.speedText == cut(line(5), 7), shown(drop.speedText) + " / " + shown(line(5)));
     FUZZ_CHECK(drop.callerSecurityLevel == parseNumber(cut(line(11), 5)),
                std::to_string(drop.callerSecurityLevel) + " / " + shown(line(11)));
@@ -73,14 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string* text : {&drop.speedText, &drop.nodeText}) {
         FUZZ_CHECK(text->find_first_of("\r\n") == std::string::npos, shown(*text));
     }
-    const std::string node = line(24);
-    if (run.errorState == kNodeTextUnusable) {
-        FUZZ_CHECK(drop.nodeText.empty(), shown(drop.nodeText));
-        FUZZ_CHECK(!plainNumber(node), "node number refused: " + shown(node));
-    } else {
-        FUZZ_CHECK(drop.nodeText == node || drop.nodeText == cut(node, 4),
-                   shown(drop.nodeText) + " / " + shown(node));
-        FUZZ_CHECK(!leadsOutOrControls(drop.nodeText), shown(drop.nodeText));
-    }
+    FUZZ_CHECK(drop.nodeText == cut(node, 4), shown(drop.nodeText) + " / " + shown(node));
+    FUZZ_CHECK(!leadsOutOrControls(drop.nodeText), shown(drop.nodeText));
     return 0;
 }

@@ -20,7 +20,6 @@
 #include "fuzz_support.h"
 #include "generator/host_records.h"
 #include "generator/progress_screen.h"
-#include "generator/run_context.h"
 #include "platform/byte_source.h"
 
 namespace zavi::fuzzing {
@@ -70,9 +69,9 @@ std::string described(const UserRecord& user) {
            std::to_string(user.securityLevel) + " " + std::to_string(user.callCount);
 }
 
-void checkUser(RunContext& run, ProgressScreen& progress, const std::string& users,
+void checkUser(InputFile& userFile, ProgressScreen& progress, const std::string& users,
                const ReadPlan& plan, std::int16_t index) {
-    const UserRecord user = readUserRecord(run, progress, index);
+    const UserRecord user = readUserRecord(userFile, index, progress);
     FUZZ_CHECK(user.name.size() <= 21 && user.city.size() <= 20, described(user));
     const UserRecord expected = expectedUser(users, index);
     FUZZ_CHECK(same(user, expected) || (canFail(plan, users.size()) && same(user, UserRecord{})),
@@ -98,12 +97,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     MemoryPlatform& host = memoryPlatform();
     ProgressScreen progress(host);
-    RunContext run;
-    run.statusFile = byteSourceFor(memoryFile(status, statusPlan));
-    run.userFile = memoryFile(users, userPlan);
+    ByteSource statusFile = byteSourceFor(memoryFile(status, statusPlan));
+    std::unique_ptr<InputFile> userFile = memoryFile(users, userPlan);
 
     for (std::size_t node = 0; node < nodes; ++node) {
-        const NodeStatusRecord record = readNodeStatus(run, progress);
+        const NodeStatusRecord record = readNodeStatus(statusFile, progress);
         const std::size_t start = node * kStatusRecordSize;
         const bool whole = start + kStatusRecordSize <= status.size();
         const std::int16_t index = whole ? littleEndian16(status, start) : -1;
@@ -115,10 +113,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        std::to_string(record.userIndex) + ", the file holds " +
                        std::to_string(index));
         if (record.userIndex >= 0) {
-            checkUser(run, progress, users, userPlan, record.userIndex);
+            checkUser(*userFile, progress, users, userPlan, record.userIndex);
         }
     }
-    checkUser(run, progress, users, userPlan, extraIndex);
-    checkUser(run, progress, users, userPlan, otherIndex);
+    checkUser(*userFile, progress, users, userPlan, extraIndex);
+    checkUser(*userFile, progress, users, userPlan, otherIndex);
     return 0;
 }

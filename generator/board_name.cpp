@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "generator/run_context.h"
 #include "platform/cp437.h"
 #include "platform/locale_text.h"
 
@@ -33,18 +32,17 @@ std::optional<std::string> boardNameFromUtf8(std::string_view utf8) {
     return name;
 }
 
-void takeBoardName(RunContext& run, Platform& platform) {
+Result<std::string> takeBoardName(std::string_view builtIn, Platform& platform) {
     std::optional<std::string> value = platform.environment(kBoardNameVariable);
     if (!value || value->empty()) {
-        return;
+        return std::string(builtIn);
     }
     std::optional<std::string> utf8 = localeTextToUtf8(*value);
     std::optional<std::string> name = utf8 ? boardNameFromUtf8(*utf8) : std::nullopt;
     if (!name) {
-        run.errorState = kBoardNameUnusable;
-        return;
+        return Failure{kBoardNameUnusable, std::string()};
     }
-    run.boardName = *name;
+    return *name;
 }
 
 }  // namespace zavi

@@ -8,11 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "generator/run_status.h"
 #include "platform/platform.h"
 
 namespace zavi {
-
-struct RunContext;
 
 inline constexpr std::string_view kBoardNameVariable = "ZAVI_BOARD_NAME";
 inline constexpr std::size_t kBoardNameCharacterLimit = 30;
@@ -22,9 +21,9 @@ inline constexpr std::size_t kBoardNameCharacterLimit = 30;
 // or has more than 30 characters.
 std::optional<std::string> boardNameFromUtf8(std::string_view utf8);
 
-// When ZAVI_BOARD_NAME is set and not empty, its value, in the locale's
-// character set, becomes run.boardName, or sets kBoardNameUnusable when it
-// does not fit. Unset or empty, run.boardName stays the built-in name.
-void takeBoardName(RunContext& run, Platform& platform);
+// The board name of this run: the value of ZAVI_BOARD_NAME, in the locale's
+// character set, when it is set and not empty, or a kBoardNameUnusable
+// failure when that value does not fit; `builtIn` when it is unset or empty.
+Result<std::string> takeBoardName(std::string_view builtIn, Platform& platform);
 
 }  // namespace zavi

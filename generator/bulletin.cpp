@@ -3,9 +3,10 @@
 #include <string>
 
 #include "common/text.h"
+#include "common/version.h"
 #include "generator/progress_screen.h"
-#include "generator/run_context.h"
-#include "generator/version.h"
+#include "platform/ansi.h"
+#include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/host_path.h"
 
@@ -21,39 +22,32 @@ constexpr std::int16_t kPageLines = 24;
 constexpr char kClearCode = '\x0C';
 constexpr char kHeaderCode = '\x03';
 constexpr char kPauseCode = '\x10';
-constexpr char kDoubleRuleCharacter = '\xCD';  // ═
-constexpr char kSingleRuleCharacter = '\xC4';  // ─
-constexpr char kTitleMark = '\xF0';            // ≡
-constexpr char kVersionMark = '\xFE';          // ■
-
-std::string colourSequence(std::string_view code) {
-    return "\033[" + std::string(code) + "m";
-}
 
 // A rule of 79 characters with its line end, and its colour form in the
 // rules colour.
-void writeRule(RunContext& run, char character) {
+void writeRule(BulletinWriter& bulletin, const ColourSet& colours, char character) {
     const std::string rule = std::string(kRuleWidth, character) + "\r\n";
-    writeElement(run.bulletin, rule, colourSequence(run.config.colours[kRulesColour]) + rule);
+    writeElement(bulletin, rule, ansi::sgr(colours[kRulesColour]) + rule);
 }
 
 }  // namespace
 
-void openBulletin(RunContext& run, Platform& platform) {
-    const std::string base = run.config.displayDirectory + "\\SFNOD" + run.drop.nodeText;
-    run.plainBulletinPath = base + ".BBS";
-    run.bulletin.plain = createForWriting(platform, hostPath(platform, run.plainBulletinPath));
-    if (!run.bulletin.plain) {
-        run.errorState = kPlainBulletinNotCreated;
-        return;
+Result<BulletinWriter> openBulletin(std::string_view displayDirectory, std::string_view nodeText,
+                                    Platform& platform) {
+    const std::string base = std::string(displayDirectory) + "\\SFNOD" + std::string(nodeText);
+    BulletinWriter bulletin;
+    bulletin.plainPath = base + ".BBS";
+    bulletin.plain = createForWriting(platform, hostPath(platform, bulletin.plainPath));
+    if (!bulletin.plain) {
+        return Failure{kPlainBulletinNotCreated, bulletin.plainPath};
     }
-    run.colourBulletinPath = base + ".CLR";
-    run.bulletin.colour = createForWriting(platform, hostPath(platform, run.colourBulletinPath));
-    if (!run.bulletin.colour) {
-        run.errorState = kColourBulletinNotCreated;
-        return;
+    bulletin.colourPath = base + ".CLR";
+    bulletin.colour = createForWriting(platform, hostPath(platform, bulletin.colourPath));
+    if (!bulletin.colour) {
+        return Failure{kColourBulletinNotCreated, bulletin.colourPath};
     }
-    run.bulletin.pageLineCount = kFirstPageLineCount;
+    bulletin.pageLineCount = kFirstPageLineCount;
+    return bulletin;
 }
 
 void writeElement(BulletinWriter& bulletin, std::string_view plain, std::string_view colour) {
@@ -66,34 +60,34 @@ void writeElement(BulletinWriter& bulletin, std::string_view plain, std::string_
     }
 }
 
-void writeHeader(RunContext& run, ProgressScreen& progress) {
-    const ColourSet& colours = run.config.colours;
+void writeHeader(BulletinWriter& bulletin, std::string_view boardName, const Configuration& config,
+                 ProgressScreen& progress) {
+    const ColourSet& colours = config.colours;
 
     showStepMessage(progress, "Checking for Clear flag.");
-    if (run.config.clearsDisplay()) {
-        writeElement(run.bulletin, std::string(1, kClearCode), std::string(1, kClearCode));
+    if (config.clearsDisplay()) {
+        writeElement(bulletin, std::string(1, kClearCode), std::string(1, kClearCode));
     }
 
     showStepMessage(progress, "Writing display header.");
     // The header holds a name of up to 30 characters; that keeps the indent at
     // 12 or more and the colour form's cursor-forward count positive.
-    const std::string name(leftPart(run.boardName, kBoardNameLimit));
+    const std::string name(leftPart(boardName, kBoardNameLimit));
     const int indent = (54 - static_cast<int>(name.size())) / 2;
-    const std::string title = std::string(1, kTitleMark) + " Who is logged on " + name + " now? " +
-                              std::string(1, kTitleMark) + "\r\n";
-    writeElement(run.bulletin, std::string(1, kHeaderCode) + std::string(indent, ' ') + title,
-                 std::string(1, kHeaderCode) + "\033[" + std::to_string(indent - 1) + "C" +
-                     colourSequence(colours[kTitleColour]) + " " + title);
-    writeRule(run, kDoubleRuleCharacter);
+    const std::string title =
+        glyph::kTripleBar + (" Who is logged on " + name + " now? ") + glyph::kTripleBar + "\r\n";
+    writeElement(bulletin, std::string(1, kHeaderCode) + std::string(indent, ' ') + title,
+                 std::string(1, kHeaderCode) + ansi::cursorForward(indent - 1) +
+                     ansi::sgr(colours[kTitleColour]) + " " + title);
+    writeRule(bulletin, colours, glyph::kDoubleHorizontal);
 
     showStepMessage(progress, "Checking Sec or Times.");
     const std::string titles =
-        run.config.showsSecurityLevel()
+        config.showsSecurityLevel()
             ? "Caller                From                 Is                 Node  Bps   Sec\r\n"
             : "Caller                From                 Is                 Node  Bps Calls\r\n";
-    writeElement(run.bulletin, " " + titles,
-                 " " + colourSequence(colours[kColumnTitlesColour]) + titles);
-    writeRule(run, kSingleRuleCharacter);
+    writeElement(bulletin, " " + titles, " " + ansi::sgr(colours[kColumnTitlesColour]) + titles);
+    writeRule(bulletin, colours, glyph::kHorizontal);
 }
 
 void beginRow(BulletinWriter& bulletin) {
@@ -107,37 +101,36 @@ void endRow(BulletinWriter& bulletin) {
     ++bulletin.pageLineCount;
 }
 
-void writeFooter(RunContext& run, ProgressScreen& progress) {
+void writeFooter(BulletinWriter& bulletin, const Configuration& config, ProgressScreen& progress) {
     showStepMessage(progress, "Writing bottom of display.");
-    writeRule(run, kDoubleRuleCharacter);
+    writeRule(bulletin, config.colours, glyph::kDoubleHorizontal);
 
-    const std::string mark(1, kVersionMark);
-    const std::string version = kVersionText;
-    writeElement(run.bulletin, "-=" + mark + " ZAVI " + version + " " + mark + "=-\r\n",
-                 "\033[0m-=" + mark + " \033[1;37mZAVI \033[0m" + version + " " + mark + "=-\r\n");
+    // The program name in bright white, the rest in the terminal's own colours.
+    const std::string mark(1, glyph::kBlackSquare);
+    const std::string version = generatorVersionText();
+    writeElement(bulletin, "-=" + mark + " ZAVI " + version + " " + mark + "=-\r\n",
+                 std::string(ansi::kReset) + "-=" + mark + " " + ansi::sgr(ansi::kBrightWhiteCode) +
+                     "ZAVI " + std::string(ansi::kReset) + version + " " + mark + "=-\r\n");
 
     showStepMessage(progress, "Checking for Pause flag.");
-    if (run.config.pausesAtEnd()) {
+    if (config.pausesAtEnd()) {
         const std::string pause = std::string(1, kPauseCode) + "\r\n";
-        writeElement(run.bulletin, pause, pause);
+        writeElement(bulletin, pause, pause);
     }
 }
 
-void closeBulletin(RunContext& run) {
-    // Both are closed whatever the first one reports; the first that lost
-    // bytes is the one named.
-    const bool plainWritten = !run.bulletin.plain || run.bulletin.plain->close();
-    const bool colourWritten = !run.bulletin.colour || run.bulletin.colour->close();
-    run.bulletin.plain.reset();
-    run.bulletin.colour.reset();
+Status closeBulletin(BulletinWriter& bulletin) {
+    const bool plainWritten = !bulletin.plain || bulletin.plain->close();
+    const bool colourWritten = !bulletin.colour || bulletin.colour->close();
+    bulletin.plain.reset();
+    bulletin.colour.reset();
     if (!plainWritten) {
-        run.failedBulletinPath = run.plainBulletinPath;
-    } else if (!colourWritten) {
-        run.failedBulletinPath = run.colourBulletinPath;
+        return Failure{kBulletinNotWritten, bulletin.plainPath};
     }
-    if (!plainWritten || !colourWritten) {
-        run.errorState = kBulletinNotWritten;
+    if (!colourWritten) {
+        return Failure{kBulletinNotWritten, bulletin.colourPath};
     }
+    return Status();
 }
 
 }  // namespace zavi

@@ -7,26 +7,37 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
+#include "common/config.h"
+#include "generator/run_status.h"
 #include "platform/platform.h"
 
 namespace zavi {
 
-struct RunContext;
 struct ProgressScreen;
 
 struct BulletinWriter {
     std::unique_ptr<OutputFile> plain;
     std::unique_ptr<OutputFile> colour;
     std::int16_t pageLineCount = 5;
+    // The paths the two were created under, which closeBulletin names when
+    // one of them lost bytes.
+    std::string plainPath;
+    std::string colourPath;
 };
 
-// Creates both bulletins. Sets kPlainBulletinNotCreated or kColourBulletinNotCreated.
-void openBulletin(RunContext& run, Platform& platform);
+// Creates SFNOD<nodeText>.BBS, then SFNOD<nodeText>.CLR, in the display
+// directory. Fails with kPlainBulletinNotCreated (the colour one is not
+// tried) or kColourBulletinNotCreated (the plain one stays created, empty).
+Result<BulletinWriter> openBulletin(std::string_view displayDirectory, std::string_view nodeText,
+                                    Platform& platform);
 
-// Writes everything above the first node row.
-void writeHeader(RunContext& run, ProgressScreen& progress);
+// Writes everything above the first node row: the clear code, the header line
+// with `boardName`, the rules and the column titles.
+void writeHeader(BulletinWriter& bulletin, std::string_view boardName, const Configuration& config,
+                 ProgressScreen& progress);
 
 // Before every node row: the pause code 0x10 when a page is full.
 void beginRow(BulletinWriter& bulletin);
@@ -38,10 +49,10 @@ void endRow(BulletinWriter& bulletin);
 void writeElement(BulletinWriter& bulletin, std::string_view plain, std::string_view colour);
 
 // Writes everything below the last node row.
-void writeFooter(RunContext& run, ProgressScreen& progress);
+void writeFooter(BulletinWriter& bulletin, const Configuration& config, ProgressScreen& progress);
 
-// Closes both bulletins. Sets kBulletinNotWritten (naming the file in
-// run.failedBulletinPath) when either could not be written whole.
-void closeBulletin(RunContext& run);
+// Closes both bulletins, whatever the first one reports. Fails with
+// kBulletinNotWritten, naming the first that could not be written whole.
+Status closeBulletin(BulletinWriter& bulletin);
 
 }  // namespace zavi

@@ -1,12 +1,8 @@
 #include "generator/drop_file.h"
 
-#include <string_view>
-
 #include "common/config.h"
-#include "common/line_reader.h"
 #include "common/text.h"
 #include "generator/progress_screen.h"
-#include "generator/run_context.h"
 #include "platform/dos_files.h"
 #include "platform/host_path.h"
 
@@ -22,18 +18,13 @@ constexpr int kTrueFlagLine = 21;
 constexpr int kNodeLine = 24;
 constexpr std::size_t kSecurityLevelLimit = 5;
 
-// True when the node text can stand inside a file name in the work and the
-// display directory without leading out of it: 1 to 4 characters, none of
-// them a path separator, a drive colon, a blank, a control byte or another
-// character no DOS file name may hold, and not "." or "..".
+// The node text goes into file names between a prefix and an extension
+// (ZAVI1.DAT, SFNOD1.BBS), so only what could lead out of the directory or
+// reach the terminal of an error report is unsafe there.
 bool isUsableNodeText(std::string_view text) {
-    if (text.empty() || text.size() > kNodeTextLimit || text == "." || text == "..") {
-        return false;
-    }
-    constexpr std::string_view kForbidden = "/\\:\"*+,;<=>?[]| ";
     for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F || kForbidden.find(c) != std::string_view::npos) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '/' || c == '\\' || byte < 0x20 || byte == 0x7F) {
             return false;
         }
     }
@@ -46,74 +37,77 @@ std::string speedFileName(std::string_view node) {
 
 }  // namespace
 
-void readDropFile(RunContext& run, Platform& platform, ProgressScreen& progress) {
+Result<DropInfo> readDropFile(Platform& platform, ProgressScreen& progress) {
     showStepMessage(progress, "Opening SFDOORS.DAT file.");
     // In the current directory: the name is handed to the system as it is.
     std::unique_ptr<InputFile> file = openForReading(platform, kDropFileName);
     if (!file) {
-        run.errorState = kDropFileNotOpened;
-        return;
+        return Failure{kDropFileNotOpened, std::string(kDropFileName)};
     }
     showStepMessage(progress, "Reading SFDOORS.DAT file.");
-
     LineReader lines = lineReaderFor(std::move(file), kDropFileLines);
-    std::string nodeText;
+    return readDropInfo(lines);
+}
+
+Result<DropInfo> readDropInfo(LineReader& lines) {
+    DropInfo drop;
+    Line nodeLine{LineStatus::kEnded, std::string()};
     for (int number = 1; number <= kDropFileLineCount; ++number) {
-        std::string line = nextLine(lines);
+        Line line = readLine(lines);
         switch (number) {
             case kSpeedLine:
-                run.drop.speedText = std::string(leftPart(line, kSpeedTextLimit));
+                drop.speedText = std::string(leftPart(line.text, kSpeedTextLimit));
                 break;
             case kSecurityLevelLine:
-                run.drop.callerSecurityLevel = parseNumber(leftPart(line, kSecurityLevelLimit));
+                drop.callerSecurityLevel = parseNumber(leftPart(line.text, kSecurityLevelLimit));
                 break;
             case kTrueFlagLine:
-                run.drop.speedSuffix = line == "TRUE" ? 'E' : ' ';
+                drop.speedSuffix = line.text == "TRUE" ? 'E' : ' ';
                 break;
             case kNodeLine:
-                nodeText = line;
+                nodeLine = std::move(line);
                 break;
             default:
                 break;
         }
     }
     if (lines.failed) {
-        run.errorState = kDropFileNotRead;
-        return;
+        return Failure{kDropFileNotRead, std::string(kDropFileName)};
     }
-    if (!isUsableNodeText(nodeText)) {
-        // The text is not kept: nothing downstream may build a name from it.
-        run.drop.nodeText.clear();
-        run.errorState = kNodeTextUnusable;
-        return;
+    // A file without line 24 is not the host's whole drop file: it names no
+    // node, and an empty text in its place would name files nobody shows.
+    const std::string nodeText(leftPart(nodeLine.text, kNodeTextLimit));
+    if (nodeLine.status != LineStatus::kLine || !isUsableNodeText(nodeText)) {
+        return Failure{kNodeTextUnusable, std::string(kDropFileName)};
     }
-    run.drop.nodeText = nodeText;
+    drop.nodeText = nodeText;
+    return drop;
 }
 
-void writeSpeedFile(RunContext& run, Platform& platform, ProgressScreen& progress) {
-    const std::string name = speedFileName(run.drop.nodeText);
-    run.speedFilePath = run.config.workDirectory + "\\" + name;
+Status writeSpeedFile(std::string_view workDirectory, const DropInfo& drop, Platform& platform,
+                      ProgressScreen& progress) {
+    const std::string name = speedFileName(drop.nodeText);
+    const std::string path = std::string(workDirectory) + "\\" + name;
     showStepMessage(progress, "Creating " + name + " file.");
-    std::unique_ptr<OutputFile> file =
-        createForWriting(platform, hostPath(platform, run.speedFilePath));
+    std::unique_ptr<OutputFile> file = createForWriting(platform, hostPath(platform, path));
     if (!file) {
-        run.errorState = kSpeedFileNotCreated;
-        return;
+        return Failure{kSpeedFileNotCreated, path};
     }
-    const std::string speed = run.drop.speedText == "0" ? "Local" : run.drop.speedText;
-    file->write(speed + run.drop.speedSuffix + "\r\n");
+    const std::string speed = drop.speedText == "0" ? "Local" : drop.speedText;
+    file->write(speed + drop.speedSuffix + "\r\n");
     showStepMessage(progress, "Writing " + name + " file.");
     // A write that failed stays failed, so the close tells about the line too.
     if (!file->close()) {
-        run.errorState = kSpeedFileNotCreated;
+        return Failure{kSpeedFileNotCreated, path};
     }
+    return Status();
 }
 
-std::string readSpeedText(const std::string& workDirectory, int nodeNumber, Platform& platform,
+std::string readSpeedText(std::string_view workDirectory, int nodeNumber, Platform& platform,
                           ProgressScreen& progress) {
-    const std::string number = std::to_string(nodeNumber);
-    const std::string path = workDirectory + "\\" + speedFileName(number);
-    showStepMessage(progress, "Reading " + speedFileName(number) + ".");
+    const std::string name = speedFileName(std::to_string(nodeNumber));
+    const std::string path = std::string(workDirectory) + "\\" + name;
+    showStepMessage(progress, "Reading " + name + ".");
     std::unique_ptr<InputFile> file = openForReading(platform, hostPath(platform, path));
     if (!file) {
         writeConsoleText(progress, "\n\n\nCannot open " + upperCase(path) + " file.\n");

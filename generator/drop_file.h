@@ -9,12 +9,14 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "common/line_reader.h"
+#include "generator/run_status.h"
 #include "platform/platform.h"
 
 namespace zavi {
 
-struct RunContext;
 struct ProgressScreen;
 
 inline constexpr std::size_t kNodeTextLimit = 4;
@@ -27,24 +29,30 @@ struct DropInfo {
     char speedSuffix = ' ';                // 'E' when line 21 is exactly "TRUE"
 };
 
-// Reads SFDOORS.DAT from the current directory into run.drop. Lines the file
-// lacks read as empty; a line is taken up to 254 characters, the rest of a
-// longer one is skipped; the speed is cut to 7 characters and the security
-// level line to 5 before the number rule. Sets kDropFileNotOpened when the file
-// cannot be opened, kDropFileNotRead when a read of it fails, kNodeTextUnusable (leaving nodeText
-// empty) when the node text is empty, longer than 4 characters, "." or "..", or holds a byte no DOS
-// file name may hold (separators, drive colon and blank among them).
-void readDropFile(RunContext& run, Platform& platform, ProgressScreen& progress);
+// Reads SFDOORS.DAT from the current directory. Fails with kDropFileNotOpened
+// when the file cannot be opened; otherwise as readDropInfo.
+Result<DropInfo> readDropFile(Platform& platform, ProgressScreen& progress);
+
+// The drop file's first 24 lines, read by kDropFileLines (a line is taken up
+// to 254 characters, the rest of a longer one is skipped). The speed is cut
+// to 7 characters, the security level line to 5 before the number rule, the
+// node text to 4. Fails with kDropFileNotRead when a read fails, and with
+// kNodeTextUnusable when the file has no line 24 or its node text holds what
+// would lead a file name out of its directory or reach a terminal: "/", "\",
+// a byte below 0x20 or 0x7F. Any other text, an empty one included, names
+// the files as it stands.
+Result<DropInfo> readDropInfo(LineReader& lines);
 
 // Writes the caller's speed into ZAVI<nodeText>.DAT in the work directory.
-// Sets kSpeedFileNotCreated when it cannot be created or written.
-void writeSpeedFile(RunContext& run, Platform& platform, ProgressScreen& progress);
+// Fails with kSpeedFileNotCreated when it cannot be created or written.
+Status writeSpeedFile(std::string_view workDirectory, const DropInfo& drop, Platform& platform,
+                      ProgressScreen& progress);
 
 // The speed text recorded for node `nodeNumber`: the first line of its speed
 // file, at most 7 characters (a single blank for an empty line or file), or an
 // empty text (with two lines on standard output) when the file cannot be
 // opened or read.
-std::string readSpeedText(const std::string& workDirectory, int nodeNumber, Platform& platform,
+std::string readSpeedText(std::string_view workDirectory, int nodeNumber, Platform& platform,
                           ProgressScreen& progress);
 
 }  // namespace zavi

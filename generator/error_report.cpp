@@ -16,9 +16,9 @@
 
 #include "common/config.h"
 #include "common/text.h"
+#include "common/version.h"
 #include "generator/progress_screen.h"
-#include "generator/run_context.h"
-#include "generator/version.h"
+#include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/host_path.h"
 
@@ -27,8 +27,6 @@ namespace zavi {
 namespace {
 
 constexpr int kSeparatorLength = 79;
-constexpr char kSeparatorByte = static_cast<char>(0xC4);
-constexpr char kHeaderMark = static_cast<char>(0xFE);
 constexpr int kLineEndsAfterRestore = 7;
 constexpr int kReviewWaitMilliseconds = 3000;
 constexpr std::string_view kContinuation = "           ";
@@ -61,72 +59,68 @@ std::string timeStamp(const LocalTime& time) {
     return buffer.data();
 }
 
-// The header names the node only when the drop file was read and its node
-// text was found fit to be shown.
-bool headerNamesNode(int state) {
-    return state >= kArgumentsGiven && state != kNodeTextUnusable && state != kConfigNotRead &&
-           state != kDropFileNotRead;
-}
-
-// Only once the configuration has been read is the work directory known.
-bool logsBesideProgram(int state) {
-    return state < kDropFileNotOpened || state == kConfigNotRead;
-}
-
 // The log's path as the texts quote it (upper-cased) and as the system takes it.
 struct LogPlace {
     std::string quoted;
     std::string host;
 };
 
-LogPlace workDirectoryLog(const RunContext& run, Platform& platform) {
-    const std::string path = run.config.workDirectory + "\\ZAVI.ERR";
+LogPlace workDirectoryLog(std::string_view workDirectory, Platform& platform) {
+    const std::string path = std::string(workDirectory) + "\\ZAVI.ERR";
     return LogPlace{upperCase(path), hostPath(platform, path)};
 }
 
-LogPlace besideProgramLog(const RunContext& run) {
-    const std::string path = siblingPath(run.programPath, "ERR");
+LogPlace besideProgramLog(std::string_view programPath) {
+    const std::string path = siblingPath(programPath, "ERR");
     return LogPlace{upperCase(shownPath(path)), path};
 }
 
-std::string entryHeader(const RunContext& run, int headerState, const std::string& stamp) {
+// The work directory as the texts quote it: empty while it is not known.
+std::string quotedWorkDirectory(const RunFacts& facts) {
+    return facts.config ? upperCase(facts.config->workDirectory) : std::string();
+}
+
+std::string quotedDisplayDirectory(const RunFacts& facts) {
+    return facts.config ? upperCase(facts.config->displayDirectory) : std::string();
+}
+
+std::string entryHeader(const RunFacts& facts, const std::string& stamp) {
     std::string header = stamp;
     header += ' ';
-    header += kHeaderMark;
+    header += glyph::kBlackSquare;
     header += " ZAVI !FATAL! ERROR occurred on Node";
-    header += headerNamesNode(headerState) ? run.drop.nodeText + "!" : std::string("?!");
+    header += facts.nodeText ? std::string(*facts.nodeText) + "!" : std::string("?!");
     header += '\n';
     return header;
 }
 
-std::string workDirectoryLines(const RunContext& run) {
-    return std::string(kContinuation) + "Please make sure that \"" +
-           upperCase(run.config.workDirectory) + "\" is the correct\n" +
-           std::string(kContinuation) + "path to your SPITFIRE work directory.\n";
+std::string workDirectoryLines(const RunFacts& facts) {
+    return std::string(kContinuation) + "Please make sure that \"" + quotedWorkDirectory(facts) +
+           "\" is the correct\n" + std::string(kContinuation) +
+           "path to your SPITFIRE work directory.\n";
 }
 
-std::string displayDirectoryLines(const RunContext& run) {
-    return std::string(kContinuation) + "Please make sure that \"" +
-           upperCase(run.config.displayDirectory) + "\" is the correct\n" +
-           std::string(kContinuation) + "path to your SPITFIRE display directory.\n";
+std::string displayDirectoryLines(const RunFacts& facts) {
+    return std::string(kContinuation) + "Please make sure that \"" + quotedDisplayDirectory(facts) +
+           "\" is the correct\n" + std::string(kContinuation) +
+           "path to your SPITFIRE display directory.\n";
 }
 
-// The error text of `state`, each line ending in "\n". `failedLogPath`, as
-// texts quote it, is quoted by error 09 only.
-std::string errorText(const RunContext& run, int state, const std::string& failedLogPath) {
+// The error text of `failure`, each line ending in "\n".
+std::string errorText(const Failure& failure, const RunFacts& facts) {
     const std::string indent(kContinuation);
-    switch (state) {
+    const std::string path = upperCase(failure.path);
+    switch (failure.state) {
         case kConfigNotOpened:
-            if (run.programPath.empty()) {
+            if (facts.programPath.empty()) {
                 return "Error 01 = The system did not tell where ZAVI.EXE lies, so ZAVI.CFG,\n" +
                        indent + "which must lie beside it, cannot be found.  On Linux the\n" +
                        indent + "program's path is read from /proc/self/exe: make sure that\n" +
                        indent + "/proc is mounted where ZAVI runs.\n";
             }
-            return "Error 01 = Could not open " + upperCase(shownPath(run.configPath)) +
-                   ".  Please make sure that\n" + indent +
+            return "Error 01 = Could not open " + path + ".  Please make sure that\n" + indent +
                    "ZAVI.CFG is located in the same directory as ZAVI.EXE.\n" + indent +
-                   "ZAVI.EXE being run from: " + shownPath(run.programPath) + ".\n" + indent +
+                   "ZAVI.EXE being run from: " + shownPath(facts.programPath) + ".\n" + indent +
                    "If you have not created ZAVI.CFG, please refer to ZAVI.DOC for\n" + indent +
                    "information on how to create and set up this file.\n";
         case kDropFileNotOpened:
@@ -135,42 +129,39 @@ std::string errorText(const RunContext& run, int state, const std::string& faile
                    indent + "your DOS path, you still must be in the SPITFIRE directory when\n" +
                    indent + "you run ZAVI so the SFDOORS.DAT file can be found.\n";
         case kArgumentsGiven:
-            return std::string("Error 03 = Arguments passed on command line.  ZAVI ") +
-                   kVersionText + " uses the ZAVI.CFG\n" + indent +
+            return "Error 03 = Arguments passed on command line.  ZAVI " + generatorVersionText() +
+                   " uses the ZAVI.CFG\n" + indent +
                    "file.  ZAVI.CFG must reside in the same directory as ZAVI.EXE.\n" + indent +
                    "Please refer to ZAVI.DOC for further information.\n";
         case kSpeedFileNotCreated:
-            return "Error 04 = Could not create " + upperCase(run.speedFilePath) + ".\n" +
-                   workDirectoryLines(run);
+            return "Error 04 = Could not create " + path + ".\n" + workDirectoryLines(facts);
         case kStatusFileNotOpened:
-            return "Error 05 = After 7 retries, could not open the " +
-                   upperCase(run.statusFilePath) + " file.\n" + workDirectoryLines(run);
+            return "Error 05 = After 7 retries, could not open the " + path + " file.\n" +
+                   workDirectoryLines(facts);
         case kUserFileNotOpened:
-            return "Error 06 = Could not open the " + upperCase(run.userFilePath) + " file.\n" +
-                   workDirectoryLines(run);
+            return "Error 06 = Could not open the " + path + " file.\n" + workDirectoryLines(facts);
         case kPlainBulletinNotCreated:
-            return "Error 07 = Could not create the " + upperCase(run.plainBulletinPath) +
-                   " display.\n" + displayDirectoryLines(run);
+            return "Error 07 = Could not create the " + path + " display.\n" +
+                   displayDirectoryLines(facts);
         case kColourBulletinNotCreated:
-            return "Error 08 = Could not create the " + upperCase(run.colourBulletinPath) +
-                   " display.\n" + displayDirectoryLines(run);
+            return "Error 08 = Could not create the " + path + " display.\n" +
+                   displayDirectoryLines(facts);
         case kErrorLogNotOpened:
-            return "Error 09 = Could not open " + failedLogPath + " error file.\n" + indent +
+            return "Error 09 = Could not open " + path + " error file.\n" + indent +
                    "Check this path and see if your ZAVI.CFG\n" + indent +
-                   "is incorrect.  Make sure \"" + upperCase(run.config.workDirectory) +
-                   "\" is the\n" + indent + "correct path to your SPITFIRE work directory.\n" +
-                   indent + "The original error will now be logged in the next entry.\n";
+                   "is incorrect.  Make sure \"" + quotedWorkDirectory(facts) + "\" is the\n" +
+                   indent + "correct path to your SPITFIRE work directory.\n" + indent +
+                   "The original error will now be logged in the next entry.\n";
         case kNodeTextUnusable:
             return "Error 10 = SFDOORS.DAT names a node that cannot be part of a file name.\n" +
                    indent + "Line 24 of SFDOORS.DAT must hold the node number, such as 1.\n";
         case kBulletinNotWritten:
-            return "Error 11 = Could not write the " + upperCase(run.failedBulletinPath) +
-                   " display.\n" + displayDirectoryLines(run);
+            return "Error 11 = Could not write the " + path + " display.\n" +
+                   displayDirectoryLines(facts);
         case kConfigNotRead:
-            return "Error 12 = Could not read " + upperCase(shownPath(run.configPath)) +
-                   ".  It was opened, but reading\n" + indent +
-                   "it failed.  Please make sure that the disk that holds ZAVI.CFG\n" + indent +
-                   "can be read.\n";
+            return "Error 12 = Could not read " + path + ".  It was opened, but reading\n" +
+                   indent + "it failed.  Please make sure that the disk that holds ZAVI.CFG\n" +
+                   indent + "can be read.\n";
         case kDropFileNotRead:
             return "Error 13 = Could not read SFDOORS.DAT.  It was found, but reading it\n" +
                    indent + "failed.  Please make sure that the disk of your SPITFIRE\n" + indent +
@@ -179,9 +170,8 @@ std::string errorText(const RunContext& run, int state, const std::string& faile
             return "Error 14 = ZAVI_BOARD_NAME does not fit the bulletin header.  It must be\n" +
                    indent + "at most 30 characters, each one of code page 437 and none a\n" +
                    indent + "control character, in the character set of the locale.\n";
-        default:
-            return "-!- Error ?? = Unknown error occurred -!-\n";
     }
+    return "-!- Error ?? = Unknown error occurred -!-\n";
 }
 
 // Text with "\n" line ends made CR LF, as the log holds them.
@@ -201,7 +191,7 @@ std::string withFileLineEnds(std::string_view text) {
 // copies on other nodes never interleave with it. False when it did not
 // reach the file.
 bool appendEntry(OutputFile& log, const std::string& header, const std::string& text) {
-    std::string entry(kSeparatorLength, kSeparatorByte);
+    std::string entry(kSeparatorLength, glyph::kHorizontal);
     entry += "\r\n";
     entry += withFileLineEnds(header);
     entry += withFileLineEnds(text);
@@ -212,18 +202,18 @@ bool appendEntry(OutputFile& log, const std::string& header, const std::string& 
 // Closes every file of the run: the bulletins first, then the configuration,
 // the user and the node status file. A failure here is not reported: the
 // run has already failed and its bulletins are not complete anyway.
-void closeRunFiles(RunContext& run) {
-    if (run.bulletin.plain) {
-        run.bulletin.plain->close();
-        run.bulletin.plain.reset();
+void closeRunFiles(RunFiles& files) {
+    if (files.bulletin.plain) {
+        files.bulletin.plain->close();
+        files.bulletin.plain.reset();
     }
-    if (run.bulletin.colour) {
-        run.bulletin.colour->close();
-        run.bulletin.colour.reset();
+    if (files.bulletin.colour) {
+        files.bulletin.colour->close();
+        files.bulletin.colour.reset();
     }
-    run.configFile = LineReader{};
-    run.userFile.reset();
-    run.statusFile = ByteSource{};
+    files.configFile = ConfigFile{};
+    files.userFile.reset();
+    files.statusFile = ByteSource{};
 }
 
 void beep(Platform& platform) {
@@ -231,101 +221,114 @@ void beep(Platform& platform) {
     platform.tone(25, 800);
 }
 
+void tellFatalError(ProgressScreen& progress, int state) {
+    writeConsoleText(progress, "\nZAVI !FATAL! ERROR " + twoDigits(state) + ".\n");
+}
+
 // Without the program's own path there is no place for a log: the console
 // says so and shows the entry's text instead.
-void tellOnTheConsoleOnly(const RunContext& run, Platform& platform, ProgressScreen& progress) {
+void tellOnTheConsoleOnly(const Failure& failure, const RunFacts& facts, Platform& platform,
+                          ProgressScreen& progress) {
     writeConsoleText(progress,
                      "\nZAVI.ERR cannot be written: the directory of ZAVI.EXE is unknown.\n");
     beep(platform);
-    writeConsoleText(progress, "\nZAVI !FATAL! ERROR " + twoDigits(run.errorState) + ".\n");
-    writeConsoleText(progress, errorText(run, run.errorState, std::string()));
+    tellFatalError(progress, failure.state);
+    writeConsoleText(progress, errorText(failure, facts));
+}
+
+// A log open for appending.
+struct OpenLog {
+    LogPlace place;
+    std::unique_ptr<OutputFile> file;
+    bool lossTold = false;  // the console knows that an entry did not reach it
+};
+
+// The log's writes are checked so that the console never sends the operator
+// to an entry that is not there; said once per log.
+void tellLoss(OpenLog& log, ProgressScreen& progress) {
+    if (!log.lossTold) {
+        writeConsoleText(progress, "\nCould not write to " + log.place.quoted +
+                                       " file; the error entry is incomplete.\n");
+        log.lossTold = true;
+    }
+}
+
+void appendTo(OpenLog& log, const std::string& header, const std::string& text,
+              ProgressScreen& progress) {
+    if (!appendEntry(*log.file, header, text)) {
+        tellLoss(log, progress);
+    }
+}
+
+void closeLog(OpenLog& log, ProgressScreen& progress) {
+    if (!log.file->close()) {
+        tellLoss(log, progress);
+    }
 }
 
 }  // namespace
 
-int reportFatalError(RunContext& run, Platform& platform, ProgressScreen& progress) {
+int reportFatalError(const Failure& failure, const RunFacts& facts, RunFiles& files,
+                     Platform& platform, ProgressScreen& progress) {
     showStepMessage(progress, "ZAVI ERROR PROCESSING!");
-    closeRunFiles(run);
+    closeRunFiles(files);
     restoreScreen(progress, kLineEndsAfterRestore);
     const std::string stamp = timeStamp(platform.localTime());
-    const LogPlace besideProgram = besideProgramLog(run);
+    const std::string header = entryHeader(facts, stamp);
+    const LogPlace besideProgram = besideProgramLog(facts.programPath);
 
-    LogPlace log;
-    if (!logsBesideProgram(run.errorState)) {
-        log = workDirectoryLog(run, platform);
+    // Only once the configuration has been read is the work directory known.
+    LogPlace first;
+    if (facts.config) {
+        first = workDirectoryLog(facts.config->workDirectory, platform);
     } else if (besideProgram.host.empty()) {
-        tellOnTheConsoleOnly(run, platform, progress);
+        tellOnTheConsoleOnly(failure, facts, platform, progress);
         return kFatalExitCode;
     } else {
-        log = besideProgram;
+        first = besideProgram;
         writeConsoleText(progress, kBesideProgramNotice);
     }
 
-    int firstError = run.errorState;
-    std::string failedLogPath;
-    std::unique_ptr<OutputFile> logFile = openForAppending(platform, log.host);
-    if (!logFile) {
-        writeConsoleText(progress, "\nCannot open " + log.quoted + " file.\n");
+    OpenLog log{first, openForAppending(platform, first.host)};
+    if (log.file) {
+        beep(platform);
+    } else {
+        // The first log cannot be opened: that is error 09, logged beside the
+        // program, where the entry of the failure itself follows.
+        writeConsoleText(progress, "\nCannot open " + first.quoted + " file.\n");
         writeConsoleText(
             progress,
             "Your ZAVI.CFG must not be correct, or you don't have it in the same directory\n"
             "as your ZAVI.EXE.  I can only assume this because I can't even open an error\n"
             "file to log the error.  Make sure that: " +
-                upperCase(run.config.workDirectory) +
+                quotedWorkDirectory(facts) +
                 " is indeed your\n"
                 "SPITFIRE work path.  If it's not, we're on our way to fixing this!\n");
-        failedLogPath = log.quoted;
-        run.errorState = kErrorLogNotOpened;
-    }
-
-    beep(platform);
-
-    // The log's writes are checked so that the console never sends the
-    // operator to an entry that is not there; said once per log.
-    bool lossReported = false;
-    auto reportLostEntry = [&] {
-        if (!lossReported) {
-            writeConsoleText(progress, "\nCould not write to " + log.quoted +
-                                           " file; the error entry is incomplete.\n");
-            lossReported = true;
-        }
-    };
-
-    for (;;) {
-        writeConsoleText(progress, "\nZAVI !FATAL! ERROR " + twoDigits(run.errorState) + ".\n");
-        if (run.errorState != kErrorLogNotOpened) {
-            writeConsoleText(progress,
-                             "Please review " + log.quoted + " to determine the error.\n");
-            platform.sleepMilliseconds(kReviewWaitMilliseconds);
-            if (!appendEntry(*logFile, entryHeader(run, run.errorState, stamp),
-                             errorText(run, run.errorState, failedLogPath))) {
-                reportLostEntry();
-            }
-            break;
-        }
-
-        log = besideProgram;
+        beep(platform);
+        tellFatalError(progress, kErrorLogNotOpened);
         writeConsoleText(progress, kBesideProgramNotice);
-        logFile = log.host.empty() ? nullptr : openForAppending(platform, log.host);
-        if (!logFile) {
-            writeConsoleText(progress, "\nCannot open " + log.quoted + " file.\n");
+        log.place = besideProgram;
+        log.file =
+            besideProgram.host.empty() ? nullptr : openForAppending(platform, besideProgram.host);
+        if (!log.file) {
+            writeConsoleText(progress, "\nCannot open " + besideProgram.quoted + " file.\n");
             writeConsoleText(
                 progress,
                 "I tried again to open an ZAVI.ERR for error logging, but again was not\n"
                 "successful.  This is a very serious error!  Please check your setup, and\n"
                 "contact your system operator or the author of ZAVI if you need help.\n");
-            break;
+            return kFatalExitCode;
         }
-        if (!appendEntry(*logFile, entryHeader(run, firstError, stamp),
-                         errorText(run, kErrorLogNotOpened, failedLogPath))) {
-            reportLostEntry();
-        }
-        run.errorState = firstError;
+        // Error 09 quotes the log path as the console showed it, upper-cased.
+        appendTo(log, header, errorText(Failure{kErrorLogNotOpened, first.quoted}, facts),
+                 progress);
     }
 
-    if (logFile && !logFile->close()) {
-        reportLostEntry();
-    }
+    tellFatalError(progress, failure.state);
+    writeConsoleText(progress, "Please review " + log.place.quoted + " to determine the error.\n");
+    platform.sleepMilliseconds(kReviewWaitMilliseconds);
+    appendTo(log, header, errorText(failure, facts), progress);
+    closeLog(log, progress);
     return kFatalExitCode;
 }
 

@@ -4,8 +4,6 @@
 #include <array>
 
 #include "generator/progress_screen.h"
-#include "generator/run_context.h"
-#include "platform/byte_source.h"
 #include "platform/dos_files.h"
 #include "platform/host_path.h"
 
@@ -46,38 +44,39 @@ std::string countedText(const std::array<unsigned char, kUserRecordReadSize>& re
 
 }  // namespace
 
-void openStatusFile(RunContext& run, Platform& platform, ProgressScreen& progress) {
+Result<ByteSource> openStatusFile(std::string_view workDirectory, Platform& platform,
+                                  ProgressScreen& progress) {
     showStepMessage(progress, "Opening DAT files.");
-    run.statusFilePath = run.config.workDirectory + "\\SFWHOSON.DAT";
-    const std::string path = hostPath(platform, run.statusFilePath);
+    const std::string path = std::string(workDirectory) + "\\SFWHOSON.DAT";
+    const std::string host = hostPath(platform, path);
     for (int attempt = 0; attempt < kStatusFileAttempts; ++attempt) {
-        run.statusFile =
-            byteSourceFor(openForReading(platform, path, LockCheck::kFailIfWriteLocked));
-        if (run.statusFile.file) {
-            return;
+        if (std::unique_ptr<InputFile> file =
+                openForReading(platform, host, LockCheck::kFailIfWriteLocked)) {
+            return byteSourceFor(std::move(file));
         }
         platform.sleepMilliseconds(kStatusRetryMilliseconds);
         showStepMessage(progress, "RETRYING FOR UNLOCK!");
     }
-    run.errorState = kStatusFileNotOpened;
+    return Failure{kStatusFileNotOpened, path};
 }
 
-void openUserFile(RunContext& run, Platform& platform) {
-    run.userFilePath = run.config.workDirectory + "\\SFUSERS.DAT";
-    run.userFile = openForReading(platform, hostPath(platform, run.userFilePath));
-    if (!run.userFile) {
-        run.errorState = kUserFileNotOpened;
+Result<std::unique_ptr<InputFile>> openUserFile(std::string_view workDirectory,
+                                                Platform& platform) {
+    const std::string path = std::string(workDirectory) + "\\SFUSERS.DAT";
+    std::unique_ptr<InputFile> file = openForReading(platform, hostPath(platform, path));
+    if (!file) {
+        return Failure{kUserFileNotOpened, path};
     }
+    return file;
 }
 
-NodeStatusRecord readNodeStatus(RunContext& run, ProgressScreen& progress) {
+NodeStatusRecord readNodeStatus(ByteSource& statusFile, ProgressScreen& progress) {
     showStepMessage(progress, "Reading...");
     std::array<unsigned char, kStatusRecordSize> bytes{};
     // A record that did not arrive whole (a status file with fewer records
     // than nodes) or could not be read names no caller. Either way the next
     // record is read from where it lies, so node n never shows another's.
-    const std::optional<std::size_t> arrived =
-        readBytes(run.statusFile, bytes.data(), bytes.size());
+    const std::optional<std::size_t> arrived = readBytes(statusFile, bytes.data(), bytes.size());
     if (arrived != bytes.size()) {
         return NodeStatusRecord{};
     }
@@ -87,10 +86,10 @@ NodeStatusRecord readNodeStatus(RunContext& run, ProgressScreen& progress) {
     return record;
 }
 
-UserRecord readUserRecord(RunContext& run, ProgressScreen& progress, std::int16_t userIndex) {
+UserRecord readUserRecord(InputFile& userFile, std::int16_t userIndex, ProgressScreen& progress) {
     showStepMessage(progress, "Calculating file position.");
     UserRecord user;
-    if (userIndex < 0 || !run.userFile) {
+    if (userIndex < 0) {
         return user;
     }
     const std::uint32_t offset = static_cast<std::uint32_t>(userIndex) * kUserRecordSize;
@@ -100,7 +99,7 @@ UserRecord readUserRecord(RunContext& run, ProgressScreen& progress, std::int16_
     // read yields none.
     std::array<unsigned char, kUserRecordReadSize> record{};
     const std::size_t available =
-        readFullyAt(*run.userFile, offset, record.data(), record.size()).value_or(0);
+        readFullyAt(userFile, offset, record.data(), record.size()).value_or(0);
     user.name = countedText(record, available, kNameLengthOffset, kNameLimit);
     user.city = countedText(record, available, kCityLengthOffset, kCityLimit);
     if (available >= kSecurityLevelOffset + 2) {

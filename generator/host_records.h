@@ -5,13 +5,16 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 
+#include "generator/run_status.h"
+#include "platform/byte_source.h"
 #include "platform/platform.h"
 
 namespace zavi {
 
-struct RunContext;
 struct ProgressScreen;
 
 inline constexpr int kStatusFileAttempts = 7;
@@ -30,21 +33,24 @@ struct UserRecord {
     std::int16_t callCount = 0;
 };
 
-// Opens SFWHOSON.DAT with up to 7 attempts half a second apart; a lock held by
-// another program counts as a failed attempt. Sets kStatusFileNotOpened.
-void openStatusFile(RunContext& run, Platform& platform, ProgressScreen& progress);
+// SFWHOSON.DAT in the work directory, at its first record: up to 7 attempts
+// half a second apart; a lock held by another program counts as a failed
+// attempt. Fails with kStatusFileNotOpened.
+Result<ByteSource> openStatusFile(std::string_view workDirectory, Platform& platform,
+                                  ProgressScreen& progress);
 
-// Opens SFUSERS.DAT once. Sets kUserFileNotOpened.
-void openUserFile(RunContext& run, Platform& platform);
+// SFUSERS.DAT in the work directory, opened once. Fails with kUserFileNotOpened.
+Result<std::unique_ptr<InputFile>> openUserFile(std::string_view workDirectory, Platform& platform);
 
 // The next node status record of the status file; a record that is not there
 // whole (a status file with fewer records than nodes), or that cannot be
 // read, names no caller.
-NodeStatusRecord readNodeStatus(RunContext& run, ProgressScreen& progress);
+NodeStatusRecord readNodeStatus(ByteSource& statusFile, ProgressScreen& progress);
 
-// The user record with number `userIndex` (0 or more): one read of its first
-// 134 bytes at userIndex * 315. Fields that did not arrive (a record past the
-// end of the file, cut short by it, or that cannot be read) stay empty or 0.
-UserRecord readUserRecord(RunContext& run, ProgressScreen& progress, std::int16_t userIndex);
+// The user record with number `userIndex` (0 or more), as the host's file
+// holds it at this moment: one read of its first 134 bytes at userIndex * 315.
+// Fields that did not arrive (a record past the end of the file, cut short by
+// it, or that cannot be read) stay empty or 0.
+UserRecord readUserRecord(InputFile& userFile, std::int16_t userIndex, ProgressScreen& progress);
 
 }  // namespace zavi

@@ -3,12 +3,10 @@
 #include <array>
 #include <optional>
 
-#include "common/config.h"
 #include "common/text.h"
 #include "generator/drop_file.h"
 #include "generator/host_records.h"
 #include "generator/progress_screen.h"
-#include "generator/run_context.h"
 
 namespace zavi {
 
@@ -63,12 +61,10 @@ const Activity* findActivity(std::uint8_t code) {
     return nullptr;
 }
 
-// A caller's row, or nothing (with kConfigNotRead) when the node's pair of
-// ZAVI.CFG cannot be read.
-std::optional<NodeRow> gatherCallerRow(RunContext& run, Platform& platform,
-                                       ProgressScreen& progress, int nodeNumber,
-                                       const NodeStatusRecord& status) {
-    const UserRecord user = readUserRecord(run, progress, status.userIndex);
+// A caller's row; fails when the node's pair of ZAVI.CFG cannot be read.
+Result<NodeRow> gatherCallerRow(const RowInputs& inputs, ProgressScreen& progress, int nodeNumber,
+                                const NodeStatusRecord& status) {
+    const UserRecord user = readUserRecord(inputs.userFile, status.userIndex, progress);
     clearStepPane(progress);
     showNodeMessage(progress, nodeNumber);
 
@@ -79,10 +75,8 @@ std::optional<NodeRow> gatherCallerRow(RunContext& run, Platform& platform,
     row.city = hostText(user.city);
 
     // Not shown in a caller row; read so that pair n stays with node n.
-    readNodeTextPair(run.configFile);
-    if (run.configFile.failed) {
-        run.errorState = kConfigNotRead;
-        return std::nullopt;
+    if (Result<NodeTextPair> pair = nextNodePair(inputs.configFile); !pair) {
+        return pair.failure();
     }
 
     row.activityCode = status.activityCode;
@@ -91,11 +85,11 @@ std::optional<NodeRow> gatherCallerRow(RunContext& run, Platform& platform,
     row.activity = activity ? activity->text : kUnknownActivity;
 
     const std::string speed =
-        readSpeedText(run.config.workDirectory, nodeNumber, platform, progress);
+        readSpeedText(inputs.config.workDirectory, nodeNumber, inputs.platform, progress);
     row.speed = hostText(speed);
     showStepMessage(progress, "Checking Sec or Times.");
 
-    if (run.config.showsSecurityLevel()) {
+    if (inputs.config.showsSecurityLevel()) {
         row.lastField = LastField::kSecurityLevel;
         row.lastFieldValue = user.securityLevel;
     } else {
@@ -105,22 +99,20 @@ std::optional<NodeRow> gatherCallerRow(RunContext& run, Platform& platform,
     return row;
 }
 
-// A free node's row, or nothing (with kConfigNotRead) when its pair of
-// ZAVI.CFG cannot be read.
-std::optional<NodeRow> gatherFreeNodeRow(RunContext& run, ProgressScreen& progress,
-                                         std::int16_t viewerLevel, int nodeNumber) {
+// A free node's row; fails when its pair of ZAVI.CFG cannot be read.
+Result<NodeRow> gatherFreeNodeRow(const RowInputs& inputs, ProgressScreen& progress,
+                                  int nodeNumber) {
     showNodeMessage(progress, nodeNumber);
-    const NodeTextPair pair = readNodeTextPair(run.configFile);
-    if (run.configFile.failed) {
-        run.errorState = kConfigNotRead;
-        return std::nullopt;
+    const Result<NodeTextPair> pair = nextNodePair(inputs.configFile);
+    if (!pair) {
+        return pair.failure();
     }
     showStepMessage(progress, "Writing no caller msg.");
 
     NodeRow row;
     row.node = nodeNumber;
-    row.refused = viewerLevel < pair.privateLevel;
-    row.freeNodeText = row.refused ? std::string(kRefusalText) : pair.noCallerText;
+    row.refused = inputs.viewerLevel < pair->privateLevel;
+    row.freeNodeText = row.refused ? std::string(kRefusalText) : pair->noCallerText;
     return row;
 }
 
@@ -131,31 +123,30 @@ std::string lastFieldText(const NodeRow& row) {
                                                   : std::to_string(row.lastFieldValue);
 }
 
-void gatherNodeRows(const RowInputs& inputs, const std::function<void(const NodeRow&)>& take) {
+Status gatherNodeRows(const RowInputs& inputs, const std::function<void(const NodeRow&)>& take) {
     std::optional<ProgressScreen> silent;
     if (!inputs.progress) {
         silent.emplace(inputs.platform);
         silent->silent = true;
     }
     ProgressScreen& progress = inputs.progress ? *inputs.progress : *silent;
-    RunContext& run = inputs.board;
 
     // The count is tested after the row, so node 1 always gets one. The loop
     // counts in int: a node count of 32767 must not wrap the number around.
-    const int nodeCount = parseNumber(run.config.nodeCountText);
+    const int nodeCount = parseNumber(inputs.config.nodeCountText);
     for (int node = 1;; ++node) {
-        const NodeStatusRecord status = readNodeStatus(run, progress);
-        const std::optional<NodeRow> row =
-            status.userIndex >= 0 ? gatherCallerRow(run, inputs.platform, progress, node, status)
-                                  : gatherFreeNodeRow(run, progress, inputs.viewerLevel, node);
+        const NodeStatusRecord status = readNodeStatus(inputs.statusFile, progress);
+        const Result<NodeRow> row = status.userIndex >= 0
+                                        ? gatherCallerRow(inputs, progress, node, status)
+                                        : gatherFreeNodeRow(inputs, progress, node);
         // A node's pair that could not be read ends the rows: the rows after
         // it would no longer be sure to show their own node's texts.
         if (!row) {
-            return;
+            return row.failure();
         }
         take(*row);
         if (node + 1 > nodeCount) {
-            break;
+            return Status();
         }
     }
 }

@@ -17,11 +17,14 @@
 #include <string>
 #include <string_view>
 
+#include "common/config.h"
+#include "generator/config_file.h"
+#include "generator/run_status.h"
+#include "platform/byte_source.h"
 #include "platform/platform.h"
 
 namespace zavi {
 
-struct RunContext;
 struct ProgressScreen;
 
 // The words at the start of a row without a caller.
@@ -66,12 +69,13 @@ struct NodeRow {
 // The last column's text: the number in decimal, or kNewCallerText.
 std::string lastFieldText(const NodeRow& row);
 
-// What the rows are gathered from.
+// What the rows are gathered from: the configuration and the open host files
+// as the opening steps of a run leave them. The reads advance the files.
 struct RowInputs {
-    // The configuration and the open host files as the opening steps left
-    // them: ZAVI.CFG read past its fixed part, SFWHOSON.DAT at its first
-    // record, SFUSERS.DAT open. The reads advance the two text files.
-    RunContext& board;
+    const Configuration& config;  // node count, last-field choice, work directory
+    ConfigFile& configFile;       // past its fixed part: one pair per node
+    ByteSource& statusFile;       // at its first record: one record per node
+    InputFile& userFile;          // read at each caller's record
     // Where the speed files are opened.
     Platform& platform;
     // The security level of whoever sees the rows, tested against each free
@@ -83,8 +87,8 @@ struct RowInputs {
 
 // Gathers the rows of nodes 1 to the configuration's node count and hands
 // each to `take` as soon as it is read, before the next node is read. Node 1
-// always gets a row, whatever the count. Stops, with kConfigNotRead in the
-// run's error state, at the node whose pair of ZAVI.CFG cannot be read.
-void gatherNodeRows(const RowInputs& inputs, const std::function<void(const NodeRow&)>& take);
+// always gets a row, whatever the count. Fails with kConfigNotRead at the
+// node whose pair of ZAVI.CFG cannot be read; the rows after it are not read.
+Status gatherNodeRows(const RowInputs& inputs, const std::function<void(const NodeRow&)>& take);
 
 }  // namespace zavi

@@ -1,20 +1,16 @@
 #include "generator/node_rows.h"
 
-#include "generator/bulletin.h"
-#include "generator/node_row.h"
 #include "generator/row_format.h"
-#include "generator/run_context.h"
 
 namespace zavi {
 
-void writeNodeRows(RunContext& run, Platform& platform, ProgressScreen& progress) {
-    const RowInputs inputs{run, platform, run.drop.callerSecurityLevel, &progress};
-    gatherNodeRows(inputs, [&](const NodeRow& row) {
-        beginRow(run.bulletin);
-        for (const RowElement& element : formatNodeRow(row, run.config.colours)) {
-            writeElement(run.bulletin, element.plain, element.colour);
+Status writeNodeRows(const RowInputs& rows, BulletinWriter& bulletin) {
+    return gatherNodeRows(rows, [&](const NodeRow& row) {
+        beginRow(bulletin);
+        for (const RowElement& element : formatNodeRow(row, rows.config.colours)) {
+            writeElement(bulletin, element.plain, element.colour);
         }
-        endRow(run.bulletin);
+        endRow(bulletin);
     });
 }
 

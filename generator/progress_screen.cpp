@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "generator/version.h"
+#include "common/version.h"
+#include "platform/cp437.h"
 
 namespace zavi {
 
@@ -14,17 +15,6 @@ constexpr int kLeftPaneFirst = 4;
 constexpr int kLeftPaneLast = 37;
 constexpr int kRightPaneFirst = 43;
 constexpr int kRightPaneLast = 77;
-
-// Code page 437 box characters.
-constexpr char kDoubleVertical = '\xBA';
-constexpr char kSingleVertical = '\xB3';
-constexpr char kHorizontal = '\xC4';
-constexpr char kTopLeft = '\xD6';
-constexpr char kTopRight = '\xB7';
-constexpr char kBottomLeft = '\xD3';
-constexpr char kBottomRight = '\xBD';
-constexpr char kBottomTee = '\xC1';
-constexpr char kPhi = '\xED';
 
 std::string repeat(char c, int count) {
     return std::string(static_cast<std::size_t>(count), c);
@@ -38,10 +28,22 @@ void useRightPane(TextScreen& screen) {
     screen.setWindow(kRightPaneFirst, kPaneRow, kRightPaneLast, kPaneRow);
 }
 
+void clearLeftPane(TextScreen& screen) {
+    useLeftPane(screen);
+    screen.setAttribute(kPaneAttribute);
+    screen.clearWindow();
+}
+
+// Whether the screen is drawn at all: outside a terminal nothing of it is
+// sent, so nothing of it need be made either.
+bool drawn(const ProgressScreen& progress) {
+    return !progress.silent && progress.screen.active();
+}
+
 }  // namespace
 
 void setUpProgressScreen(ProgressScreen& progress) {
-    if (progress.silent) {
+    if (!drawn(progress)) {
         return;
     }
     TextScreen& screen = progress.screen;
@@ -51,43 +53,44 @@ void setUpProgressScreen(ProgressScreen& progress) {
 
     screen.setAttribute(kTitleAttribute);
     screen.moveTo(1, 1);
-    screen.write(repeat(' ', 32) + kPhi + " ZAVI " + kVersionText + " " + kPhi + repeat(' ', 32));
+    screen.write(repeat(' ', 32) + glyph::kPhi + " ZAVI " + generatorVersionText() + " " +
+                 glyph::kPhi + repeat(' ', 32));
 
+    using namespace glyph;
     screen.setAttribute(kBoxAttribute);
     screen.moveTo(1, 5);
     screen.write(std::string(" ") + kTopLeft + repeat(kHorizontal, 29) + "[ Progress Window ]" +
                  repeat(kHorizontal, 27) + kTopRight + " ");
     screen.moveTo(1, 6);
-    screen.write(std::string(" ") + kDoubleVertical + repeat(' ', 38) + kSingleVertical +
+    screen.write(std::string(" ") + kDoubleVertical + repeat(' ', 38) + kVertical +
                  repeat(' ', 36) + kDoubleVertical + " ");
     screen.moveTo(1, 7);
     screen.write(std::string(" ") + kBottomLeft + repeat(kHorizontal, 38) + kBottomTee +
                  repeat(kHorizontal, 36) + kBottomRight + " ");
 
-    useLeftPane(screen);
-    screen.setAttribute(kPaneAttribute);
-    screen.clearWindow();
+    clearLeftPane(screen);
+    screen.flush();
 }
 
 void showStepMessage(ProgressScreen& progress, std::string_view text) {
-    if (progress.silent) {
+    if (!drawn(progress)) {
         return;
     }
-    clearStepPane(progress);
+    clearLeftPane(progress.screen);
     progress.screen.write(text);
+    progress.screen.flush();
 }
 
 void clearStepPane(ProgressScreen& progress) {
-    if (progress.silent) {
+    if (!drawn(progress)) {
         return;
     }
-    useLeftPane(progress.screen);
-    progress.screen.setAttribute(kPaneAttribute);
-    progress.screen.clearWindow();
+    clearLeftPane(progress.screen);
+    progress.screen.flush();
 }
 
 void showNodeMessage(ProgressScreen& progress, int nodeNumber) {
-    if (progress.silent) {
+    if (!drawn(progress)) {
         return;
     }
     TextScreen& screen = progress.screen;
@@ -96,37 +99,39 @@ void showNodeMessage(ProgressScreen& progress, int nodeNumber) {
     screen.clearWindow();
     screen.write("Writing results for Node " + std::to_string(nodeNumber) + ".");
     useLeftPane(screen);
+    screen.flush();
 }
 
 void prepareDone(ProgressScreen& progress) {
-    if (progress.silent) {
+    if (!drawn(progress)) {
         return;
     }
     TextScreen& screen = progress.screen;
     screen.setAttribute(kDoneAttribute);
     useRightPane(screen);
     screen.clearWindow();
+    screen.flush();
 }
 
 void showDone(ProgressScreen& progress) {
-    if (progress.silent) {
+    if (!drawn(progress)) {
         return;
     }
     progress.screen.write("Done!");
+    progress.screen.flush();
 }
 
+// The line ends only move the cursor below the box; without a screen they
+// would be empty lines in a log, so they too are sent only to a terminal.
 void restoreScreen(ProgressScreen& progress, int lineEnds) {
-    if (progress.silent) {
+    if (!drawn(progress)) {
         return;
     }
     TextScreen& screen = progress.screen;
     screen.resetWindow();
     screen.setNormalAttribute();
-    // The line ends only move the cursor below the box; without a screen
-    // they would be empty lines in a log.
-    if (screen.active()) {
-        screen.writeText(repeat('\n', lineEnds));
-    }
+    screen.writeText(repeat('\n', lineEnds));
+    screen.flush();
 }
 
 void writeConsoleText(ProgressScreen& progress, std::string_view text) {
@@ -134,6 +139,7 @@ void writeConsoleText(ProgressScreen& progress, std::string_view text) {
         return;
     }
     progress.screen.writeText(text);
+    progress.screen.flush();
 }
 
 }  // namespace zavi

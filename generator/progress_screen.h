@@ -5,7 +5,8 @@
 //              two one-line panes on row 6:
 //                left  (columns 4-37)  step messages, light cyan on red (0x4B)
 //                right (columns 43-77) node messages and the closing "Done!"
-// The panes are text windows; outside a terminal nothing is drawn. A silent
+// The panes are text windows; outside a terminal nothing is drawn. Each
+// operation below is one update of the screen, sent with one write. A silent
 // screen, for outputs made without a console, draws nothing and writes no
 // standard-output text either.
 #pragma once

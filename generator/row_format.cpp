@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/ansi.h"
+
 namespace zavi {
 
 namespace {
@@ -11,7 +13,7 @@ std::string colourCodeOf(int colour, const ColourSet& colours) {
         return std::string();
     }
     if (colour == kResetColour) {
-        return "0";
+        return std::string(ansi::kResetCode);
     }
     return colours[colour];
 }
@@ -20,8 +22,9 @@ RowCell cell(const RowColumn& column, std::string value, const ColourSet& colour
     return RowCell{column, std::move(value), colourCodeOf(column.colour, colours)};
 }
 
+// The colour sequence of a cell, none for an empty code.
 std::string sequence(std::string_view code) {
-    return code.empty() ? std::string() : "\033[" + std::string(code) + "m";
+    return code.empty() ? std::string() : ansi::sgr(code);
 }
 
 }  // namespace
@@ -65,7 +68,7 @@ std::vector<RowElement> formatNodeRow(const NodeRow& row, const ColourSet& colou
         const std::string blank = cell.column.openingBlank ? " " : "";
         const std::string text = filledValue(cell);
         elements.push_back({blank + text, blank + sequence(cell.colourCode) + text +
-                                              (cell.resetAfter ? sequence("0") : "")});
+                                              (cell.resetAfter ? std::string(ansi::kReset) : "")});
     }
     elements.back().plain += "\r\n";
     elements.back().colour += "\r\n";

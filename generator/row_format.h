@@ -20,6 +20,7 @@
 
 #include "common/config.h"
 #include "generator/node_row.h"
+#include "platform/ansi.h"
 
 namespace zavi {
 
@@ -58,7 +59,7 @@ inline constexpr std::array<RowColumn, 3> kFreeNodeRowColumns{kNoCallerWordsColu
 
 // The colour of an activity code that is in no entry of the table: blinking
 // bright red, reset after the text.
-inline constexpr std::string_view kUnknownActivityColourCode = "1;31;5";
+inline constexpr std::string_view kUnknownActivityColourCode = ansi::kBlinkingBrightRedCode;
 
 // One value of a row in its column.
 struct RowCell {

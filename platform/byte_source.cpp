@@ -82,7 +82,7 @@ std::optional<std::size_t> readFullyAt(InputFile& file, std::uint64_t offset, vo
     std::size_t total = 0;
     while (total < size) {
         const std::optional<std::size_t> got =
-            file.readAt(offset + total, destination + total, size - total);
+            file.readCurrentAt(offset + total, destination + total, size - total);
         if (!got) {
             return std::nullopt;
         }

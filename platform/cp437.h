@@ -25,3 +25,28 @@ std::string cp437ToUtf8(std::string_view text);
 std::string utf8ToCp437(std::string_view text, char replacement = '?');
 
 }  // namespace zavi
+
+// The code page 437 characters the programs draw with, each named once.
+namespace zavi::glyph {
+
+// Lines and boxes: a double rule, a single rule, and a box of single
+// horizontal and double vertical lines with a single divider.
+inline constexpr char kDoubleHorizontal = '\xCD';  // ═
+inline constexpr char kHorizontal = '\xC4';        // ─
+inline constexpr char kVertical = '\xB3';          // │
+inline constexpr char kDoubleVertical = '\xBA';    // ║
+inline constexpr char kTopLeft = '\xD6';           // ╓
+inline constexpr char kTopRight = '\xB7';          // ╖
+inline constexpr char kBottomLeft = '\xD3';        // ╙
+inline constexpr char kBottomRight = '\xBD';       // ╜
+inline constexpr char kBottomTee = '\xC1';         // ┴
+
+// Marks around titles and version texts.
+inline constexpr char kTripleBar = '\xF0';    // ≡
+inline constexpr char kBlackSquare = '\xFE';  // ■
+inline constexpr char kPhi = '\xED';          // φ
+inline constexpr char kRightAngles = '\xAF';  // »
+inline constexpr char kLeftAngles = '\xAE';   // «
+inline constexpr char kSharpS = '\xE1';       // ß
+
+}  // namespace zavi::glyph

@@ -68,6 +68,23 @@ std::optional<std::string> entryFor(Platform& platform, const std::string& direc
     return best;
 }
 
+// The path with its file name in upper case, as DOS wrote names; nothing when
+// that is the path itself. Among the names that equal a name but for letter
+// case, the upper-case one comes first in byte order, so where the lookup
+// would find it, this finds it without looking through the directory.
+std::optional<std::string> withUpperCaseName(std::string_view path) {
+    const std::size_t nameStart = path.find_last_of('/') + 1;  // 0 without a '/'
+    std::string upper(path);
+    bool changed = false;
+    for (std::size_t i = nameStart; i < upper.size(); ++i) {
+        if (upper[i] >= 'a' && upper[i] <= 'z') {
+            upper[i] = static_cast<char>(upper[i] - 'a' + 'A');
+            changed = true;
+        }
+    }
+    return changed ? std::optional<std::string>(upper) : std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> matchLetterCase(Platform& platform, std::string_view path) {
@@ -106,6 +123,11 @@ std::unique_ptr<InputFile> openForReading(Platform& platform, std::string_view p
                                           LockCheck lock) {
     if (std::unique_ptr<InputFile> file = platform.openRead(path, lock)) {
         return file;
+    }
+    if (const std::optional<std::string> upper = withUpperCaseName(path)) {
+        if (std::unique_ptr<InputFile> file = platform.openRead(*upper, lock)) {
+            return file;
+        }
     }
     const std::optional<std::string> found = matchLetterCase(platform, path);
     return found ? platform.openRead(*found, lock) : nullptr;

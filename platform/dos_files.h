@@ -2,9 +2,11 @@
 // case of its parts, as DOS emulators find DOS files on Linux.
 //
 // Each call first tries the path exactly as given, which is what nearly every
-// call needs and costs nothing extra. Only when that fails are the
-// directories on the way looked through for another letter case, through the
-// platform seam (so that a test double sees, counts and fails the listings).
+// call needs and costs nothing extra; an open for reading then tries the file
+// name in upper case, the way DOS wrote it (ZAVI.CFG beside a program named
+// zavi). Only when that fails are the directories on the way looked through
+// for another letter case, through the platform seam (so that a test double
+// sees, counts and fails the listings).
 // Paths are host paths (platform/host_path.h).
 #pragma once
 

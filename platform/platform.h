@@ -36,6 +36,13 @@ class InputFile {
     // bytes than asked may arrive before the end; only 0 says it is reached.
     virtual std::optional<std::size_t> readAt(std::uint64_t offset, void* buffer,
                                               std::size_t size) = 0;
+    // Reads as readAt does, from the file as it is now rather than from what
+    // an implementation kept of it since the open: for a record that another
+    // program may have changed meanwhile.
+    virtual std::optional<std::size_t> readCurrentAt(std::uint64_t offset, void* buffer,
+                                                     std::size_t size) {
+        return readAt(offset, buffer, size);
+    }
 };
 
 // A file open for writing. Writes are buffered; `close` hands the rest to the

@@ -95,6 +95,11 @@ class PosixInputFile final : public InputFile {
                 return 0;
             }
         }
+        return readCurrentAt(offset, buffer, size);
+    }
+
+    std::optional<std::size_t> readCurrentAt(std::uint64_t offset, void* buffer,
+                                             std::size_t size) override {
         const ssize_t got = readRetrying(fd_, buffer, size, offset);
         if (got < 0) {
             return std::nullopt;

@@ -11,6 +11,7 @@
 // Tones: the Linux console's KIOCSOUND where it is allowed, else the bell.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/platform.h"
@@ -62,6 +63,7 @@ class PosixPlatform final : public Platform {
 
   private:
     int directoryLock_ = -1;  // the open locked directory, or -1
+    std::optional<bool> stdoutIsTerminal_;
 };
 
 }  // namespace zavi

@@ -221,8 +221,12 @@ PosixPlatform::~PosixPlatform() {
     unlockDirectory();
 }
 
+// Asked once: what standard output is does not change while the program runs.
 bool PosixPlatform::stdoutIsTerminal() {
-    return ::isatty(STDOUT_FILENO) == 1;
+    if (!stdoutIsTerminal_) {
+        stdoutIsTerminal_ = ::isatty(STDOUT_FILENO) == 1;
+    }
+    return *stdoutIsTerminal_;
 }
 
 bool PosixPlatform::terminalIsUtf8() {

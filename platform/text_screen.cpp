@@ -1,37 +1,18 @@
 #include "platform/text_screen.h"
 
 #include <algorithm>
-#include <array>
 
+#include "platform/ansi.h"
 #include "platform/cp437.h"
 
 namespace zavi {
 
-namespace {
-
-// PC colour numbers (blue = 1, red = 4, ...) in the ANSI order (red = 1, blue = 4, ...).
-constexpr std::array<int, 8> kPcToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
-
-}  // namespace
-
-std::string attributeSequence(std::optional<std::uint8_t> attribute) {
-    if (!attribute) {
-        return "\033[0m";
-    }
-    int foreground = *attribute & 0x0F;
-    int background = (*attribute >> 4) & 0x07;
-    int foregroundCode = (foreground & 0x08 ? 90 : 30) + kPcToAnsi[foreground & 0x07];
-    int backgroundCode = 40 + kPcToAnsi[background];
-    std::string sequence =
-        "\033[0;" + std::to_string(foregroundCode) + ";" + std::to_string(backgroundCode);
-    if (*attribute & 0x80) {
-        sequence += ";5";
-    }
-    return sequence + "m";
-}
-
 TextScreen::TextScreen(Platform& platform)
-    : platform_(platform), active_(platform.stdoutIsTerminal()), utf8_(platform.terminalIsUtf8()) {}
+    : platform_(platform), active_(platform.stdoutIsTerminal()) {}
+
+TextScreen::~TextScreen() {
+    flush();
+}
 
 void TextScreen::setWindow(int left, int top, int right, int bottom) {
     left_ = std::clamp(left, 1, kScreenColumns);
@@ -45,21 +26,21 @@ void TextScreen::setWindow(int left, int top, int right, int bottom) {
 
 void TextScreen::setAttribute(std::uint8_t attribute) {
     attribute_ = attribute;
-    send(attributeSequence(attribute_));
+    sendAttribute();
 }
 
 void TextScreen::setNormalAttribute() {
     attribute_.reset();
-    send(attributeSequence(attribute_));
+    sendAttribute();
 }
 
 void TextScreen::clearWindow() {
     if (left_ == 1 && top_ == 1 && right_ == kScreenColumns && bottom_ == kScreenRows) {
-        send("\033[H\033[2J");
+        send(std::string(ansi::kHome) + std::string(ansi::kClearScreen));
     } else {
         std::string blanks(static_cast<std::size_t>(right_ - left_ + 1), ' ');
         for (int row = top_; row <= bottom_; ++row) {
-            send("\033[" + std::to_string(row) + ";" + std::to_string(left_) + "H" + blanks);
+            send(ansi::cursorTo(row, left_) + blanks);
         }
     }
     column_ = left_;
@@ -79,12 +60,14 @@ void TextScreen::write(std::string_view text) {
         return;
     }
     std::string_view shown = text.substr(0, std::min(text.size(), static_cast<std::size_t>(room)));
-    send(encode(shown));
+    if (active_) {
+        send(encode(shown));
+    }
     column_ += static_cast<int>(shown.size());
 }
 
 void TextScreen::writeText(std::string_view text) {
-    platform_.writeStdout(encode(text));
+    frame_ += encode(text);
     for (char c : text) {
         if (c == '\n') {
             column_ = 1;
@@ -95,18 +78,44 @@ void TextScreen::writeText(std::string_view text) {
     }
 }
 
+void TextScreen::flush() {
+    if (!frame_.empty()) {
+        platform_.writeStdout(frame_);
+        frame_.clear();
+    }
+}
+
 void TextScreen::send(std::string_view bytes) {
     if (active_) {
-        platform_.writeStdout(bytes);
+        frame_ += bytes;
     }
 }
 
 void TextScreen::sendCursor() {
-    send("\033[" + std::to_string(row_) + ";" + std::to_string(column_) + "H");
+    send(ansi::cursorTo(row_, column_));
 }
 
-std::string TextScreen::encode(std::string_view cp437) const {
-    return utf8_ ? cp437ToUtf8(cp437) : std::string(cp437);
+// The terminal keeps an attribute until it is told another, so telling it
+// the one it has again adds bytes and changes nothing.
+void TextScreen::sendAttribute() {
+    if (!active_ || (attributeSent_ && sentAttribute_ == attribute_)) {
+        return;
+    }
+    send(ansi::pcAttribute(attribute_));
+    sentAttribute_ = attribute_;
+    attributeSent_ = true;
+}
+
+std::string TextScreen::encode(std::string_view cp437) {
+    const bool ascii = std::all_of(cp437.begin(), cp437.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) {
+        return std::string(cp437);
+    }
+    if (!utf8_) {
+        utf8_ = platform_.terminalIsUtf8();
+    }
+    return *utf8_ ? cp437ToUtf8(cp437) : std::string(cp437);
 }
 
 }  // namespace zavi

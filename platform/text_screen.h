@@ -7,6 +7,10 @@
 // only when standard output is a terminal; otherwise its screen operations
 // write nothing, while standard-output texts (writeText) still go out.
 //
+// What the operations produce is collected into a frame, which flush sends
+// with one write: a caller flushes after each update of the screen, and so
+// always before a tone, a wait or a key is read. The destructor flushes too.
+//
 // Texts are code page 437; on a UTF-8 terminal they are sent as UTF-8.
 //
 // Sequences emitted:
@@ -29,12 +33,12 @@ namespace zavi {
 inline constexpr int kScreenColumns = 80;
 inline constexpr int kScreenRows = 25;
 
-// The SGR sequence for a PC attribute byte, or for the normal attribute.
-std::string attributeSequence(std::optional<std::uint8_t> attribute);
-
 class TextScreen {
   public:
     explicit TextScreen(Platform& platform);
+    ~TextScreen();
+    TextScreen(const TextScreen&) = delete;
+    TextScreen& operator=(const TextScreen&) = delete;
 
     // True when standard output is a terminal and the screen is drawn.
     bool active() const { return active_; }
@@ -62,21 +66,27 @@ class TextScreen {
     // whether or not standard output is a terminal.
     void writeText(std::string_view text);
 
-    // Cursor, 1-based on the whole screen, as far as this screen has moved it.
-    int cursorColumn() const { return column_; }
-    int cursorRow() const { return row_; }
+    // Sends what was collected since the last flush, with one write.
+    void flush();
 
   private:
     void send(std::string_view bytes);
     void sendCursor();
-    std::string encode(std::string_view cp437) const;
+    void sendAttribute();
+    std::string encode(std::string_view cp437);
 
     Platform& platform_;
     bool active_;
-    bool utf8_;
+    // Whether the terminal shows UTF-8, asked for only once a text holds a
+    // character beyond ASCII: finding out costs the system's locale set-up.
+    std::optional<bool> utf8_;
     int left_ = 1, top_ = 1, right_ = kScreenColumns, bottom_ = kScreenRows;
     int column_ = 1, row_ = 1;
     std::optional<std::uint8_t> attribute_;
+    // The attribute the terminal has been told last, once it has been told one.
+    bool attributeSent_ = false;
+    std::optional<std::uint8_t> sentAttribute_;
+    std::string frame_;
 };
 
 }  // namespace zavi

@@ -1,7 +1,12 @@
 #include "setup/colour_editor.h"
 
+#include <algorithm>
+
 #include "build_config.h"
 #include "common/text.h"
+#include "common/version.h"
+#include "platform/ansi.h"
+#include "platform/cp437.h"
 
 namespace zavi {
 
@@ -25,13 +30,7 @@ const std::array<PaletteEntry, kPaletteSize> kPalette = {{
 
 namespace {
 
-constexpr char kTripleBar = '\xF0';    // the "identical to" sign around the title
-constexpr char kDoubleRule = '\xCD';   // box drawing, double horizontal
-constexpr char kSingleRule = '\xC4';   // box drawing, single horizontal
-constexpr char kBlackSquare = '\xFE';  // in the closing line
-constexpr char kSharpS = '\xE1';       // the version's trailing letter
 constexpr std::size_t kRuleLength = 79;
-constexpr std::string_view kReset = "\033[0m";
 
 // One sample caller row: the texts of its six fields.
 struct SampleCaller {
@@ -68,26 +67,17 @@ constexpr std::size_t kLastFieldWidth = 3;
 // The no-caller text runs from column 23 to column 65; the node number follows.
 constexpr std::size_t kNoCallerTextWidth = 43;
 
-// `text` in the colour `code`.
-void appendColoured(std::string& out, std::string_view code, std::string_view text) {
-    out += "\033[";
-    out += code;
-    out += 'm';
-    out += text;
-    out += kReset;
-}
-
 // `text` in the colour `code`, then blanks in the default rendition up to `width`.
 void appendField(std::string& out, std::string_view code, std::string_view text,
                  std::size_t width) {
-    appendColoured(out, code, text);
+    out += ansi::coloured(code, text);
     if (text.size() < width) {
         out.append(width - text.size(), ' ');
     }
 }
 
 void appendRule(std::string& out, std::string_view code, char rule) {
-    appendColoured(out, code, std::string(kRuleLength, rule));
+    out += ansi::coloured(code, std::string(kRuleLength, rule));
     out += '\n';
 }
 
@@ -96,15 +86,51 @@ constexpr std::string_view kSecurityTitles =
 constexpr std::string_view kCallsTitles =
     "Caller                From                 Is                  Node Bps Calls";
 
-constexpr std::string_view kPaletteMenu =
-    "  \033[0m1. \033[1;31mbright red      \033[0m5. \033[1;35mbright magenta     \033[0m 9. "
-    "\033[0;31mred       \033[0m13. \033[0;35mmagenta\n"
-    "  \033[0m2. \033[1;32mbright green    \033[0m6. \033[1;36mbright cyan        \033[0m10. "
-    "\033[0;32mgreen     \033[0m14. \033[0;36mcyan\n"
-    "  \033[0m3. \033[1;33myellow          \033[0m7. \033[1;37mbright white       \033[0m11. "
-    "\033[0;33mbrown     \033[0m15. \033[0;37mgray\033[0m\n"
-    "  \033[0m4. \033[1;34mbright blue     \033[0m8. \033[1;30mdark gray          \033[0m12. "
-    "\033[0;34mblue\033[0m\n\n";
+// The palette menu shows the entries in four columns of four lines, entry 1
+// at the top left, numbered down the columns. Each column's numbers are
+// right-aligned to its widest, and its names filled with blanks to its width
+// where another entry follows on the line.
+struct PaletteMenuColumn {
+    std::size_t numberWidth;
+    std::size_t nameWidth;
+};
+constexpr std::size_t kPaletteMenuLines = 4;
+constexpr std::array<PaletteMenuColumn, 4> kPaletteMenuColumns{{{1, 16}, {1, 19}, {2, 10}, {2, 0}}};
+
+std::string buildPaletteMenu() {
+    std::string menu;
+    for (std::size_t line = 0; line < kPaletteMenuLines; ++line) {
+        menu += "  ";
+        for (std::size_t column = 0; column < kPaletteMenuColumns.size(); ++column) {
+            const std::size_t index = column * kPaletteMenuLines + line;
+            if (index >= kPalette.size()) {
+                break;
+            }
+            const PaletteMenuColumn& layout = kPaletteMenuColumns[column];
+            const PaletteEntry& entry = kPalette[index];
+            const std::string number = std::to_string(index + 1);
+            // Each number stands in the default rendition, each name in its colour.
+            menu += ansi::kReset;
+            menu.append(layout.numberWidth - std::min(layout.numberWidth, number.size()), ' ');
+            menu += number + ". " + ansi::sgr(entry.code) + std::string(entry.name);
+            const bool lastOfLine = index + kPaletteMenuLines >= kPalette.size();
+            if (!lastOfLine && entry.name.size() < layout.nameWidth) {
+                menu.append(layout.nameWidth - entry.name.size(), ' ');
+            }
+            // After the last entry, and at the end of the menu, the colours
+            // are set back; the lines before end in their last entry's colour.
+            if (index + 1 == kPalette.size()) {
+                menu += ansi::kReset;
+            }
+        }
+        if (line + 1 == kPaletteMenuLines) {
+            menu += ansi::kReset;
+        }
+        menu += '\n';
+    }
+    menu += '\n';
+    return menu;
+}
 
 constexpr std::string_view kFinalPreviewNote = "This is how the CLR display will look.\n";
 constexpr std::string_view kReconfigureQuestion =
@@ -120,7 +146,7 @@ bool editArea(Configuration& config, SetupConsole& console, int area) {
     code = unmarked + std::string(kBlinkMark);
 
     drawColourPreview(console, config.colours, config.showsSecurityLevel());
-    writeDialogue(console, kPaletteMenu);
+    writeDialogue(console, paletteMenuText());
     writeDialogue(console, kChoicePrompt);
     const std::string choiceLine = readLineInput(console, kChoiceLineLimit);
 
@@ -138,22 +164,22 @@ std::string colourPreviewText(const ColourSet& colours, bool showsSecurityLevel)
 
     out.append(16, ' ');
     std::string title = " ";
-    title += kTripleBar;
+    title += glyph::kTripleBar;
     title += " Who is logged on ";
     title += build::kBoardName;
     title += " now? ";
-    title += kTripleBar;
-    appendColoured(out, colours[kTitleColour], title);
+    title += glyph::kTripleBar;
+    out += ansi::coloured(colours[kTitleColour], title);
     out += '\n';
 
-    appendRule(out, colours[kRulesColour], kDoubleRule);
+    appendRule(out, colours[kRulesColour], glyph::kDoubleHorizontal);
 
     out += ' ';
-    appendColoured(out, colours[kColumnTitlesColour],
-                   showsSecurityLevel ? kSecurityTitles : kCallsTitles);
+    out += ansi::coloured(colours[kColumnTitlesColour],
+                          showsSecurityLevel ? kSecurityTitles : kCallsTitles);
     out += '\n';
 
-    appendRule(out, colours[kRulesColour], kSingleRule);
+    appendRule(out, colours[kRulesColour], glyph::kHorizontal);
 
     const std::size_t nodeWidth = showsSecurityLevel ? 4 : 3;
     const std::size_t speedWidth = showsSecurityLevel ? 5 : 6;
@@ -170,25 +196,27 @@ std::string colourPreviewText(const ColourSet& colours, bool showsSecurityLevel)
     }
 
     for (const SampleEmptyNode& node : kSampleEmptyNodes) {
-        out += " \033[0mNo caller this node   ";
+        out += " ";
+        out += ansi::kReset;
+        out += "No caller this node   ";
         out += node.text;
         if (node.text.size() < kNoCallerTextWidth) {
             out.append(kNoCallerTextWidth - node.text.size(), ' ');
         }
-        appendColoured(out, colours[kNodeColour], node.node);
+        out += ansi::coloured(colours[kNodeColour], node.node);
         out += '\n';
     }
 
-    appendRule(out, colours[kRulesColour], kDoubleRule);
+    appendRule(out, colours[kRulesColour], glyph::kDoubleHorizontal);
 
     out += "-=";
-    out += kBlackSquare;
+    out += glyph::kBlackSquare;
     out += ' ';
-    appendColoured(out, "1;37", "ZAVI");
-    out += " v1.01";
-    out += kSharpS;
+    out += ansi::bright("ZAVI");
     out += ' ';
-    out += kBlackSquare;
+    out += previewVersionText();
+    out += ' ';
+    out += glyph::kBlackSquare;
     out += "=-\n";
     return out;
 }
@@ -198,8 +226,9 @@ void drawColourPreview(SetupConsole& console, const ColourSet& colours, bool sho
     writeDialogue(console, colourPreviewText(colours, showsSecurityLevel));
 }
 
-std::string_view paletteMenuText() {
-    return kPaletteMenu;
+const std::string& paletteMenuText() {
+    static const std::string menu = buildPaletteMenu();
+    return menu;
 }
 
 std::string_view paletteChoice(std::string_view choiceLine) {

@@ -43,8 +43,9 @@ std::string colourPreviewText(const ColourSet& colours, bool showsSecurityLevel)
 // Clears the dialogue region and writes the preview.
 void drawColourPreview(SetupConsole& console, const ColourSet& colours, bool showsSecurityLevel);
 
-// The four lines of the palette menu and the blank line after them.
-std::string_view paletteMenuText();
+// The four lines of the palette menu, made from kPalette, and the blank line
+// after them.
+const std::string& paletteMenuText();
 
 // The palette code a choice line picks: the line read as a number (leading
 // blanks, optional sign, digits) naming an entry from 1 to 15. Empty for

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/text.h"
+#include "platform/ansi.h"
 #include "platform/cp437.h"
 
 namespace zavi {
@@ -23,7 +24,7 @@ bool terminalInput(SetupConsole& console) {
     return console.platform.stdinIsTerminal();
 }
 
-const std::string kClearDialogue = "\033[" + std::to_string(kDialogueTop) + ";1H\033[J";
+const std::string kClearDialogue = ansi::cursorTo(kDialogueTop, 1) + std::string(ansi::kClearToEnd);
 
 // The bytes that `text` goes to the terminal as.
 std::string terminalBytes(SetupConsole& console, std::string_view text) {

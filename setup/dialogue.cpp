@@ -7,9 +7,11 @@
 #include "common/config.h"
 #include "common/line_reader.h"
 #include "common/text.h"
+#include "common/version.h"
+#include "platform/ansi.h"
+#include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/host_path.h"
-#include "platform/text_screen.h"
 #include "setup/colour_editor.h"
 #include "setup/config_directory.h"
 #include "setup/setup_failure.h"
@@ -19,36 +21,18 @@ namespace zavi {
 
 namespace {
 
-// Written by the platform on every way out while the dialogue runs (Ctrl-C
-// and hang-up included) and for a stop (Ctrl-Z): the whole screen as scroll
-// region again, with the cursor kept where it was, the normal colours and a
-// fresh line for the shell.
-constexpr std::string_view kRestoreSequence = "\0337\033[r\0338\033[0m\r\n";
-// The same, where the program itself ends after a message.
-constexpr std::string_view kEndSequence = "\0337\033[r\0338\033[0m";
+// Written where the program itself ends after a message: the whole screen as
+// scroll region again, with the cursor kept where it was, and the normal
+// colours. The platform writes the same and a fresh line for the shell on
+// every other way out while the dialogue runs (Ctrl-C and hang-up included)
+// and for a stop (Ctrl-Z).
+const std::string kEndSequence = std::string(ansi::kSaveCursor) +
+                                 std::string(ansi::kWholeScreenScrolls) +
+                                 std::string(ansi::kRestoreCursor) + std::string(ansi::kReset);
+const std::string kRestoreSequence = kEndSequence + "\r\n";
 
 constexpr char kInputEndedText[] =
     "\n\aInput ended before the setup was finished; ZAVI.CFG is unchanged.\n";
-
-std::string bright(std::string_view text) {
-    return "\033[1;37m" + std::string(text) + "\033[0m";
-}
-
-std::string repeated(std::string_view piece, int count) {
-    std::string text;
-    for (int i = 0; i < count; ++i) {
-        text += piece;
-    }
-    return text;
-}
-
-std::string at(int row, int column) {
-    return "\033[" + std::to_string(row) + ";" + std::to_string(column) + "H";
-}
-
-std::string attribute(std::uint8_t value) {
-    return attributeSequence(value);
-}
 
 // ---- Console driver question ---------------------------------------------------
 
@@ -90,8 +74,8 @@ void claimConfigDirectory(SetupConsole& console, const SetupRun& run) {
         return;
     }
     clearDialogue(console);
-    writeDialogue(console,
-                  "\aAnother setup is running in " + bright(run.files.directory.shown) + ".\n");
+    writeDialogue(console, "\aAnother setup is running in " +
+                               ansi::bright(run.files.directory.shown) + ".\n");
     writeDialogue(console, "Only one at a time can change its ZAVI.CFG; nothing was changed.\n");
     throw SetupFailure{1};
 }
@@ -109,7 +93,7 @@ ConfigFiles filesOf(SetupConsole& console, const ConfigDirectory& directory) {
 // Tells, before the directory is confirmed, where a ZAVI.CFG that is a
 // symbolic link leads: the files are written there.
 std::string linkNotice(const ConfigFiles& files) {
-    return files.linked ? "ZAVI.CFG is a link to " + bright(files.config.shown) + "\n"
+    return files.linked ? "ZAVI.CFG is a link to " + ansi::bright(files.config.shown) + "\n"
                         : std::string();
 }
 
@@ -131,7 +115,7 @@ void chooseConfigDirectory(SetupConsole& console, SetupRun& run) {
         }
         run.configDirectory = generatorDirectory(*generator);
         run.files = filesOf(console, run.configDirectory);
-        writeDialogue(console, "Path to ZAVI.EXE = " + bright(shownPath(*generator)) + "\n" +
+        writeDialogue(console, "Path to ZAVI.EXE = " + ansi::bright(shownPath(*generator)) + "\n" +
                                    linkNotice(run.files));
         typeDirectory = !askConfirmation(console);
     }
@@ -142,8 +126,9 @@ void chooseConfigDirectory(SetupConsole& console, SetupRun& run) {
         if (openForReading(console.platform, configPath.host)) {
             return;
         }
-        writeDialogue(console, "Cannot open: \a\"" + bright(configPath.shown) + "\"\n");
-        writeDialogue(console, "We will create " + bright(configPath.shown) + " as a new file!\n");
+        writeDialogue(console, "Cannot open: \a\"" + ansi::bright(configPath.shown) + "\"\n");
+        writeDialogue(console,
+                      "We will create " + ansi::bright(configPath.shown) + " as a new file!\n");
         run.newFile = true;
         waitForKey(console);
     } else {
@@ -152,8 +137,9 @@ void chooseConfigDirectory(SetupConsole& console, SetupRun& run) {
     for (;;) {
         run.files = filesOf(console, run.configDirectory);
         clearDialogue(console);
-        writeDialogue(console, "New ZAVI.CFG directory is: " + bright(run.configDirectory.shown) +
-                                   "\n" + linkNotice(run.files));
+        writeDialogue(console,
+                      "New ZAVI.CFG directory is: " + ansi::bright(run.configDirectory.shown) +
+                          "\n" + linkNotice(run.files));
         if (askConfirmation(console)) {
             claimConfigDirectory(console, run);
             return;
@@ -199,8 +185,9 @@ void createTemporaryFile(SetupConsole& console, SetupRun& run) {
 
 // Asks a setting (unless a loaded value stands) and shows it for confirmation
 // until the operator accepts it.
-void settle(SetupConsole& console, bool loaded, std::string& value,
-            const std::function<std::string()>& ask, const std::function<std::string()>& shown) {
+void askUntilConfirmed(SetupConsole& console, bool loaded, std::string& value,
+                       const std::function<std::string()>& ask,
+                       const std::function<std::string()>& shown) {
     if (!loaded) {
         clearDialogue(console);
         value = ask();
@@ -248,34 +235,39 @@ std::function<std::string()> keyPrompt(SetupConsole& console, std::string_view p
 void askFixedSettings(SetupConsole& console, SetupRun& run) {
     Configuration& config = run.config;
     const bool loaded = run.loadedFile;
-    settle(console, loaded, config.workDirectory,
-           linePrompt(console, "Enter path to SPITFIRE work directory: \n", kConfigLineLimit, true),
-           [&] { return "SPITFIRE WORK directory is: " + bright(config.workDirectory) + "\n"; });
-    settle(
+    askUntilConfirmed(
+        console, loaded, config.workDirectory,
+        linePrompt(console, "Enter path to SPITFIRE work directory: \n", kConfigLineLimit, true),
+        [&] { return "SPITFIRE WORK directory is: " + ansi::bright(config.workDirectory) + "\n"; });
+    askUntilConfirmed(
         console, loaded, config.displayDirectory,
         linePrompt(console, "Enter path to SPITFIRE display directory: \n", kConfigLineLimit, true),
-        [&] { return "SPITFIRE DISPLAY directory is: " + bright(config.displayDirectory) + "\n"; });
-    settle(console, loaded, config.nodeCountText,
-           linePrompt(console, "Enter number of nodes on your BBS: \n", kNodeCountTextLimit, false),
-           [&] { return "Number of nodes is: " + bright(config.nodeCountText) + "\n"; });
-    settle(console, loaded, config.clearFlag,
-           keyPrompt(console, "Do you want the display cleared? [y/n]: "), [&] {
-               return "The display will be cleared: " + bright(config.clearFlag.substr(0, 1)) +
-                      "\n";
-           });
-    settle(console, loaded, config.pauseFlag,
-           keyPrompt(console, "Do you want the display paused? [y/n]: "),
-           [&] { return "The display will be paused: " + bright(config.pauseFlag) + "\n"; });
-    settle(console, loaded, config.lastFieldChoice,
-           keyPrompt(console,
-                     "The last field of the display can either be the\n"
-                     "caller's security level, or number of calls.\n\n"
-                     "      <S>ecurity Level     <T>imes On       \n\n"
-                     "Please enter your preference. [s/t]: "),
-           [&] {
-               return "<S>ecurity or <T>imes On, you entered: " + bright(config.lastFieldChoice) +
-                      "\n";
-           });
+        [&] {
+            return "SPITFIRE DISPLAY directory is: " + ansi::bright(config.displayDirectory) + "\n";
+        });
+    askUntilConfirmed(
+        console, loaded, config.nodeCountText,
+        linePrompt(console, "Enter number of nodes on your BBS: \n", kNodeCountTextLimit, false),
+        [&] { return "Number of nodes is: " + ansi::bright(config.nodeCountText) + "\n"; });
+    askUntilConfirmed(console, loaded, config.clearFlag,
+                      keyPrompt(console, "Do you want the display cleared? [y/n]: "), [&] {
+                          return "The display will be cleared: " +
+                                 ansi::bright(config.clearFlag.substr(0, 1)) + "\n";
+                      });
+    askUntilConfirmed(
+        console, loaded, config.pauseFlag,
+        keyPrompt(console, "Do you want the display paused? [y/n]: "),
+        [&] { return "The display will be paused: " + ansi::bright(config.pauseFlag) + "\n"; });
+    askUntilConfirmed(console, loaded, config.lastFieldChoice,
+                      keyPrompt(console,
+                                "The last field of the display can either be the\n"
+                                "caller's security level, or number of calls.\n\n"
+                                "      <S>ecurity Level     <T>imes On       \n\n"
+                                "Please enter your preference. [s/t]: "),
+                      [&] {
+                          return "<S>ecurity or <T>imes On, you entered: " +
+                                 ansi::bright(config.lastFieldChoice) + "\n";
+                      });
     run.nodeCount = parseNumber(config.nodeCountText);
 }
 
@@ -345,29 +337,36 @@ std::optional<std::string> findGenerator(Platform& platform) {
 }
 
 void drawBanner(SetupConsole& console) {
+    using namespace glyph;
     constexpr std::uint8_t kYellow = 14, kLightCyan = 11, kWhite = 15, kLightRed = 12;
     constexpr std::uint8_t kWhiteOnCyan = 63, kBlackOnCyan = 48;
-    const std::string rule = repeated("\xC4", 58);
-    std::string banner = "\033[0m\n\033[2J";
-    banner += at(1, 1) + attribute(kYellow) + repeated(" ", 9) + "\xD6" + rule + "\xB7";
-    banner += at(2, 1) + attribute(kYellow) + repeated(" ", 9) + "\xBA" + repeated(" ", 11);
-    banner += attribute(kWhite) + "\xAF" + attribute(kLightCyan) + "ZAVICFG.EXE v1.01";
-    banner += attribute(kWhite) + "\xAE" + attribute(kYellow) + " ";
-    banner += attribute(kLightRed) + "October 15, 1992";
-    banner += attribute(kYellow) + repeated(" ", 10) + " \xBA";
-    banner += at(3, 1) + attribute(kYellow) + repeated(" ", 9) + "\xD3" + rule + "\xBD";
-    banner += at(4, 1) + attribute(kWhiteOnCyan) + repeated(" ", 15) + "-=\xFE ";
-    banner += attribute(kBlackOnCyan) + "ZAVI Complimentary Configuration Program ";
-    banner += attribute(kWhiteOnCyan) + "\xFE=-" + repeated(" ", 16);
-    banner += attributeSequence(std::nullopt);
-    banner += "\033[" + std::to_string(kDialogueTop) + ";" + std::to_string(kDialogueBottom) + "r";
+    auto colour = [](std::uint8_t attribute) { return ansi::pcAttribute(attribute); };
+    const std::string blanks9(9, ' ');
+    const std::string rule(58, kHorizontal);
+    std::string banner = std::string(ansi::kReset) + "\n" + std::string(ansi::kClearScreen);
+    banner += ansi::cursorTo(1, 1) + colour(kYellow) + blanks9 + kTopLeft + rule + kTopRight;
+    banner +=
+        ansi::cursorTo(2, 1) + colour(kYellow) + blanks9 + kDoubleVertical + std::string(11, ' ');
+    banner += colour(kWhite) + kRightAngles + colour(kLightCyan) + "ZAVICFG.EXE " +
+              std::string(kReleaseText);
+    banner += colour(kWhite) + kLeftAngles + colour(kYellow) + " ";
+    banner += colour(kLightRed) + "October 15, 1992";
+    banner += colour(kYellow) + std::string(10, ' ') + " " + kDoubleVertical;
+    banner += ansi::cursorTo(3, 1) + colour(kYellow) + blanks9 + kBottomLeft + rule + kBottomRight;
+    banner += ansi::cursorTo(4, 1) + colour(kWhiteOnCyan) + std::string(15, ' ') +
+              "-=" + kBlackSquare + " ";
+    banner += colour(kBlackOnCyan) + "ZAVI Complimentary Configuration Program ";
+    banner += colour(kWhiteOnCyan) + kBlackSquare + "=-" + std::string(16, ' ');
+    banner += ansi::pcAttribute(std::nullopt);
+    banner += ansi::scrollRegion(kDialogueTop, kDialogueBottom);
     drawFixedScreen(console, banner);
     clearDialogue(console);
 }
 
 int endRun(SetupConsole& console, SetupRun& run) {
     clearDialogue(console);
-    writeDialogue(console, "\033[r" + at(kDialogueTop, 1));
+    writeDialogue(console,
+                  std::string(ansi::kWholeScreenScrolls) + ansi::cursorTo(kDialogueTop, 1));
     run.terminalRestored = true;
     closeFiles(run);
     writeDialogue(console, "Thank you for using ZAVI & ZAVICFG!\n");

@@ -2,10 +2,12 @@
 
 #include <string>
 
+#include "platform/ansi.h"
+
 namespace zavi {
 
 [[noreturn]] void failToOpen(SetupConsole& console, std::string_view path) {
-    writeDialogue(console, "Cannot open: \033[1;37m" + std::string(path) + "\033[0m\n");
+    writeDialogue(console, "Cannot open: " + ansi::bright(path) + "\n");
     throw SetupFailure{1};
 }
 

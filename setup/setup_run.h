@@ -14,9 +14,6 @@
 
 namespace zavi {
 
-// A colour code while its area is edited carries the blink mark ";5".
-inline constexpr std::size_t kMarkedColourCodeLimit = kColourCodeLimit + 2;
-
 struct SetupRun {
     Configuration config;
     ConfigDirectory configDirectory;  // as the dialogue shows and confirms it

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "common/config.h"
+#include "platform/ansi.h"
+#include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "setup/config_directory.h"
 #include "setup/setup_failure.h"
@@ -13,8 +15,7 @@ namespace zavi {
 
 namespace {
 
-// "│", "/", "─", "\" in code page 437.
-constexpr std::array<char, 4> kSpinnerFrames = {'\xB3', '/', '\xC4', '\\'};
+constexpr std::array<char, 4> kSpinnerFrames = {glyph::kVertical, '/', glyph::kHorizontal, '\\'};
 
 void writeFileLine(OutputFile& file, std::string_view text) {
     file.write(text);
@@ -22,7 +23,7 @@ void writeFileLine(OutputFile& file, std::string_view text) {
 }
 
 void askNodePair(SetupConsole& console, int node, NodeTextLines& texts) {
-    const std::string nodeName = "\033[1;37mNode" + std::to_string(node) + "\033[0m";
+    const std::string nodeName = ansi::bright("Node" + std::to_string(node));
     clearDialogue(console);
     writeDialogue(console, "Enter message to show for " + nodeName + " when no caller is on:\n");
     writeDialogue(console, "....+....1....+....2....+....3....+....4 (limit 40 chars)\n");
@@ -37,8 +38,8 @@ bool confirmNodePair(SetupConsole& console, int node, const NodeTextLines& texts
     writeDialogue(console,
                   "Message that will be shown to callers on Node" + std::to_string(node) + " of\n");
     writeDialogue(console,
-                  "security level \033[1;37m" + texts.privateLevel + "\033[0m or above will be:\n");
-    writeDialogue(console, "\n\033[1;37m" + texts.noCallerText + "\033[0m\n");
+                  "security level " + ansi::bright(texts.privateLevel) + " or above will be:\n");
+    writeDialogue(console, "\n" + ansi::bright(texts.noCallerText) + "\n");
     writeDialogue(console, "\nIs this what you want? [Y/n] ");
     const char key = readKeyInput(console);
     return key != 'N' && key != 'n';

@@ -8,7 +8,6 @@
 
 #include "common/config.h"
 #include "generator/progress_screen.h"
-#include "generator/run_context.h"
 #include "support/fake_platform.h"
 #include "support/test_files.h"
 
@@ -29,45 +28,45 @@ class BulletinTest : public ::testing::Test {
   protected:
     BulletinTest() {
         std::filesystem::create_directories(fake.root() / "display");
-        run.config.displayDirectory = fake.path("display");
-        run.config.colours = ColourSet{{"1", "2", "3", "4", "5", "6", "7", "8", "9"}};
-        run.drop.nodeText = "3";
-        run.boardName = "Test Board";
+        config.displayDirectory = fake.path("display");
+        config.colours = ColourSet{{"1", "2", "3", "4", "5", "6", "7", "8", "9"}};
     }
 
-    void setFlags(const std::string& flags) { splitFlags(run.config, flags); }
+    void setFlags(const std::string& flags) { splitFlags(config, flags); }
+
+    Result<BulletinWriter> open() { return openBulletin(config.displayDirectory, "3", fake); }
 
     // A whole bulletin with `rows` dummy rows; returns the plain and colour bytes.
     std::pair<std::string, std::string> writeBulletin(int rows) {
-        openBulletin(run, fake);
-        EXPECT_EQ(run.errorState, kNoError);
-        writeHeader(run, progress);
+        Result<BulletinWriter> bulletin = open();
+        EXPECT_TRUE(bulletin);
+        writeHeader(*bulletin, boardName, config, progress);
         for (int row = 1; row <= rows; ++row) {
-            beginRow(run.bulletin);
+            beginRow(*bulletin);
             const std::string text = "row " + std::to_string(row) + "\r\n";
-            writeElement(run.bulletin, text, "\033[7m" + text);
-            endRow(run.bulletin);
+            writeElement(*bulletin, text, "\033[7m" + text);
+            endRow(*bulletin);
         }
-        writeFooter(run, progress);
-        closeBulletin(run);
-        EXPECT_EQ(run.errorState, kNoError);
+        writeFooter(*bulletin, config, progress);
+        EXPECT_TRUE(closeBulletin(*bulletin));
         return {fake.readFile("display/SFNOD3.BBS").value_or("missing"),
                 fake.readFile("display/SFNOD3.CLR").value_or("missing")};
     }
 
     FakePlatform fake;
     ProgressScreen progress{fake};
-    RunContext run;
+    Configuration config;
+    std::string boardName = "Test Board";
 };
 
 TEST_F(BulletinTest, CreatesBothFilesAfterTheNodeTruncatingOldOnes) {
     fake.writeFile("display/SFNOD3.BBS", "an old bulletin");
     fake.writeFile("display/SFNOD3.CLR", "an old colour bulletin");
-    openBulletin(run, fake);
-    EXPECT_EQ(run.errorState, kNoError);
-    EXPECT_EQ(run.plainBulletinPath, fake.path("display") + "\\SFNOD3.BBS");
-    EXPECT_EQ(run.colourBulletinPath, fake.path("display") + "\\SFNOD3.CLR");
-    EXPECT_EQ(run.bulletin.pageLineCount, 5);
+    const Result<BulletinWriter> bulletin = open();
+    ASSERT_TRUE(bulletin);
+    EXPECT_EQ(bulletin->plainPath, fake.path("display") + "\\SFNOD3.BBS");
+    EXPECT_EQ(bulletin->colourPath, fake.path("display") + "\\SFNOD3.CLR");
+    EXPECT_EQ(bulletin->pageLineCount, 5);
     EXPECT_EQ(fake.readFile("display/SFNOD3.BBS"), "");
     EXPECT_EQ(fake.readFile("display/SFNOD3.CLR"), "");
 }
@@ -75,20 +74,20 @@ TEST_F(BulletinTest, CreatesBothFilesAfterTheNodeTruncatingOldOnes) {
 TEST_F(BulletinTest, PlainBulletinNotCreatedIsErrorSevenAndLeavesTheColourOne) {
     fake.writeFile("display/SFNOD3.CLR", "an old colour bulletin");
     fake.failCreates = {"SFNOD3.BBS"};
-    openBulletin(run, fake);
-    EXPECT_EQ(run.errorState, kPlainBulletinNotCreated);
-    EXPECT_EQ(run.plainBulletinPath, fake.path("display") + "\\SFNOD3.BBS");
-    EXPECT_EQ(run.bulletin.colour, nullptr);
+    const Result<BulletinWriter> bulletin = open();
+    ASSERT_FALSE(bulletin);
+    EXPECT_EQ(bulletin.failure().state, kPlainBulletinNotCreated);
+    EXPECT_EQ(bulletin.failure().path, fake.path("display") + "\\SFNOD3.BBS");
     EXPECT_EQ(fake.readFile("display/SFNOD3.CLR"), "an old colour bulletin");
 }
 
 TEST_F(BulletinTest, ColourBulletinNotCreatedIsErrorEightAndThePlainOneIsEmpty) {
     fake.writeFile("display/SFNOD3.BBS", "an old bulletin");
     fake.failCreates = {"SFNOD3.CLR"};
-    openBulletin(run, fake);
-    EXPECT_EQ(run.errorState, kColourBulletinNotCreated);
-    EXPECT_EQ(run.colourBulletinPath, fake.path("display") + "\\SFNOD3.CLR");
-    run.bulletin.plain.reset();
+    const Result<BulletinWriter> bulletin = open();
+    ASSERT_FALSE(bulletin);
+    EXPECT_EQ(bulletin.failure().state, kColourBulletinNotCreated);
+    EXPECT_EQ(bulletin.failure().path, fake.path("display") + "\\SFNOD3.CLR");
     EXPECT_EQ(fake.readFile("display/SFNOD3.BBS"), "");
 }
 
@@ -107,8 +106,7 @@ TEST_F(BulletinTest, HeaderLinePlacesTheTitleByTheBoardNameLength) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("board name \"" + c.boardName + "\"");
-        run.boardName = c.boardName;
-        run.errorState = kNoError;
+        boardName = c.boardName;
         auto [plain, colour] = writeBulletin(0);
         const std::string name = c.boardName.substr(0, 30);
         const std::string title = "\xF0 Who is logged on " + name + " now? \xF0\r\n";
@@ -214,16 +212,16 @@ TEST_F(BulletinTest, BulletinThatLostBytesIsErrorElevenNamingTheFile) {
         SCOPED_TRACE(c.fullFile + " on a full disk");
         fake.diskSpace.clear();
         fake.diskSpace[c.fullFile] = 100;
-        run.errorState = kNoError;
-        openBulletin(run, fake);
-        writeHeader(run, progress);
-        writeFooter(run, progress);
-        EXPECT_EQ(run.errorState, kNoError);
-        closeBulletin(run);
-        EXPECT_EQ(run.errorState, kBulletinNotWritten);
-        EXPECT_EQ(run.failedBulletinPath, fake.path("display") + c.failedPath);
-        EXPECT_EQ(run.bulletin.plain, nullptr);
-        EXPECT_EQ(run.bulletin.colour, nullptr);
+        Result<BulletinWriter> bulletin = open();
+        ASSERT_TRUE(bulletin);
+        writeHeader(*bulletin, boardName, config, progress);
+        writeFooter(*bulletin, config, progress);
+        const Status closed = closeBulletin(*bulletin);
+        ASSERT_FALSE(closed);
+        EXPECT_EQ(closed.failure().state, kBulletinNotWritten);
+        EXPECT_EQ(closed.failure().path, fake.path("display") + c.failedPath);
+        EXPECT_EQ(bulletin->plain, nullptr);
+        EXPECT_EQ(bulletin->colour, nullptr);
     }
 }
 

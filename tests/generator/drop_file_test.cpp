@@ -7,7 +7,6 @@
 
 #include "common/text.h"
 #include "generator/progress_screen.h"
-#include "generator/run_context.h"
 #include "support/fake_platform.h"
 
 namespace zavi {
@@ -34,42 +33,47 @@ struct QuietPlatform : FakePlatform {
 
 class DropFileTest : public ::testing::Test {
   protected:
-    DropFileTest() {
-        run.config.workDirectory = fake.path("work");
+    DropFileTest() : workDirectory(fake.path("work")) {
         std::filesystem::create_directories(fake.root() / "work");
     }
 
-    void readDrop(const std::string& bytes) {
+    // The drop file read from `bytes`; its failure state (0 for none) in `state`.
+    DropInfo readDrop(const std::string& bytes) {
         fake.writeFile("SFDOORS.DAT", bytes);
-        readDropFile(run, fake, progress);
+        Result<DropInfo> drop = readDropFile(fake, progress);
+        state = drop ? 0 : drop.failure().state;
+        return drop ? *drop : DropInfo{};
     }
 
     QuietPlatform fake;
     ProgressScreen progress{fake};
-    RunContext run;
+    std::string workDirectory;
+    int state = 0;
 };
 
 TEST_F(DropFileTest, TakesLinesFiveElevenTwentyOneAndTwentyFour) {
-    readDrop(dropFile({{5, "14400"}, {11, "250"}, {21, "TRUE"}, {24, "3"}}));
-    EXPECT_EQ(run.errorState, kNoError);
-    EXPECT_EQ(run.drop.speedText, "14400");
-    EXPECT_EQ(run.drop.callerSecurityLevel, 250);
-    EXPECT_EQ(run.drop.speedSuffix, 'E');
-    EXPECT_EQ(run.drop.nodeText, "3");
+    const DropInfo drop = readDrop(dropFile({{5, "14400"}, {11, "250"}, {21, "TRUE"}, {24, "3"}}));
+    EXPECT_EQ(state, 0);
+    EXPECT_EQ(drop.speedText, "14400");
+    EXPECT_EQ(drop.callerSecurityLevel, 250);
+    EXPECT_EQ(drop.speedSuffix, 'E');
+    EXPECT_EQ(drop.nodeText, "3");
 }
 
 TEST_F(DropFileTest, LinesEndingInLfAloneReadTheSame) {
-    readDrop(dropFile({{5, "2400"}, {11, "20"}, {21, "TRUE"}, {24, "2"}}, 24, "\n"));
-    EXPECT_EQ(run.errorState, kNoError);
-    EXPECT_EQ(run.drop.speedText, "2400");
-    EXPECT_EQ(run.drop.callerSecurityLevel, 20);
-    EXPECT_EQ(run.drop.speedSuffix, 'E');
-    EXPECT_EQ(run.drop.nodeText, "2");
+    const DropInfo drop =
+        readDrop(dropFile({{5, "2400"}, {11, "20"}, {21, "TRUE"}, {24, "2"}}, 24, "\n"));
+    EXPECT_EQ(state, 0);
+    EXPECT_EQ(drop.speedText, "2400");
+    EXPECT_EQ(drop.callerSecurityLevel, 20);
+    EXPECT_EQ(drop.speedSuffix, 'E');
+    EXPECT_EQ(drop.nodeText, "2");
 }
 
 TEST_F(DropFileTest, MissingDropFileIsErrorTwo) {
-    readDropFile(run, fake, progress);
-    EXPECT_EQ(run.errorState, kDropFileNotOpened);
+    const Result<DropInfo> drop = readDropFile(fake, progress);
+    ASSERT_FALSE(drop);
+    EXPECT_EQ(drop.failure().state, kDropFileNotOpened);
 }
 
 TEST_F(DropFileTest, SecurityLevelFollowsTheNumberRuleOnItsFirstFiveCharacters) {
@@ -84,68 +88,88 @@ TEST_F(DropFileTest, SecurityLevelFollowsTheNumberRuleOnItsFirstFiveCharacters) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("line 11: \"" + c.line + "\"");
-        run = RunContext{};
-        readDrop(dropFile({{11, c.line}, {24, "1"}}));
-        EXPECT_EQ(run.drop.callerSecurityLevel, c.level);
+        EXPECT_EQ(readDrop(dropFile({{11, c.line}, {24, "1"}})).callerSecurityLevel, c.level);
     }
 }
 
 TEST_F(DropFileTest, LongLinesAreCutAndDoNotShiftTheLinesAfterThem) {
-    readDrop(dropFile({{3, std::string(400, 'x')}, {5, "115200 baud"}, {24, "4"}}));
-    EXPECT_EQ(run.errorState, kNoError);
-    EXPECT_EQ(run.drop.speedText, "115200 ");  // seven characters
-    EXPECT_EQ(run.drop.nodeText, "4");
+    const DropInfo drop =
+        readDrop(dropFile({{3, std::string(400, 'x')}, {5, "115200 baud"}, {24, "4"}}));
+    EXPECT_EQ(state, 0);
+    EXPECT_EQ(drop.speedText, "115200 ");  // seven characters
+    EXPECT_EQ(drop.nodeText, "4");
 }
 
-TEST_F(DropFileTest, ShortDropFileGivesEmptyLinesNotEarlierOnes) {
-    // 20 lines: line 11 is there, lines 21 and 24 are not.
-    readDrop(dropFile({{11, "30"}, {20, "TRUE"}}, 20));
-    EXPECT_EQ(run.drop.callerSecurityLevel, 30);
-    EXPECT_EQ(run.drop.speedSuffix, ' ');
-    // The missing node line is an empty node text, which no file name can use.
-    EXPECT_EQ(run.errorState, kNodeTextUnusable);
+TEST_F(DropFileTest, ShortDropFileIsErrorTen) {
+    // 20 and 23 lines: line 24, the node, is not there.
+    for (int lines : {20, 23}) {
+        SCOPED_TRACE(std::to_string(lines) + " lines");
+        readDrop(dropFile({{11, "30"}, {20, "TRUE"}}, lines));
+        EXPECT_EQ(state, kNodeTextUnusable);
+    }
+    // A last line without its line end is still line 24.
+    EXPECT_EQ(readDrop(dropFile({}, 23) + "7").nodeText, "7");
+    EXPECT_EQ(state, 0);
 }
 
-TEST_F(DropFileTest, NodeTextThatCannotStandInAFileNameIsErrorTen) {
-    const std::string refused[] = {"",
-                                   ".",
-                                   "..",
-                                   "1/2",
+TEST_F(DropFileTest, NodeTextThatCouldLeaveItsDirectoryOrReachATerminalIsErrorTen) {
+    const std::string refused[] = {"1/2",
                                    "..\\",
-                                   "C:",
-                                   "1 2",
-                                   " 1",
-                                   "1 ",
-                                   "12345",
-                                   "*",
-                                   "?",
-                                   "a|b",
-                                   "1;2",
-                                   "[1]",
-                                   "\"1\"",
-                                   "1+",
-                                   "<1>",
-                                   "1,2",
-                                   "1=",
+                                   "/",
+                                   "\\",
                                    std::string("\x01"),
                                    std::string("1\x7F"),
-                                   std::string("1\x1B")};
+                                   std::string("1\x1B"),
+                                   std::string("\x0C"),
+                                   std::string("1\t")};
     for (const std::string& text : refused) {
         SCOPED_TRACE("line 24: \"" + text + "\"");
-        run = RunContext{};
         readDrop(dropFile({{24, text}}));
-        EXPECT_EQ(run.errorState, kNodeTextUnusable);
-        EXPECT_EQ(run.drop.nodeText, "");
+        EXPECT_EQ(state, kNodeTextUnusable);
     }
 }
 
-TEST_F(DropFileTest, NodeTextIsKeptAsTheHostWroteIt) {
-    for (const std::string text : {"1", "01", "12", "9999", "a1", "N-2", "\x81"}) {
-        SCOPED_TRACE("line 24: \"" + text + "\"");
-        run = RunContext{};
-        readDrop(dropFile({{24, text}}));
-        EXPECT_EQ(run.errorState, kNoError);
-        EXPECT_EQ(run.drop.nodeText, text);
+TEST_F(DropFileTest, NodeTextIsKeptAsTheHostWroteItUpToFourCharacters) {
+    struct Case {
+        std::string line;
+        std::string nodeText;
+    };
+    const Case cases[] = {
+        {"1", "1"},
+        {"01", "01"},
+        {"12", "12"},
+        {"9999", "9999"},
+        {"a1", "a1"},
+        {"N-2", "N-2"},
+        {"\x81", "\x81"},
+        {"", ""},
+        {".", "."},
+        {"..", ".."},
+        {"C:", "C:"},
+        {"1 2", "1 2"},
+        {" 1", " 1"},
+        {"1 ", "1 "},
+        {"12345", "1234"},
+        {"*", "*"},
+        {"?", "?"},
+        {"a|b", "a|b"},
+        {"1;2", "1;2"},
+        {"[1]", "[1]"},
+        {"\"1\"", "\"1\""},
+        {"1+", "1+"},
+        {"<1>", "<1>"},
+        {"1,2", "1,2"},
+        {"1=", "1="},
+        {"+,;=", "+,;="},
+        {"[]", "[]"},
+        // Only the four characters kept go into file names.
+        {"1234/..", "1234"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("line 24: \"" + c.line + "\"");
+        const DropInfo drop = readDrop(dropFile({{24, c.line}}));
+        EXPECT_EQ(state, 0);
+        EXPECT_EQ(drop.nodeText, c.nodeText);
     }
 }
 
@@ -163,37 +187,43 @@ TEST_F(DropFileTest, SpeedFileHoldsSpeedAndSuffix) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("line 5 \"" + c.speedLine + "\", line 21 \"" + c.flagLine + "\"");
-        run.errorState = kNoError;
-        readDrop(dropFile({{5, c.speedLine}, {21, c.flagLine}, {24, "2"}}));
-        writeSpeedFile(run, fake, progress);
-        EXPECT_EQ(run.errorState, kNoError);
-        EXPECT_EQ(run.speedFilePath, fake.path("work") + "\\ZAVI2.DAT");
+        const DropInfo drop = readDrop(dropFile({{5, c.speedLine}, {21, c.flagLine}, {24, "2"}}));
+        EXPECT_TRUE(writeSpeedFile(workDirectory, drop, fake, progress));
         EXPECT_EQ(fake.readFile("work/ZAVI2.DAT"), c.content);
     }
 }
 
 TEST_F(DropFileTest, SpeedFileIsNamedByTheNodeTextVerbatim) {
     fake.writeFile("work/ZAVI07.DAT", "old line\r\n");
-    readDrop(dropFile({{5, "2400"}, {24, "07"}}));
-    writeSpeedFile(run, fake, progress);
+    const DropInfo drop = readDrop(dropFile({{5, "2400"}, {24, "07"}}));
+    EXPECT_TRUE(writeSpeedFile(workDirectory, drop, fake, progress));
     EXPECT_EQ(fake.readFile("work/ZAVI07.DAT"), "2400 \r\n");
     EXPECT_FALSE(fake.exists("work/ZAVI7.DAT"));
+
+    // A leading blank, dots and the like stay inside the name.
+    for (const std::string node : {" 1", "..", "+,;="}) {
+        SCOPED_TRACE("node \"" + node + "\"");
+        EXPECT_TRUE(writeSpeedFile(workDirectory, readDrop(dropFile({{5, "2400"}, {24, node}})),
+                                   fake, progress));
+        EXPECT_EQ(fake.readFile("work/ZAVI" + node + ".DAT"), "2400 \r\n");
+    }
 }
 
 TEST_F(DropFileTest, SpeedFileThatCannotBeCreatedOrWrittenIsErrorFour) {
-    readDrop(dropFile({{24, "3"}}));
+    const DropInfo drop = readDrop(dropFile({{24, "3"}}));
 
     fake.failCreates = {"ZAVI3.DAT"};
-    writeSpeedFile(run, fake, progress);
-    EXPECT_EQ(run.errorState, kSpeedFileNotCreated);
-    EXPECT_EQ(run.speedFilePath, fake.path("work") + "\\ZAVI3.DAT");
+    Status written = writeSpeedFile(workDirectory, drop, fake, progress);
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.failure().state, kSpeedFileNotCreated);
+    EXPECT_EQ(written.failure().path, fake.path("work") + "\\ZAVI3.DAT");
 
     // Created, but the disk is full before the line is down.
-    run.errorState = kNoError;
     fake.failCreates.clear();
     fake.diskSpace["ZAVI3.DAT"] = 3;
-    writeSpeedFile(run, fake, progress);
-    EXPECT_EQ(run.errorState, kSpeedFileNotCreated);
+    written = writeSpeedFile(workDirectory, drop, fake, progress);
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.failure().state, kSpeedFileNotCreated);
 }
 
 TEST_F(DropFileTest, SpeedTextIsTheFirstLineOfTheNodesFile) {
@@ -214,7 +244,7 @@ TEST_F(DropFileTest, SpeedTextIsTheFirstLineOfTheNodesFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE("file \"" + c.content + "\"");
         fake.writeFile("work/ZAVI12.DAT", c.content);
-        EXPECT_EQ(readSpeedText(run.config.workDirectory, 12, fake, progress), c.speed);
+        EXPECT_EQ(readSpeedText(workDirectory, 12, fake, progress), c.speed);
     }
     EXPECT_EQ(fake.stdoutBytes, "");
 }
@@ -222,14 +252,13 @@ TEST_F(DropFileTest, SpeedTextIsTheFirstLineOfTheNodesFile) {
 TEST_F(DropFileTest, SpeedTextIsLookedUpByThePlainNodeNumber) {
     fake.writeFile("work/ZAVI07.DAT", "2400 \r\n");
     fake.writeFile("work/ZAVI7.DAT", "9600 \r\n");
-    EXPECT_EQ(readSpeedText(run.config.workDirectory, 7, fake, progress), "9600 ");
+    EXPECT_EQ(readSpeedText(workDirectory, 7, fake, progress), "9600 ");
 }
 
 TEST_F(DropFileTest, MissingSpeedFileGivesEmptyTextAndTwoConsoleLines) {
-    EXPECT_EQ(readSpeedText(run.config.workDirectory, 5, fake, progress), "");
+    EXPECT_EQ(readSpeedText(workDirectory, 5, fake, progress), "");
     EXPECT_EQ(fake.stdoutBytes, "\n\n\nCannot open " + upperCase(fake.path("work")) +
                                     "\\ZAVI5.DAT file.\nError Handled.  Continuing on!\n");
-    EXPECT_EQ(run.errorState, kNoError);
 }
 
 }  // namespace

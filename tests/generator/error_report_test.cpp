@@ -12,7 +12,6 @@
 
 #include "common/text.h"
 #include "generator/progress_screen.h"
-#include "generator/run_context.h"
 #include "platform/dos_files.h"
 #include "platform/host_path.h"
 #include "support/fake_platform.h"
@@ -116,8 +115,8 @@ const std::map<int, std::string> kErrorTexts = {
 const std::string kUnknownText = "-!- Error ?? = Unknown error occurred -!-\n";
 
 // A run that failed: the program in bin/, the work and display directories
-// beside it, node 7, every path a step may have built. Directories are
-// lower case below the temporary root, so upper-casing shows in the texts.
+// beside it, node 7, and the path the failure names. Directories are lower
+// case below the temporary root, so upper-casing shows in the texts.
 struct Scene {
     Scene() {
         // Without a terminal nothing is drawn: standard output holds the
@@ -127,25 +126,50 @@ struct Scene {
         std::filesystem::create_directories(fake.root() / "work");
         std::filesystem::create_directories(fake.root() / "display");
         fake.program = fake.path("bin/ZAVI.EXE");
-        run.programPath = fake.program;
-        run.configPath = fake.path("bin/ZAVI.CFG");
-        run.config.workDirectory = fake.path("work");
-        run.config.displayDirectory = fake.path("display");
-        run.drop.nodeText = "7";
-        run.speedFilePath = run.config.workDirectory + "\\ZAVI7.DAT";
-        run.statusFilePath = run.config.workDirectory + "\\SFWHOSON.DAT";
-        run.userFilePath = run.config.workDirectory + "\\SFUSERS.DAT";
-        run.plainBulletinPath = run.config.displayDirectory + "\\SFNOD7.BBS";
-        run.colourBulletinPath = run.config.displayDirectory + "\\SFNOD7.CLR";
-        run.failedBulletinPath = run.colourBulletinPath;
+        programPath = fake.program;
+        config.workDirectory = fake.path("work");
+        config.displayDirectory = fake.path("display");
     }
 
-    int report() {
-        ProgressScreen progress(fake);
-        return reportFatalError(run, fake, progress);
+    // The path a failure of `state` names in this scene.
+    std::string failedPath(int state) const {
+        switch (state) {
+            case kConfigNotOpened:
+            case kConfigNotRead:
+                return fake.path("bin/ZAVI.CFG");
+            case kSpeedFileNotCreated:
+                return config.workDirectory + "\\ZAVI7.DAT";
+            case kStatusFileNotOpened:
+                return config.workDirectory + "\\SFWHOSON.DAT";
+            case kUserFileNotOpened:
+                return config.workDirectory + "\\SFUSERS.DAT";
+            case kPlainBulletinNotCreated:
+                return config.displayDirectory + "\\SFNOD7.BBS";
+            case kColourBulletinNotCreated:
+            case kBulletinNotWritten:
+                return config.displayDirectory + "\\SFNOD7.CLR";
+            default:
+                return std::string();
+        }
     }
 
-    std::string workLogPath() const { return run.config.workDirectory + "\\ZAVI.ERR"; }
+    // Reports a failure of `state` of a run that had read the configuration
+    // when `configRead` and the node 7 from the drop file when `nodeRead`.
+    // `progress` is the screen the run drew, or none.
+    int report(int state, bool configRead = true, bool nodeRead = true,
+               ProgressScreen* progress = nullptr) {
+        failure = Failure{static_cast<ErrorState>(state), failedPath(state)};
+        RunFacts facts;
+        facts.programPath = programPath;
+        facts.config = configRead ? &config : nullptr;
+        if (nodeRead) {
+            facts.nodeText = nodeText;
+        }
+        ProgressScreen own(fake);
+        return reportFatalError(failure, facts, files, fake, progress ? *progress : own);
+    }
+
+    std::string workLogPath() const { return config.workDirectory + "\\ZAVI.ERR"; }
     std::string besideLogPath() const { return fake.path("bin/ZAVI.ERR"); }
     std::optional<std::string> workLog() const { return fake.readFile("work/ZAVI.ERR"); }
     std::optional<std::string> besideLog() const { return fake.readFile("bin/ZAVI.ERR"); }
@@ -155,16 +179,16 @@ struct Scene {
         auto found = kErrorTexts.find(state);
         std::string text = found == kErrorTexts.end() ? kUnknownText : found->second;
         const std::map<std::string, std::string> values = {
-            {"{CFG}", upperCase(run.configPath)},
-            {"{PROG}", run.programPath},
-            {"{WORK}", upperCase(run.config.workDirectory)},
-            {"{DISPLAY}", upperCase(run.config.displayDirectory)},
-            {"{SPEED}", upperCase(run.speedFilePath)},
-            {"{STATUS}", upperCase(run.statusFilePath)},
-            {"{USER}", upperCase(run.userFilePath)},
-            {"{PLAIN}", upperCase(run.plainBulletinPath)},
-            {"{COLOUR}", upperCase(run.colourBulletinPath)},
-            {"{FAILED}", upperCase(run.failedBulletinPath)},
+            {"{CFG}", upperCase(failedPath(kConfigNotOpened))},
+            {"{PROG}", programPath},
+            {"{WORK}", upperCase(config.workDirectory)},
+            {"{DISPLAY}", upperCase(config.displayDirectory)},
+            {"{SPEED}", upperCase(failedPath(kSpeedFileNotCreated))},
+            {"{STATUS}", upperCase(failedPath(kStatusFileNotOpened))},
+            {"{USER}", upperCase(failedPath(kUserFileNotOpened))},
+            {"{PLAIN}", upperCase(failedPath(kPlainBulletinNotCreated))},
+            {"{COLOUR}", upperCase(failedPath(kColourBulletinNotCreated))},
+            {"{FAILED}", upperCase(failedPath(kBulletinNotWritten))},
             {"{LOG}", upperCase(failedLog)},
         };
         for (const auto& [placeholder, value] : values) {
@@ -178,47 +202,59 @@ struct Scene {
         return stamp + " \xFE ZAVI !FATAL! ERROR occurred on Node" + nodeEnd + "\r\n";
     }
 
-    std::string firstLogFailure(const std::string& logPath) const {
+    std::string firstLogFailure(const std::string& logPath, bool configRead = true) const {
         return "\nCannot open " + upperCase(logPath) +
                " file.\n"
                "Your ZAVI.CFG must not be correct, or you don't have it in the same directory\n"
                "as your ZAVI.EXE.  I can only assume this because I can't even open an error\n"
                "file to log the error.  Make sure that: " +
-               upperCase(run.config.workDirectory) +
+               (configRead ? upperCase(config.workDirectory) : std::string()) +
                " is indeed your\n"
                "SPITFIRE work path.  If it's not, we're on our way to fixing this!\n";
     }
 
     FakePlatform fake;
-    RunContext run;
+    std::string programPath;
+    Configuration config;
+    std::string nodeText = "7";
+    Failure failure{kConfigNotOpened, std::string()};
+    RunFiles files;
 };
 
 TEST(ErrorReport, EveryStateLogsItsEntryInItsLogAndTellsTheConsole) {
     struct Case {
         int state;
-        bool besideProgram;
+        bool configRead;  // what the run knew when it failed
+        bool nodeRead;
+        bool besideProgram;  // what the report makes of it
         std::string nodeEnd;
     };
     const std::vector<Case> cases = {
-        {1, true, "?!"},   {2, false, "?!"},  {3, false, "7!"}, {4, false, "7!"},
-        {5, false, "7!"},  {6, false, "7!"},  {7, false, "7!"}, {8, false, "7!"},
-        {10, false, "?!"}, {11, false, "7!"}, {12, true, "?!"}, {13, false, "?!"},
-        {14, false, "7!"}, {42, false, "7!"}, {0, true, "?!"},
+        {1, false, false, true, "?!"},
+        {2, true, false, false, "?!"},
+        {3, true, true, false, "7!"},
+        {4, true, true, false, "7!"},
+        {5, true, true, false, "7!"},
+        {6, true, true, false, "7!"},
+        {7, true, true, false, "7!"},
+        {8, true, true, false, "7!"},
+        {10, true, false, false, "?!"},
+        {11, true, true, false, "7!"},
+        {12, false, false, true, "?!"},
+        {13, true, false, false, "?!"},
+        {14, true, true, false, "7!"},
+        {42, true, true, false, "7!"},
+        {0, false, false, true, "?!"},
+        // A pair of ZAVI.CFG that cannot be read while the rows are written:
+        // the work directory and the node are known by then.
+        {12, true, true, false, "7!"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("error state " + std::to_string(c.state));
+        SCOPED_TRACE("error state " + std::to_string(c.state) +
+                     (c.configRead ? ", configuration read" : ""));
         Scene scene;
-        scene.run.errorState = c.state;
-        if (c.state < 2) {
-            // The configuration was never read: no work directory is known.
-            scene.run.config = Configuration{};
-        }
-        if (c.state == 10) {
-            // A node text that must never reach the log or the console.
-            scene.run.drop.nodeText = "..\\x";
-        }
 
-        EXPECT_EQ(scene.report(), 255);
+        EXPECT_EQ(scene.report(c.state, c.configRead, c.nodeRead), 255);
 
         const std::string entry = kSeparator + Scene::header(c.nodeEnd) + scene.text(c.state);
         const std::string logPath = c.besideProgram ? scene.besideLogPath() : scene.workLogPath();
@@ -233,23 +269,21 @@ TEST(ErrorReport, EveryStateLogsItsEntryInItsLogAndTellsTheConsole) {
                                               " to determine the error.\n");
         EXPECT_EQ(scene.fake.tones, kBeep);
         EXPECT_EQ(scene.fake.sleeps, std::vector<int>{3000});
-        EXPECT_EQ(scene.run.errorState, c.state);
     }
 }
 
 TEST(ErrorReport, UnusableWorkDirectoryLogsError09AndThenTheFirstErrorBesideTheProgram) {
     struct Case {
         int state;
+        bool nodeRead;
         std::string nodeEnd;  // both entries take the first error's header form
     };
-    for (const Case& c : std::vector<Case>{{4, "7!"}, {2, "?!"}, {10, "?!"}}) {
+    for (const Case& c : std::vector<Case>{{4, true, "7!"}, {2, false, "?!"}, {10, false, "?!"}}) {
         SCOPED_TRACE("error state " + std::to_string(c.state));
         Scene scene;
-        scene.run.config.workDirectory = scene.fake.path("missing");
-        scene.run.speedFilePath = scene.run.config.workDirectory + "\\ZAVI7.DAT";
-        scene.run.errorState = c.state;
+        scene.config.workDirectory = scene.fake.path("missing");
 
-        EXPECT_EQ(scene.report(), 255);
+        EXPECT_EQ(scene.report(c.state, true, c.nodeRead), 255);
 
         const std::string failedLog = scene.workLogPath();
         EXPECT_EQ(scene.besideLog(), kSeparator + Scene::header(c.nodeEnd) +
@@ -265,7 +299,6 @@ TEST(ErrorReport, UnusableWorkDirectoryLogsError09AndThenTheFirstErrorBesideTheP
                       " to determine the error.\n");
         EXPECT_EQ(scene.fake.tones, kBeep);
         EXPECT_EQ(scene.fake.sleeps, std::vector<int>{3000});
-        EXPECT_EQ(scene.run.errorState, c.state);
     }
 }
 
@@ -279,9 +312,8 @@ TEST(ErrorReport, NoUsableLogAtAllLeavesTheWholeAccountOnTheConsole) {
         SCOPED_TRACE("error 04");
         Scene scene;
         scene.fake.failAppends = {"ZAVI.ERR"};
-        scene.run.errorState = 4;
 
-        EXPECT_EQ(scene.report(), 255);
+        EXPECT_EQ(scene.report(4), 255);
 
         EXPECT_EQ(scene.fake.stdoutBytes, scene.firstLogFailure(scene.workLogPath()) +
                                               "\nZAVI !FATAL! ERROR 09.\n" + kBesideNotice +
@@ -297,15 +329,13 @@ TEST(ErrorReport, NoUsableLogAtAllLeavesTheWholeAccountOnTheConsole) {
         SCOPED_TRACE("error 01");
         Scene scene;
         scene.fake.failAppends = {"ZAVI.ERR"};
-        scene.run.config = Configuration{};
-        scene.run.errorState = 1;
 
-        EXPECT_EQ(scene.report(), 255);
+        EXPECT_EQ(scene.report(1, false, false), 255);
 
         const std::string cannotOpen =
             "\nCannot open " + upperCase(scene.besideLogPath()) + " file.\n";
         EXPECT_EQ(scene.fake.stdoutBytes,
-                  kBesideNotice + scene.firstLogFailure(scene.besideLogPath()) +
+                  kBesideNotice + scene.firstLogFailure(scene.besideLogPath(), false) +
                       "\nZAVI !FATAL! ERROR 09.\n" + kBesideNotice + cannotOpen + secondFailureEnd);
         EXPECT_FALSE(scene.fake.exists("bin/ZAVI.ERR"));
         EXPECT_EQ(scene.fake.tones, kBeep);
@@ -318,9 +348,8 @@ TEST(ErrorReport, AppendsToAnExistingLog) {
     const std::string earlier =
         kSeparator + Scene::header("2!", "Mon Dec 21 08:00:00 2026") + scene.text(6);
     scene.fake.writeFile("work/ZAVI.ERR", earlier);
-    scene.run.errorState = 5;
 
-    EXPECT_EQ(scene.report(), 255);
+    EXPECT_EQ(scene.report(5), 255);
 
     EXPECT_EQ(scene.workLog(), earlier + kSeparator + Scene::header("7!") + scene.text(5));
 }
@@ -339,8 +368,7 @@ TEST(ErrorReport, TimeStampIsTheLocalTimeInTwentyFourCharacters) {
         SCOPED_TRACE(c.stamp);
         Scene scene;
         scene.fake.clock = c.time;
-        scene.run.errorState = 3;
-        scene.report();
+        scene.report(3);
         EXPECT_EQ(scene.workLog(), kSeparator + Scene::header("7!", c.stamp) + scene.text(3));
     }
 }
@@ -351,27 +379,29 @@ TEST(ErrorReport, ClosesEveryOpenFileOfTheRun) {
     scene.fake.writeFile("work/SFUSERS.DAT", "users");
     scene.fake.writeFile("bin/ZAVI.CFG", "config");
     FakePlatform& fake = scene.fake;
-    scene.run.statusFile = byteSourceFor(fake.openRead(hostPath(fake, scene.run.statusFilePath)));
-    scene.run.userFile = fake.openRead(hostPath(fake, scene.run.userFilePath));
-    scene.run.configFile = lineReaderFor(fake.openRead(scene.run.configPath), kConfigLines);
-    scene.run.bulletin.plain = createForWriting(fake, hostPath(fake, scene.run.plainBulletinPath));
-    scene.run.bulletin.colour =
-        createForWriting(fake, hostPath(fake, scene.run.colourBulletinPath));
-    ASSERT_TRUE(scene.run.statusFile.file && scene.run.userFile &&
-                scene.run.configFile.source.file && scene.run.bulletin.plain &&
-                scene.run.bulletin.colour);
+    RunFiles& files = scene.files;
+    files.statusFile =
+        byteSourceFor(fake.openRead(hostPath(fake, scene.failedPath(kStatusFileNotOpened))));
+    files.userFile = fake.openRead(hostPath(fake, scene.failedPath(kUserFileNotOpened)));
+    files.configFile.reader =
+        lineReaderFor(fake.openRead(scene.failedPath(kConfigNotOpened)), kConfigLines);
+    files.bulletin.plain =
+        createForWriting(fake, hostPath(fake, scene.failedPath(kPlainBulletinNotCreated)));
+    files.bulletin.colour =
+        createForWriting(fake, hostPath(fake, scene.failedPath(kColourBulletinNotCreated)));
+    ASSERT_TRUE(files.statusFile.file && files.userFile && files.configFile.reader.source.file &&
+                files.bulletin.plain && files.bulletin.colour);
     // Buffered text reaches the disk only when the bulletin is closed.
-    scene.run.bulletin.plain->write("plain so far");
-    scene.run.bulletin.colour->write("colour so far");
-    scene.run.errorState = 11;
+    files.bulletin.plain->write("plain so far");
+    files.bulletin.colour->write("colour so far");
 
-    EXPECT_EQ(scene.report(), 255);
+    EXPECT_EQ(scene.report(11), 255);
 
-    EXPECT_FALSE(scene.run.statusFile.file);
-    EXPECT_FALSE(scene.run.userFile);
-    EXPECT_FALSE(scene.run.configFile.source.file);
-    EXPECT_FALSE(scene.run.bulletin.plain);
-    EXPECT_FALSE(scene.run.bulletin.colour);
+    EXPECT_FALSE(files.statusFile.file);
+    EXPECT_FALSE(files.userFile);
+    EXPECT_FALSE(files.configFile.reader.source.file);
+    EXPECT_FALSE(files.bulletin.plain);
+    EXPECT_FALSE(files.bulletin.colour);
     EXPECT_EQ(scene.fake.readFile("display/SFNOD7.BBS"), "plain so far");
     EXPECT_EQ(scene.fake.readFile("display/SFNOD7.CLR"), "colour so far");
 }
@@ -379,9 +409,8 @@ TEST(ErrorReport, ClosesEveryOpenFileOfTheRun) {
 TEST(ErrorReport, ALogThatCannotBeWrittenIsToldOnTheConsoleOnce) {
     Scene scene;
     scene.fake.diskSpace["ZAVI.ERR"] = 20;
-    scene.run.errorState = 6;
 
-    EXPECT_EQ(scene.report(), 255);
+    EXPECT_EQ(scene.report(6), 255);
 
     const std::string notice = "\nCould not write to " + upperCase(scene.workLogPath()) +
                                " file; the error entry is incomplete.\n";
@@ -395,12 +424,11 @@ TEST(ErrorReport, ScreenShowsTheStepMessageAndTheAccountBelowTheBox) {
     Scene scene;
     scene.fake.terminal = true;
     scene.fake.utf8 = true;
-    scene.run.errorState = 4;
     ProgressScreen progress(scene.fake);
     setUpProgressScreen(progress);
     showStepMessage(progress, "Creating ZAVI7.DAT file.");
 
-    EXPECT_EQ(reportFatalError(scene.run, scene.fake, progress), 255);
+    EXPECT_EQ(scene.report(4, true, true, &progress), 255);
 
     testing::VtScreen screen;
     screen.feed(replaceAll(scene.fake.stdoutBytes, "\n", "\r\n"));

@@ -192,7 +192,7 @@ TEST_P(GoldenTest, BulletinsMatchByteForByte) {
 
     RunContext run = newRunContext(fake, {});
     run.boardName = c.boardName;
-    ASSERT_EQ(runGenerator(run, fake), kGoodExitCode) << "error state " << run.errorState;
+    ASSERT_EQ(runGenerator(run, fake), kGoodExitCode) << fake.readFile("bin/ZAVI.ERR").value_or("");
     expectGolden(fake.readFile("display/SFNOD1.BBS"), c.name + ".bbs.txt");
     expectGolden(fake.readFile("display/SFNOD1.CLR"), c.name + ".clr.txt");
 }

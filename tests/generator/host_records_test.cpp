@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "generator/progress_screen.h"
-#include "generator/run_context.h"
 #include "support/board.h"
 #include "support/fake_platform.h"
 
@@ -21,8 +20,9 @@ BoardNode statusOf(std::int16_t userIndex, std::uint8_t activityCode) {
     return node;
 }
 
-BoardUser person(std::string name, std::string city, std::optional<int> nameLength = {},
-                 std::optional<int> cityLength = {}) {
+// A user whose record may give other lengths than its texts have.
+BoardUser userWithLengths(std::string name, std::string city, std::optional<int> nameLength = {},
+                          std::optional<int> cityLength = {}) {
     BoardUser user;
     user.name = std::move(name);
     user.city = std::move(city);
@@ -64,7 +64,7 @@ class WatchedFile : public InputFile {
 
 class HostRecordsTest : public ::testing::Test {
   protected:
-    HostRecordsTest() { run.config.workDirectory = fake.path("work"); }
+    HostRecordsTest() : workDirectory(fake.path("work")) {}
 
     void layOut(Board board) {
         board.hostDirectory = "";
@@ -72,14 +72,21 @@ class HostRecordsTest : public ::testing::Test {
     }
 
     void openBoth() {
-        openStatusFile(run, fake, progress);
-        openUserFile(run, fake);
-        ASSERT_EQ(run.errorState, kNoError);
+        Result<ByteSource> status = openStatusFile(workDirectory, fake, progress);
+        Result<std::unique_ptr<InputFile>> users = openUserFile(workDirectory, fake);
+        ASSERT_TRUE(status && users);
+        statusFile = std::move(*status);
+        userFile = std::move(*users);
     }
+
+    NodeStatusRecord nextStatus() { return readNodeStatus(statusFile, progress); }
+    UserRecord userAt(std::int16_t index) { return readUserRecord(*userFile, index, progress); }
 
     ClockedPlatform fake;
     ProgressScreen progress{fake};
-    RunContext run;
+    std::string workDirectory;
+    ByteSource statusFile;
+    std::unique_ptr<InputFile> userFile;
 };
 
 TEST_F(HostRecordsTest, StatusFileOpenIsTriedSevenTimesHalfASecondApart) {
@@ -89,9 +96,9 @@ TEST_F(HostRecordsTest, StatusFileOpenIsTriedSevenTimesHalfASecondApart) {
         std::vector<long> messageTimes;
     };
     const Case cases[] = {
-        {0, kNoError, {}},
-        {3, kNoError, {500, 1000, 1500}},
-        {6, kNoError, {500, 1000, 1500, 2000, 2500, 3000}},
+        {0, 0, {}},
+        {3, 0, {500, 1000, 1500}},
+        {6, 0, {500, 1000, 1500, 2000, 2500, 3000}},
         {7, kStatusFileNotOpened, {500, 1000, 1500, 2000, 2500, 3000, 3500}},
     };
     layOut(Board{});
@@ -101,13 +108,13 @@ TEST_F(HostRecordsTest, StatusFileOpenIsTriedSevenTimesHalfASecondApart) {
         fake.virtualMilliseconds = 0;
         fake.sleeps.clear();
         fake.retryMessageTimes.clear();
-        run.errorState = kNoError;
-        run.statusFile = ByteSource{};
 
-        openStatusFile(run, fake, progress);
-        EXPECT_EQ(run.errorState, c.error);
-        EXPECT_EQ(run.statusFile.file != nullptr, c.error == kNoError);
-        EXPECT_EQ(run.statusFilePath, fake.path("work") + "\\SFWHOSON.DAT");
+        const Result<ByteSource> opened = openStatusFile(workDirectory, fake, progress);
+        EXPECT_EQ(opened ? 0 : opened.failure().state, c.error);
+        EXPECT_EQ(opened && opened->file != nullptr, c.error == 0);
+        if (!opened) {
+            EXPECT_EQ(opened.failure().path, fake.path("work") + "\\SFWHOSON.DAT");
+        }
         // Each failed attempt, the seventh too, waits 500 ms and then says so.
         EXPECT_EQ(fake.sleeps, std::vector<int>(c.messageTimes.size(), 500));
         EXPECT_EQ(fake.retryMessageTimes, c.messageTimes);
@@ -117,30 +124,29 @@ TEST_F(HostRecordsTest, StatusFileOpenIsTriedSevenTimesHalfASecondApart) {
 TEST_F(HostRecordsTest, StatusFileLockedByTheHostIsWaitedFor) {
     layOut(Board{});
     fake.lockedUntil["SFWHOSON.DAT"] = 1800;  // free before the fifth attempt at 2000 ms
-    openStatusFile(run, fake, progress);
-    EXPECT_EQ(run.errorState, kNoError);
+    EXPECT_TRUE(openStatusFile(workDirectory, fake, progress));
     EXPECT_EQ(fake.retryMessageTimes, (std::vector<long>{500, 1000, 1500, 2000}));
 
-    run.statusFile = ByteSource{};
     fake.virtualMilliseconds = 0;
     fake.lockedUntil["SFWHOSON.DAT"] = 10000;  // longer than seven attempts last
-    openStatusFile(run, fake, progress);
-    EXPECT_EQ(run.errorState, kStatusFileNotOpened);
+    const Result<ByteSource> locked = openStatusFile(workDirectory, fake, progress);
+    ASSERT_FALSE(locked);
+    EXPECT_EQ(locked.failure().state, kStatusFileNotOpened);
     EXPECT_EQ(fake.virtualMilliseconds, 3500);
 }
 
 TEST_F(HostRecordsTest, UserFileIsOpenedOnceAndALockDoesNotKeepItShut) {
     layOut(Board{});
     fake.lockedUntil["SFUSERS.DAT"] = 1000000;
-    openUserFile(run, fake);
-    EXPECT_EQ(run.errorState, kNoError);
-    EXPECT_NE(run.userFile, nullptr);
+    const Result<std::unique_ptr<InputFile>> opened = openUserFile(workDirectory, fake);
+    ASSERT_TRUE(opened);
+    EXPECT_NE(*opened, nullptr);
 
     std::filesystem::remove(fake.root() / "work" / "SFUSERS.DAT");
-    run.userFile.reset();
-    openUserFile(run, fake);
-    EXPECT_EQ(run.errorState, kUserFileNotOpened);
-    EXPECT_EQ(run.userFilePath, fake.path("work") + "\\SFUSERS.DAT");
+    const Result<std::unique_ptr<InputFile>> missing = openUserFile(workDirectory, fake);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.failure().state, kUserFileNotOpened);
+    EXPECT_EQ(missing.failure().path, fake.path("work") + "\\SFUSERS.DAT");
     EXPECT_TRUE(fake.sleeps.empty());
 }
 
@@ -153,7 +159,7 @@ TEST_F(HostRecordsTest, StatusRecordsFollowOneAnotherInNodeOrder) {
     const NodeStatusRecord expected[] = {
         {0, 'T'}, {-1, 'L'}, {209, 0x00}, {-32768, 'l'}, {32767, 0xFF}};
     for (const NodeStatusRecord& record : expected) {
-        NodeStatusRecord read = readNodeStatus(run, progress);
+        NodeStatusRecord read = nextStatus();
         EXPECT_EQ(read.userIndex, record.userIndex);
         EXPECT_EQ(read.activityCode, record.activityCode);
     }
@@ -167,25 +173,26 @@ TEST_F(HostRecordsTest, NodesPastTheEndOfAShortStatusFileHaveNoCaller) {
     // Half a record more: the host was cut off while writing it.
     fake.writeFile("work/SFWHOSON.DAT", statusRecordBytes(board.nodes[0]) + "\x01\x00\x44");
     openBoth();
-    EXPECT_EQ(readNodeStatus(run, progress).userIndex, 0);
-    EXPECT_LT(readNodeStatus(run, progress).userIndex, 0);
-    EXPECT_LT(readNodeStatus(run, progress).userIndex, 0);
+    EXPECT_EQ(nextStatus().userIndex, 0);
+    EXPECT_LT(nextStatus().userIndex, 0);
+    EXPECT_LT(nextStatus().userIndex, 0);
 }
 
 TEST_F(HostRecordsTest, UserRecordIsOneReadAtIndexTimes315) {
     Board board;
     for (int i = 0; i <= 209; ++i) {
-        board.users.push_back(person("User " + std::to_string(i), "City " + std::to_string(i)));
+        board.users.push_back(
+            userWithLengths("User " + std::to_string(i), "City " + std::to_string(i)));
     }
     board.users[209].securityLevel = 77;
     board.users[209].callCount = 1234;
     layOut(board);
     openBoth();
-    auto watched = std::make_unique<WatchedFile>(std::move(run.userFile));
+    auto watched = std::make_unique<WatchedFile>(std::move(userFile));
     WatchedFile& file = *watched;
-    run.userFile = std::move(watched);
+    userFile = std::move(watched);
 
-    UserRecord user = readUserRecord(run, progress, 209);
+    UserRecord user = userAt(209);
     EXPECT_EQ(user.name, "User 209");
     EXPECT_EQ(user.city, "City 209");
     EXPECT_EQ(user.securityLevel, 77);
@@ -193,7 +200,7 @@ TEST_F(HostRecordsTest, UserRecordIsOneReadAtIndexTimes315) {
     EXPECT_EQ(file.readOffsets, std::vector<std::uint64_t>{65835});
     EXPECT_EQ(file.bytesRead, 134u);
 
-    EXPECT_EQ(readUserRecord(run, progress, 0).name, "User 0");
+    EXPECT_EQ(userAt(0).name, "User 0");
     EXPECT_EQ(file.readOffsets.back(), 0u);
 }
 
@@ -214,14 +221,14 @@ TEST_F(HostRecordsTest, NameAndCityAreCutByTheirLengthBytesAndColumns) {
     };
     Board board;
     for (const Case& c : cases) {
-        board.users.push_back(person(thirty, thirty, c.nameLength, c.cityLength));
+        board.users.push_back(userWithLengths(thirty, thirty, c.nameLength, c.cityLength));
     }
     layOut(board);
     openBoth();
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE("lengths " + std::to_string(*cases[i].nameLength) + ", " +
                      std::to_string(*cases[i].cityLength));
-        UserRecord user = readUserRecord(run, progress, static_cast<std::int16_t>(i));
+        UserRecord user = userAt(static_cast<std::int16_t>(i));
         EXPECT_EQ(user.name, cases[i].name);
         EXPECT_EQ(user.city, cases[i].city);
     }
@@ -234,13 +241,13 @@ TEST_F(HostRecordsTest, EveryByteValueReachesTheFieldsAndNumbersAreSigned) {
         "C\n\0D",
         8);
     const std::string city("\x1A\r\xFF", 3);
-    BoardUser user = person(name, city);
+    BoardUser user = userWithLengths(name, city);
     user.securityLevel = -1;
     user.callCount = -25536;
     board.users = {user};
     layOut(board);
     openBoth();
-    UserRecord read = readUserRecord(run, progress, 0);
+    UserRecord read = userAt(0);
     EXPECT_EQ(read.name, name);
     EXPECT_EQ(read.city, city);
     EXPECT_EQ(read.securityLevel, -1);
@@ -249,10 +256,10 @@ TEST_F(HostRecordsTest, EveryByteValueReachesTheFieldsAndNumbersAreSigned) {
 
 TEST_F(HostRecordsTest, MissingOrShortUserRecordShowsNothingOfAnotherCaller) {
     Board board;
-    BoardUser first = person("Ann Example", "Rome");
+    BoardUser first = userWithLengths("Ann Example", "Rome");
     first.securityLevel = 50;
     first.callCount = 9;
-    BoardUser cut = person("Bob Sample", "Springfield Falls");
+    BoardUser cut = userWithLengths("Bob Sample", "Springfield Falls");
     board.users = {first, cut};
     layOut(board);
     // The second record ends inside the city field: 1 + 30 + 1 + 10 bytes.
@@ -260,15 +267,15 @@ TEST_F(HostRecordsTest, MissingOrShortUserRecordShowsNothingOfAnotherCaller) {
     fake.writeFile("work/SFUSERS.DAT", users);
     openBoth();
 
-    ASSERT_EQ(readUserRecord(run, progress, 0).name, "Ann Example");
-    UserRecord shortRecord = readUserRecord(run, progress, 1);
+    ASSERT_EQ(userAt(0).name, "Ann Example");
+    UserRecord shortRecord = userAt(1);
     EXPECT_EQ(shortRecord.name, "Bob Sample");
     EXPECT_EQ(shortRecord.city, "Springfiel");
     EXPECT_EQ(shortRecord.securityLevel, 0);
     EXPECT_EQ(shortRecord.callCount, 0);
 
-    ASSERT_EQ(readUserRecord(run, progress, 0).name, "Ann Example");
-    UserRecord missing = readUserRecord(run, progress, 200);
+    ASSERT_EQ(userAt(0).name, "Ann Example");
+    UserRecord missing = userAt(200);
     EXPECT_EQ(missing.name, "");
     EXPECT_EQ(missing.city, "");
     EXPECT_EQ(missing.securityLevel, 0);

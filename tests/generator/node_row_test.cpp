@@ -7,10 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "generator/host_records.h"
 #include "generator/progress_screen.h"
-#include "generator/run.h"
-#include "generator/run_context.h"
+#include "opened_board.h"
 #include "support/board.h"
 #include "support/board_parts.h"
 #include "support/fake_platform.h"
@@ -26,22 +24,17 @@ class NodeRowTest : public ::testing::Test {
                                 ProgressScreen* progress = nullptr) {
         board.hostDirectory = "";
         layOutBoard(board, fake.root());
-        run = RunContext{};
-        run.programPath = fake.program;
-        ProgressScreen opening(fake);
-        opening.silent = true;
-        loadConfigBesideProgram(run, fake, opening);
-        openStatusFile(run, fake, opening);
-        openUserFile(run, fake);
-        EXPECT_EQ(run.errorState, kNoError);
+        std::optional<OpenedBoard> opened = openBoard(fake);
         std::vector<NodeRow> rows;
-        gatherNodeRows({run, fake, viewerLevel, progress},
-                       [&](const NodeRow& row) { rows.push_back(row); });
+        if (!opened) {
+            return rows;
+        }
+        EXPECT_TRUE(gatherNodeRows(opened->rowInputs(fake, viewerLevel, progress),
+                                   [&](const NodeRow& row) { rows.push_back(row); }));
         return rows;
     }
 
     FakePlatform fake;
-    RunContext run;
 };
 
 TEST_F(NodeRowTest, RecordsHoldWhatEachRowShows) {

@@ -8,10 +8,8 @@
 
 #include "common/text.h"
 #include "generator/bulletin.h"
-#include "generator/host_records.h"
 #include "generator/progress_screen.h"
-#include "generator/run.h"
-#include "generator/run_context.h"
+#include "opened_board.h"
 #include "support/board.h"
 #include "support/board_parts.h"
 #include "support/fake_platform.h"
@@ -38,19 +36,17 @@ class NodeRowsTest : public ::testing::Test {
         board.hostDirectory = "";
         board.colours = ColourSet{{"1", "2", "3", "4", "5", "6", "7", "8", "9"}};
         layOutBoard(board, fake.root());
-        run = RunContext{};
-        run.programPath = fake.program;
-        loadConfigBesideProgram(run, fake, progress);
-        run.drop.nodeText = "1";
-        run.drop.callerSecurityLevel = callerLevel;
-        openStatusFile(run, fake, progress);
-        openUserFile(run, fake);
-        openBulletin(run, fake);
-        EXPECT_EQ(run.errorState, kNoError);
-        run.nodeCount = parseNumber(run.config.nodeCountText);
-        writeNodeRows(run, fake, progress);
-        closeBulletin(run);
-        EXPECT_EQ(run.errorState, kNoError);
+        std::optional<OpenedBoard> opened = openBoard(fake);
+        if (!opened) {
+            return Rows{};
+        }
+        Result<BulletinWriter> bulletin = openBulletin(opened->config.displayDirectory, "1", fake);
+        EXPECT_TRUE(bulletin);
+        if (!bulletin) {
+            return Rows{};
+        }
+        EXPECT_TRUE(writeNodeRows(opened->rowInputs(fake, callerLevel, &progress), *bulletin));
+        EXPECT_TRUE(closeBulletin(*bulletin));
         Rows rows{linesOf(fake.readFile("display/SFNOD1.BBS").value_or("")),
                   linesOf(fake.readFile("display/SFNOD1.CLR").value_or(""))};
         // The page pause in front of row 20 belongs to the frame, not the row.
@@ -64,7 +60,6 @@ class NodeRowsTest : public ::testing::Test {
 
     QuietPlatform fake;
     ProgressScreen progress{fake};
-    RunContext run;
 };
 
 TEST_F(NodeRowsTest, ActivityCodeGivesTheIsColumnInEitherLetterCase) {

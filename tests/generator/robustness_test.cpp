@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/text.h"
 #include "generator/run.h"
-#include "generator/run_context.h"
 #include "platform/dos_files.h"
 #include "platform/host_path.h"
 #include "support/fake_platform.h"
@@ -96,6 +96,19 @@ class BoardMaker : public SeededRandom {
     }
 };
 
+// The host path the run last opened for writing with the extension
+// `extension`: where its bulletin of that kind is.
+std::string bulletinPath(const FakePlatform& platform, std::string_view extension) {
+    std::string path;
+    for (const FileOperation& operation : platform.fileOperations) {
+        if (operation.kind == FileOperationKind::kOpenWrite &&
+            upperCase(operation.path).ends_with(extension)) {
+            path = operation.path;
+        }
+    }
+    return path;
+}
+
 TEST(RobustnessTest, AnyBoardEndsInOneOfTheTwoWays) {
     for (unsigned seed = 1; seed <= 500; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
@@ -119,14 +132,14 @@ TEST(RobustnessTest, AnyBoardEndsInOneOfTheTwoWays) {
         platform.writeFile("display/.keep", "");
         platform.workingDirectory = platform.path("host");
 
-        RunContext run = newRunContext(platform, {});
-        const int exitCode = runGenerator(run, platform);
+        const int exitCode = runGenerator(newRunContext(platform, {}), platform);
 
         ASSERT_TRUE(exitCode == 0 || exitCode == 255) << exitCode;
         if (exitCode == 0) {
-            for (const std::string& path : {run.plainBulletinPath, run.colourBulletinPath}) {
+            for (const std::string& path :
+                 {bulletinPath(platform, ".BBS"), bulletinPath(platform, ".CLR")}) {
                 // A relative path names a file below the double's current directory.
-                std::string host = hostPath(platform, path);
+                std::string host = path;
                 if (!host.starts_with('/')) {
                     host = joinHostPath(platform.workingDirectory, host);
                 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -49,23 +50,63 @@ void expectInOrder(const std::string& output, const std::vector<std::string>& me
     }
 }
 
+// The progress messages of a good run on the two-node board, in their order.
+const std::vector<std::string> kGoodRunMessages = {
+    "Opening ZAVI.CFG file.", "Reading ZAVI.CFG file.", "Opening SFDOORS.DAT file.",
+    "Reading SFDOORS.DAT file.", "Creating ZAVI1.DAT file.", "Writing ZAVI1.DAT file.",
+    "Opening DAT files.", "Checking for Clear flag.", "Writing display header.",
+    "Checking Sec or Times.",
+    // node 1, a caller
+    "Reading...", "Calculating file position.", "Reading...", "Writing results for Node 1.",
+    "Reading ZAVI1.DAT.", "Checking Sec or Times.",
+    // node 2, no caller
+    "Reading...", "Writing results for Node 2.", "Writing no caller msg.",
+    "Writing bottom of display.", "Checking for Pause flag.", "Writing SFNOD1.BBS/CLR", "Done!"};
+
 TEST(RunTest, AGoodRunShowsEveryProgressMessageInItsOrder) {
     FakePlatform platform;
     layOut(platform, twoNodeBoard());
     ASSERT_EQ(run(platform), 0);
-    expectInOrder(platform.stdoutBytes,
-                  {"Opening ZAVI.CFG file.", "Reading ZAVI.CFG file.", "Opening SFDOORS.DAT file.",
-                   "Reading SFDOORS.DAT file.", "Creating ZAVI1.DAT file.",
-                   "Writing ZAVI1.DAT file.", "Opening DAT files.", "Checking for Clear flag.",
-                   "Writing display header.", "Checking Sec or Times.",
-                   // node 1, a caller
-                   "Reading...", "Calculating file position.", "Reading...",
-                   "Writing results for Node 1.", "Reading ZAVI1.DAT.", "Checking Sec or Times.",
-                   // node 2, no caller
-                   "Reading...", "Writing results for Node 2.", "Writing no caller msg.",
-                   "Writing bottom of display.", "Checking for Pause flag.",
-                   "Writing SFNOD1.BBS/CLR", "Done!"});
+    expectInOrder(platform.stdoutBytes, kGoodRunMessages);
     EXPECT_EQ(platform.stdoutBytes.find("RETRYING FOR UNLOCK!"), std::string::npos);
+}
+
+// Keeps every write to standard output apart.
+struct WriteRecordingPlatform : FakePlatform {
+    void writeStdout(std::string_view bytes) override {
+        FakePlatform::writeStdout(bytes);
+        writes.emplace_back(bytes);
+    }
+    std::vector<std::string> writes;
+};
+
+TEST(RunTest, OnATerminalEachUpdateOfTheScreenIsOneWrite) {
+    WriteRecordingPlatform platform;
+    layOut(platform, twoNodeBoard());
+    ASSERT_EQ(run(platform), 0);
+
+    // What each write holds: the set-up, each message with the clearing of
+    // its pane, the left pane cleared before a caller's node message (""),
+    // the right pane cleared before the beep ("") for "Done!", the restore.
+    std::vector<std::string> holds = {"[ Progress Window ]"};
+    holds.insert(holds.end(), kGoodRunMessages.begin(), kGoodRunMessages.begin() + 13);
+    holds.push_back("");
+    holds.insert(holds.end(), kGoodRunMessages.begin() + 13, kGoodRunMessages.end() - 1);
+    holds.insert(holds.end(), {"", "Done!", "\n\n\n\n\n\n\n\n\n\n"});
+    ASSERT_EQ(platform.writes.size(), holds.size());
+    for (std::size_t i = 0; i < holds.size(); ++i) {
+        SCOPED_TRACE("write " + std::to_string(i) + ": " + holds[i]);
+        const std::string& write = platform.writes[i];
+        const std::size_t text = write.find(holds[i]);
+        ASSERT_NE(text, std::string::npos) << write;
+        const bool stepOrNodeMessage =
+            holds[i] != "Done!" && std::find(kGoodRunMessages.begin(), kGoodRunMessages.end(),
+                                             holds[i]) != kGoodRunMessages.end();
+        if (stepOrNodeMessage) {
+            const std::size_t width = holds[i].starts_with("Writing results") ? 35 : 34;
+            EXPECT_NE(write.rfind(std::string(width, ' '), text), std::string::npos);
+        }
+    }
 }
 
 TEST(RunTest, AGoodRunEndsBelowTheBoxInTheNormalAttributeAfterOneShortBeep) {
@@ -139,6 +180,21 @@ TEST(RunTest, TheConfigurationIsFoundBesideTheProgramUnderItsName) {
     platform.program = platform.path("bin/ZAVI.EXE");
     EXPECT_EQ(run(platform), 255);
     EXPECT_NE(platform.stdoutBytes.find("ERROR 01."), std::string::npos);
+}
+
+TEST(RunTest, AnyNodeTextWithoutSeparatorsOrControlBytesNamesTheFilesAsItStands) {
+    for (const std::string node : {" 1", "..", "", "+,;="}) {
+        SCOPED_TRACE("node text \"" + node + "\"");
+        FakePlatform platform;
+        platform.terminal = false;
+        Board board = twoNodeBoard();
+        board.dropNodeText = node;
+        layOut(platform, board);
+        ASSERT_EQ(run(platform), 0) << platform.stdoutBytes;
+        EXPECT_EQ(platform.readFile("work/ZAVI" + node + ".DAT"), "9600 \r\n");
+        EXPECT_TRUE(platform.exists("display/SFNOD" + node + ".BBS"));
+        EXPECT_TRUE(platform.exists("display/SFNOD" + node + ".CLR"));
+    }
 }
 
 TEST(RunTest, TheNodeCountDecidesTheLastNodeMessage) {

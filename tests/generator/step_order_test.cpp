@@ -13,8 +13,8 @@
 #include "generator/progress_screen.h"
 #include "generator/run.h"
 #include "generator/run_context.h"
+#include "platform/ansi.h"
 #include "platform/byte_source.h"
-#include "platform/text_screen.h"
 #include "support/board.h"
 #include "support/board_parts.h"
 #include "support/fake_platform.h"
@@ -114,22 +114,34 @@ struct JournalPlatform : FakePlatform {
         journal.push_back("sleep " + std::to_string(milliseconds));
     }
 
-    // The first event at or after `from` that begins with `prefix`; the end
-    // of the journal (and a failure) when there is none.
+    // True when `event` is the one `prefix` asks for: it begins with the
+    // prefix, or, for the screen, which sends each update with one write,
+    // is a write to the screen that holds the bytes after "screen|".
+    static bool matches(std::string_view event, std::string_view prefix) {
+        constexpr std::string_view kScreen = "screen|";
+        if (prefix.starts_with(kScreen) && event.starts_with(kScreen)) {
+            return event.substr(kScreen.size()).find(prefix.substr(kScreen.size())) !=
+                   std::string_view::npos;
+        }
+        return event.starts_with(prefix);
+    }
+
+    // The first event at or after `from` that `prefix` matches; the end of
+    // the journal (and a failure) when there is none.
     std::size_t find(std::string_view prefix, std::size_t from = 0) const {
         for (std::size_t i = from; i < journal.size(); ++i) {
-            if (journal[i].starts_with(prefix)) {
+            if (matches(journal[i], prefix)) {
                 return i;
             }
         }
         ADD_FAILURE() << "no event \"" << prefix << "\" from event " << from << " on";
         return journal.size();
     }
-    // How many events in [from, to) begin with `prefix`.
+    // How many events in [from, to) `prefix` matches.
     std::size_t count(std::string_view prefix, std::size_t from, std::size_t to) const {
         std::size_t found = 0;
         for (std::size_t i = from; i < to && i < journal.size(); ++i) {
-            found += journal[i].starts_with(prefix) ? 1 : 0;
+            found += matches(journal[i], prefix) ? 1 : 0;
         }
         return found;
     }
@@ -222,7 +234,7 @@ TEST_F(StepOrderTest, AGoodRunClosesTheBulletinsThenBeepsThenClosesTheRestThenSa
     const std::size_t plainClosed = p.find("close SFNOD1.BBS", message);
     const std::size_t colourClosed = p.find("close SFNOD1.CLR", message);
     const std::size_t doneAttribute =
-        p.find("screen|" + attributeSequence(kDoneAttribute), std::max(plainClosed, colourClosed));
+        p.find("screen|" + ansi::pcAttribute(kDoneAttribute), std::max(plainClosed, colourClosed));
     const std::size_t beep = p.find("tone 4000", doneAttribute);
     const std::size_t done = p.find("screen|Done!", beep);
 

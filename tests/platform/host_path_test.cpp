@@ -81,6 +81,25 @@ TEST(LetterCaseTest, APathThatIsThereAsGivenCostsOneOpen) {
     EXPECT_EQ(countOf(platform, FileOperationKind::kStat), 0u);
 }
 
+TEST(LetterCaseTest, AFileNameInUpperCaseCostsOneOpenMoreAndNoListing) {
+    FakePlatform platform;
+    platform.writeFile("bin/ZAVI.CFG", "config");
+    platform.writeFile("bin/Zavi.cfg", "another letter case, later in byte order");
+    auto file = openForReading(platform, "bin/zavi.CFG");
+    ASSERT_TRUE(file);
+    char first = 0;
+    EXPECT_EQ(file->readAt(0, &first, 1), 1u);
+    EXPECT_EQ(first, 'c');
+    EXPECT_EQ(countOf(platform, FileOperationKind::kOpenRead), 2u);
+    EXPECT_EQ(countOf(platform, FileOperationKind::kList), 0u);
+
+    // Only the file name is upper-cased: a directory in another case is
+    // looked for as before.
+    platform.writeFile("Work/SFUSERS.DAT", "users");
+    EXPECT_TRUE(openForReading(platform, "work/sfusers.dat"));
+    EXPECT_GT(countOf(platform, FileOperationKind::kList), 0u);
+}
+
 TEST(LetterCaseTest, OtherLetterCasesAreLookedForThroughTheSeam) {
     FakePlatform platform;
     platform.writeFile("Host/Work/sfusers.dat", "users");

@@ -157,6 +157,25 @@ TEST(InputFileTest, ReadsAtAnyOffsetAcrossBlockBoundaries) {
     EXPECT_EQ(file->readAt(30000, &byte, 1), 0u);
 }
 
+TEST(InputFileTest, ACurrentReadSeesWhatAnotherProgramWroteSinceTheOpen) {
+    FakePlatform platform;
+    platform.writeFile("users", std::string(300, 'a'));
+    PosixPlatform posix;
+    auto file = posix.openRead(platform.path("users"));
+    ASSERT_TRUE(file);
+    platform.writeFile("users", std::string(300, 'b'));  // the host rewrites the file
+
+    char kept = 0;
+    char current = 0;
+    ASSERT_EQ(file->readAt(100, &kept, 1), 1u);
+    ASSERT_EQ(file->readCurrentAt(100, &current, 1), 1u);
+    EXPECT_EQ(kept, 'a');  // a small file is served from what the open read
+    EXPECT_EQ(current, 'b');
+    char record[10] = {};
+    ASSERT_EQ(readFullyAt(*file, 50, record, sizeof record), 10u);
+    EXPECT_EQ(std::string(record, 10), std::string(10, 'b'));
+}
+
 TEST(OutputFileTest, AFullDiskIsReportedByClose) {
     PosixPlatform platform;
     auto file = platform.openWrite("/dev/full", WriteMode::kTruncate, IfMissing::kCreate);

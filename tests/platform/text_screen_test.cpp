@@ -14,15 +14,6 @@ namespace {
 using testing::FakePlatform;
 using testing::VtScreen;
 
-TEST(AttributeSequenceTest, MapsPcColoursToAnsi) {
-    EXPECT_EQ(attributeSequence(std::nullopt), "\033[0m");
-    EXPECT_EQ(attributeSequence(0x1F), "\033[0;97;44m");
-    EXPECT_EQ(attributeSequence(0x47), "\033[0;37;41m");
-    EXPECT_EQ(attributeSequence(0x4B), "\033[0;96;41m");
-    EXPECT_EQ(attributeSequence(0xCF), "\033[0;97;41;5m");
-    EXPECT_EQ(attributeSequence(0x06), "\033[0;33;40m");
-}
-
 TEST(TextScreenTest, DrawsTextInItsAttributesInsideWindows) {
     FakePlatform platform;
     TextScreen screen(platform);
@@ -40,6 +31,7 @@ TEST(TextScreenTest, DrawsTextInItsAttributesInsideWindows) {
     screen.setAttribute(0xCF);
     screen.moveTo(2, 1);
     screen.write("X");
+    screen.flush();
 
     VtScreen vt;
     vt.feed(platform.stdoutBytes);
@@ -63,6 +55,7 @@ TEST(TextScreenTest, ClearingAWindowLeavesTheRestOfTheScreen) {
     screen.setWindow(3, 3, 5, 3);
     screen.setAttribute(0x47);
     screen.clearWindow();
+    screen.flush();
     VtScreen vt;
     vt.feed(platform.stdoutBytes);
     EXPECT_EQ(vt.rowText(3), "01   56789");
@@ -73,12 +66,14 @@ TEST(TextScreenTest, CodePage437IsShownAsUnicodeOnUtf8Terminals) {
     FakePlatform platform;
     TextScreen screen(platform);
     screen.write("\xD6\xC4\xB7");
+    screen.flush();
     EXPECT_EQ(platform.stdoutBytes.substr(platform.stdoutBytes.size() - 9), "╓─╖");
 
     FakePlatform plain;
     plain.utf8 = false;
     TextScreen raw(plain);
     raw.write("\xD6\xC4\xB7");
+    raw.flush();
     EXPECT_EQ(plain.stdoutBytes.substr(plain.stdoutBytes.size() - 3), "\xD6\xC4\xB7");
 }
 
@@ -91,6 +86,7 @@ TEST(TextScreenTest, WithoutATerminalOnlyStandardOutputTextsAreWritten) {
     screen.clearWindow();
     screen.write("screen only");
     screen.writeText("\nCannot open \x81 file.\n");
+    screen.flush();
     EXPECT_EQ(platform.stdoutBytes, "\nCannot open ü file.\n");
     EXPECT_FALSE(screen.active());
 }

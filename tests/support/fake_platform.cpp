@@ -53,6 +53,13 @@ class FailingByteFile final : public InputFile {
         }
         return inner_->readAt(offset, buffer, size);
     }
+    std::optional<std::size_t> readCurrentAt(std::uint64_t offset, void* buffer,
+                                             std::size_t size) override {
+        if (failingByte_ >= offset && failingByte_ < offset + size) {
+            return std::nullopt;
+        }
+        return inner_->readCurrentAt(offset, buffer, size);
+    }
 
   private:
     std::unique_ptr<InputFile> inner_;
@@ -101,6 +108,13 @@ class CountedInputFile final : public InputFile {
             return std::nullopt;
         }
         return inner_->readAt(offset, buffer, size);
+    }
+    std::optional<std::size_t> readCurrentAt(std::uint64_t offset, void* buffer,
+                                             std::size_t size) override {
+        if (platform_.fileOperation(FileOperationKind::kRead, path_)) {
+            return std::nullopt;
+        }
+        return inner_->readCurrentAt(offset, buffer, size);
     }
 
   private:

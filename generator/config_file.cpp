@@ -1,0 +1,38 @@
+#include "generator/config_file.h"
+
+#include "generator/progress_screen.h"
+#include "platform/dos_files.h"
+#include "platform/host_path.h"
+
+namespace zavi {
+
+Result<LoadedConfig> loadConfigBesideProgram(std::string_view programPath, Platform& platform,
+                                             ProgressScreen& progress) {
+    showStepMessage(progress, "Opening ZAVI.CFG file.");
+    // Without its own path the program cannot tell where ZAVI.CFG lies; it
+    // must not take a file of that name from wherever it happens to run.
+    const std::string path = siblingPath(programPath, "CFG");
+    const std::string shown = shownPath(path);
+    std::unique_ptr<InputFile> file = path.empty() ? nullptr : openForReading(platform, path);
+    if (!file) {
+        return Failure{kConfigNotOpened, shown};
+    }
+    LoadedConfig loaded{Configuration{},
+                        ConfigFile{shown, lineReaderFor(std::move(file), kConfigLines)}};
+    showStepMessage(progress, "Reading ZAVI.CFG file.");
+    loaded.config = readFixedPart(loaded.file.reader);
+    if (loaded.file.reader.failed) {
+        return Failure{kConfigNotRead, shown};
+    }
+    return loaded;
+}
+
+Result<NodeTextPair> nextNodePair(ConfigFile& file) {
+    NodeTextPair pair = readNodeTextPair(file.reader);
+    if (file.reader.failed) {
+        return Failure{kConfigNotRead, file.shownPath};
+    }
+    return pair;
+}
+
+}  // namespace zavi

@@ -1,0 +1,59 @@
+#include "platform/ansi.h"
+
+#include <array>
+
+namespace zavi::ansi {
+
+namespace {
+
+// PC colour numbers (blue = 1, red = 4, ...) in the ANSI order (red = 1, blue = 4, ...).
+constexpr std::array<int, 8> kPcToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
+
+}  // namespace
+
+std::string cursorTo(int row, int column) {
+    return "\033[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+}
+
+std::string cursorForward(int count) {
+    return "\033[" + std::to_string(count) + "C";
+}
+
+std::string scrollRegion(int top, int bottom) {
+    return "\033[" + std::to_string(top) + ";" + std::to_string(bottom) + "r";
+}
+
+std::string sgr(std::string_view code) {
+    std::string sequence = "\033[";
+    sequence += code;
+    sequence += 'm';
+    return sequence;
+}
+
+std::string coloured(std::string_view code, std::string_view text) {
+    std::string result = sgr(code);
+    result += text;
+    result += kReset;
+    return result;
+}
+
+std::string bright(std::string_view text) {
+    return coloured(kBrightWhiteCode, text);
+}
+
+std::string pcAttribute(std::optional<std::uint8_t> attribute) {
+    if (!attribute) {
+        return std::string(kReset);
+    }
+    const int foreground = *attribute & 0x0F;
+    const int background = (*attribute >> 4) & 0x07;
+    const int foregroundCode = (foreground & 0x08 ? 90 : 30) + kPcToAnsi[foreground & 0x07];
+    const int backgroundCode = 40 + kPcToAnsi[background];
+    std::string code = "0;" + std::to_string(foregroundCode) + ";" + std::to_string(backgroundCode);
+    if (*attribute & 0x80) {
+        code += ";5";
+    }
+    return sgr(code);
+}
+
+}  // namespace zavi::ansi

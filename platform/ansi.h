@@ -1,0 +1,50 @@
+// The ANSI terminal sequences both programs write, named once: what ANSI.SYS
+// understood on DOS and any VT-style terminal understands today.
+//
+//   ESC [ row ; column H    cursor placement (1-based, whole screen)
+//   ESC [ count C           cursor forward
+//   ESC [ code m            select graphic rendition: colours, bright, blink
+//   ESC [ 2 J, ESC [ J      clearing the screen, clearing to its end
+//   ESC [ top ; bottom r    scroll region; ESC [ r the whole screen again
+//   ESC 7, ESC 8            saving and restoring the cursor
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zavi::ansi {
+
+inline constexpr std::string_view kHome = "\033[H";
+inline constexpr std::string_view kClearScreen = "\033[2J";
+inline constexpr std::string_view kClearToEnd = "\033[J";
+inline constexpr std::string_view kWholeScreenScrolls = "\033[r";
+inline constexpr std::string_view kSaveCursor = "\0337";
+inline constexpr std::string_view kRestoreCursor = "\0338";
+
+// Colour codes: the parameter texts of SGR sequences.
+inline constexpr std::string_view kResetCode = "0";
+inline constexpr std::string_view kBrightWhiteCode = "1;37";
+inline constexpr std::string_view kBlinkingBrightRedCode = "1;31;5";
+// The terminal's own colours again.
+inline constexpr std::string_view kReset = "\033[0m";
+
+std::string cursorTo(int row, int column);
+std::string cursorForward(int count);
+std::string scrollRegion(int top, int bottom);
+
+// The SGR sequence of a colour code such as "1;33".
+std::string sgr(std::string_view code);
+
+// `text` in the colour `code`, then the terminal's own colours again.
+std::string coloured(std::string_view code, std::string_view text);
+
+// `text` in bright white, the emphasis of the setup dialogue, then reset.
+std::string bright(std::string_view text);
+
+// The SGR sequence of a PC colour attribute byte (low nibble foreground, high
+// nibble background, bit 7 blink), or the reset for the normal attribute.
+std::string pcAttribute(std::optional<std::uint8_t> attribute);
+
+}  // namespace zavi::ansi

@@ -1,0 +1,54 @@
+// A board's files opened the way the opening steps of a run leave them:
+// ZAVI.CFG past its fixed part, SFWHOSON.DAT at its first record and
+// SFUSERS.DAT open, for tests of what a run does after those steps.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "generator/config_file.h"
+#include "generator/host_records.h"
+#include "generator/node_row.h"
+#include "generator/progress_screen.h"
+#include "platform/byte_source.h"
+#include "support/fake_platform.h"
+
+namespace zavi::testing {
+
+struct OpenedBoard {
+    Configuration config;
+    ConfigFile configFile;
+    ByteSource statusFile;
+    std::unique_ptr<InputFile> userFile;
+
+    // What the rows of this board are gathered from, for a viewer of `viewerLevel`.
+    RowInputs rowInputs(Platform& platform, std::int16_t viewerLevel, ProgressScreen* progress) {
+        return RowInputs{config,   configFile,  statusFile, *userFile,
+                         platform, viewerLevel, progress};
+    }
+};
+
+// Opens the files of the board laid out for `platform`, without progress
+// messages; nothing (and a test failure) when one of them cannot be opened.
+inline std::optional<OpenedBoard> openBoard(FakePlatform& platform) {
+    ProgressScreen silent(platform);
+    silent.silent = true;
+    Result<LoadedConfig> loaded = loadConfigBesideProgram(platform.program, platform, silent);
+    if (!loaded) {
+        ADD_FAILURE() << "ZAVI.CFG: error " << loaded.failure().state;
+        return std::nullopt;
+    }
+    Result<ByteSource> status = openStatusFile(loaded->config.workDirectory, platform, silent);
+    Result<std::unique_ptr<InputFile>> users = openUserFile(loaded->config.workDirectory, platform);
+    if (!status || !users) {
+        ADD_FAILURE() << "the board's status or user file cannot be opened";
+        return std::nullopt;
+    }
+    return OpenedBoard{std::move(loaded->config), std::move(loaded->file), std::move(*status),
+                       std::move(*users)};
+}
+
+}  // namespace zavi::testing
