@@ -32,9 +32,13 @@ std::string colourSequence(std::string_view code) {
 
 // A rule of 79 characters with its line end, and its colour form in the
 // rules colour.
-void writeRule(RunContext& run, char character) {
+RowElement ruleLine(char character, const ColourSet& colours) {
     const std::string rule = std::string(kRuleWidth, character) + "\r\n";
-    writeElement(run.bulletin, rule, colourSequence(run.config.colours[kRulesColour]) + rule);
+    return {rule, colourSequence(colours[kRulesColour]) + rule};
+}
+
+void writeLine(BulletinWriter& bulletin, const RowElement& line) {
+    writeElement(bulletin, line.plain, line.colour);
 }
 
 }  // namespace
@@ -66,34 +70,54 @@ void writeElement(BulletinWriter& bulletin, std::string_view plain, std::string_
     }
 }
 
-void writeHeader(RunContext& run, ProgressScreen& progress) {
-    const ColourSet& colours = run.config.colours;
+RowElement headerLine(std::string_view boardName, const ColourSet& colours) {
+    // The header holds a name of up to 30 characters; that keeps the indent at
+    // 12 or more and the colour form's cursor-forward count positive.
+    const std::string name(leftPart(boardName, kBoardNameLimit));
+    const int indent = (54 - static_cast<int>(name.size())) / 2;
+    const std::string title = std::string(1, kTitleMark) + " Who is logged on " + name + " now? " +
+                              std::string(1, kTitleMark) + "\r\n";
+    return {std::string(1, kHeaderCode) + std::string(indent, ' ') + title,
+            std::string(1, kHeaderCode) + "\033[" + std::to_string(indent - 1) + "C" +
+                colourSequence(colours[kTitleColour]) + " " + title};
+}
 
+RowElement doubleRuleLine(const ColourSet& colours) {
+    return ruleLine(kDoubleRuleCharacter, colours);
+}
+
+RowElement singleRuleLine(const ColourSet& colours) {
+    return ruleLine(kSingleRuleCharacter, colours);
+}
+
+RowElement columnTitlesLine(const Configuration& config) {
+    const std::string titles =
+        config.showsSecurityLevel()
+            ? "Caller                From                 Is                 Node  Bps   Sec\r\n"
+            : "Caller                From                 Is                 Node  Bps Calls\r\n";
+    return {" " + titles, " " + colourSequence(config.colours[kColumnTitlesColour]) + titles};
+}
+
+RowElement versionLine() {
+    const std::string mark(1, kVersionMark);
+    const std::string version = kVersionText;
+    return {"-=" + mark + " ZAVI " + version + " " + mark + "=-\r\n",
+            "\033[0m-=" + mark + " \033[1;37mZAVI \033[0m" + version + " " + mark + "=-\r\n"};
+}
+
+void writeHeader(RunContext& run, ProgressScreen& progress) {
     showStepMessage(progress, "Checking for Clear flag.");
     if (run.config.clearsDisplay()) {
         writeElement(run.bulletin, std::string(1, kClearCode), std::string(1, kClearCode));
     }
 
     showStepMessage(progress, "Writing display header.");
-    // The header holds a name of up to 30 characters; that keeps the indent at
-    // 12 or more and the colour form's cursor-forward count positive.
-    const std::string name(leftPart(run.boardName, kBoardNameLimit));
-    const int indent = (54 - static_cast<int>(name.size())) / 2;
-    const std::string title = std::string(1, kTitleMark) + " Who is logged on " + name + " now? " +
-                              std::string(1, kTitleMark) + "\r\n";
-    writeElement(run.bulletin, std::string(1, kHeaderCode) + std::string(indent, ' ') + title,
-                 std::string(1, kHeaderCode) + "\033[" + std::to_string(indent - 1) + "C" +
-                     colourSequence(colours[kTitleColour]) + " " + title);
-    writeRule(run, kDoubleRuleCharacter);
+    writeLine(run.bulletin, headerLine(run.boardName, run.config.colours));
+    writeLine(run.bulletin, doubleRuleLine(run.config.colours));
 
     showStepMessage(progress, "Checking Sec or Times.");
-    const std::string titles =
-        run.config.showsSecurityLevel()
-            ? "Caller                From                 Is                 Node  Bps   Sec\r\n"
-            : "Caller                From                 Is                 Node  Bps Calls\r\n";
-    writeElement(run.bulletin, " " + titles,
-                 " " + colourSequence(colours[kColumnTitlesColour]) + titles);
-    writeRule(run, kSingleRuleCharacter);
+    writeLine(run.bulletin, columnTitlesLine(run.config));
+    writeLine(run.bulletin, singleRuleLine(run.config.colours));
 }
 
 void beginRow(BulletinWriter& bulletin) {
@@ -109,12 +133,8 @@ void endRow(BulletinWriter& bulletin) {
 
 void writeFooter(RunContext& run, ProgressScreen& progress) {
     showStepMessage(progress, "Writing bottom of display.");
-    writeRule(run, kDoubleRuleCharacter);
-
-    const std::string mark(1, kVersionMark);
-    const std::string version = kVersionText;
-    writeElement(run.bulletin, "-=" + mark + " ZAVI " + version + " " + mark + "=-\r\n",
-                 "\033[0m-=" + mark + " \033[1;37mZAVI \033[0m" + version + " " + mark + "=-\r\n");
+    writeLine(run.bulletin, doubleRuleLine(run.config.colours));
+    writeLine(run.bulletin, versionLine());
 
     showStepMessage(progress, "Checking for Pause flag.");
     if (run.config.pausesAtEnd()) {
