@@ -8,6 +8,10 @@
 // SIGPIPE, and for a stop (SIGTSTP), taken up again on SIGCONT. The directory
 // lock is an flock on the directory itself, so it leaves no file behind.
 // Tones: the Linux console's KIOCSOUND where it is allowed, else the bell.
+// Whole-file replacement (posix_replace.cpp): a temporary file beside the
+// target, fsync, rename, fsync of the directory. Watching (posix_watch.cpp):
+// inotify on the directories and a signalfd for SIGTERM and SIGINT, which
+// are blocked while the watch lives.
 #pragma once
 
 #include <string>
@@ -25,6 +29,8 @@ class PosixPlatform final : public Platform {
     std::unique_ptr<InputFile> openRead(std::string_view path, LockCheck lock) override;
     std::unique_ptr<OutputFile> openWrite(std::string_view path, WriteMode mode,
                                           IfMissing ifMissing) override;
+    bool replaceFile(std::string_view path, std::string_view bytes) override;
+    std::optional<std::string> canonicalPath(std::string_view path) override;
     bool remove(std::string_view path) override;
     bool rename(std::string_view from, std::string_view to) override;
     bool pathExists(std::string_view path) override;
@@ -48,6 +54,9 @@ class PosixPlatform final : public Platform {
     void setRemovedOnSignal(std::string_view path) override;
     DirectoryLock lockDirectory(std::string_view path) override;
     void unlockDirectory() override;
+
+    std::unique_ptr<DirectoryWatch> watchDirectories(
+        const std::vector<std::string>& directories) override;
 
     void tone(int hertz, int milliseconds) override;
     void sleepMilliseconds(int milliseconds) override;

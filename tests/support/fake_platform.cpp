@@ -160,8 +160,8 @@ class CountedOutputFile final : public OutputFile {
 
 std::string describe(const FileOperation& operation) {
     static constexpr const char* kNames[] = {
-        "open",  "open for writing", "read",   "write", "flush",
-        "close", "rename",           "remove", "stat",  "list"};
+        "open",   "open for writing", "read", "write", "flush",  "close",
+        "rename", "remove",           "stat", "list",  "replace"};
     return std::string(kNames[static_cast<int>(operation.kind)]) + " " + operation.path;
 }
 
@@ -264,6 +264,15 @@ std::unique_ptr<OutputFile> FakePlatform::openWrite(std::string_view path, Write
     return std::make_unique<CountedOutputFile>(std::move(file), *this, std::string(path));
 }
 
+bool FakePlatform::replaceFile(std::string_view path, std::string_view bytes) {
+    return !fileOperation(FileOperationKind::kReplace, path) && !listed(failCreates, path) &&
+           PlatformWrapper::replaceFile(onDisk(path), bytes);
+}
+
+std::optional<std::string> FakePlatform::canonicalPath(std::string_view path) {
+    return PlatformWrapper::canonicalPath(onDisk(path));
+}
+
 bool FakePlatform::remove(std::string_view path) {
     return !fileOperation(FileOperationKind::kRemove, path) &&
            PlatformWrapper::remove(onDisk(path));
@@ -322,6 +331,15 @@ void FakePlatform::setRemovedOnSignal(std::string_view path) {
 
 Platform::DirectoryLock FakePlatform::lockDirectory(std::string_view path) {
     return PlatformWrapper::lockDirectory(onDisk(path));
+}
+
+std::unique_ptr<DirectoryWatch> FakePlatform::watchDirectories(
+    const std::vector<std::string>& directories) {
+    std::vector<std::string> onDisks;
+    for (const std::string& directory : directories) {
+        onDisks.push_back(onDisk(directory));
+    }
+    return PlatformWrapper::watchDirectories(onDisks);
 }
 
 void FakePlatform::tone(int hertz, int milliseconds) {

@@ -41,8 +41,9 @@ enum class FileOperationKind {
     kClose,      // OutputFile::close, or the end of an input file
     kRename,
     kRemove,
-    kStat,  // pathExists, isExecutableFile
-    kList,  // listDirectory
+    kStat,     // pathExists, isExecutableFile
+    kList,     // listDirectory
+    kReplace,  // replaceFile
 };
 
 struct FileOperation {
@@ -93,7 +94,7 @@ class FakePlatform : public PlatformWrapper {
     // ---- Faults, by file name (the last path component, any letter case) -----
     std::map<std::string, int> failOpens;          // the next N openRead calls fail
     std::map<std::string, long> lockedUntil;       // write-locked until this virtual millisecond
-    std::vector<std::string> failCreates;          // openWrite with kTruncate fails
+    std::vector<std::string> failCreates;          // openWrite with kTruncate, replaceFile fail
     std::vector<std::string> failAppends;          // openWrite with kAppend fails
     std::map<std::string, std::size_t> diskSpace;  // writes past this many bytes fail
     std::map<std::string, std::uint64_t> failReadsOfByte;  // every read of that byte fails
@@ -121,6 +122,8 @@ class FakePlatform : public PlatformWrapper {
     std::unique_ptr<InputFile> openRead(std::string_view path, LockCheck lock) override;
     std::unique_ptr<OutputFile> openWrite(std::string_view path, WriteMode mode,
                                           IfMissing ifMissing) override;
+    bool replaceFile(std::string_view path, std::string_view bytes) override;
+    std::optional<std::string> canonicalPath(std::string_view path) override;
     bool remove(std::string_view path) override;
     bool rename(std::string_view from, std::string_view to) override;
     bool pathExists(std::string_view path) override;
@@ -140,6 +143,8 @@ class FakePlatform : public PlatformWrapper {
     int readByteWithin(int milliseconds) override;
     void setRemovedOnSignal(std::string_view path) override;
     DirectoryLock lockDirectory(std::string_view path) override;
+    std::unique_ptr<DirectoryWatch> watchDirectories(
+        const std::vector<std::string>& directories) override;
     void tone(int hertz, int milliseconds) override;
     void sleepMilliseconds(int milliseconds) override;
     LocalTime localTime() override { return clock; }

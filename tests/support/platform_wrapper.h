@@ -21,6 +21,12 @@ class PlatformWrapper : public Platform {
                                           IfMissing ifMissing) override {
         return target_.openWrite(path, mode, ifMissing);
     }
+    bool replaceFile(std::string_view path, std::string_view bytes) override {
+        return target_.replaceFile(path, bytes);
+    }
+    std::optional<std::string> canonicalPath(std::string_view path) override {
+        return target_.canonicalPath(path);
+    }
     bool remove(std::string_view path) override { return target_.remove(path); }
     bool rename(std::string_view from, std::string_view to) override {
         return target_.rename(from, to);
@@ -51,6 +57,11 @@ class PlatformWrapper : public Platform {
         return target_.lockDirectory(path);
     }
     void unlockDirectory() override { target_.unlockDirectory(); }
+
+    std::unique_ptr<DirectoryWatch> watchDirectories(
+        const std::vector<std::string>& directories) override {
+        return target_.watchDirectories(directories);
+    }
 
     void tone(int hertz, int milliseconds) override { target_.tone(hertz, milliseconds); }
     void sleepMilliseconds(int milliseconds) override { target_.sleepMilliseconds(milliseconds); }
