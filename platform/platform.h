@@ -101,9 +101,10 @@ struct WatchReport {
 
 // Changes in a few directories, as they happen, and the requests to end
 // (SIGTERM, SIGINT), for a program that stays running to follow files.
-// While the watch lives, those two signals no longer end the process: they
-// are reported by the next wait, so that the program ends at a point of its
-// own choosing. Once it is gone, they end the process again.
+// From the first watch on, those two signals no longer end the process: each
+// is reported by the next wait of a watch, so that the program ends at a
+// point of its own choosing. A watch of no directories at all waits for
+// them alone.
 class DirectoryWatch {
   public:
     virtual ~DirectoryWatch() = default;
@@ -228,8 +229,8 @@ class Platform {
 
     // ---- Watching -----------------------------------------------------------
     // Watches the directories `directories` (host paths) for changes of
-    // their entries, and takes over SIGTERM and SIGINT for as long as the
-    // watch lives (DirectoryWatch). One watch at a time. nullptr when a
+    // their entries; from the first watch on, SIGTERM and SIGINT are taken
+    // over for the rest of the process (DirectoryWatch). nullptr when a
     // directory cannot be watched.
     virtual std::unique_ptr<DirectoryWatch> watchDirectories(
         const std::vector<std::string>& directories) = 0;

@@ -10,8 +10,8 @@
 // Tones: the Linux console's KIOCSOUND where it is allowed, else the bell.
 // Whole-file replacement (posix_replace.cpp): a temporary file beside the
 // target, fsync, rename, fsync of the directory. Watching (posix_watch.cpp):
-// inotify on the directories and a signalfd for SIGTERM and SIGINT, which
-// are blocked while the watch lives.
+// inotify on the directories and one signalfd for SIGTERM and SIGINT, which
+// stay blocked from the first watch on.
 #pragma once
 
 #include <string>

@@ -1,11 +1,12 @@
 // Directory watches on Linux: inotify for the changes, a signalfd for the
 // requests to end.
 //
-// SIGTERM and SIGINT are blocked while a watch lives, so that they arrive as
-// readable data on the signalfd rather than end the process wherever it is:
-// one that comes while the program writes its files waits until the next
-// wait of the watch, which reports it. The signal mask is given back as it
-// was when the watch goes.
+// From the first watch on, SIGTERM and SIGINT stay blocked, so that they
+// arrive as readable data on one signalfd of the process rather than end it
+// wherever it is: one that comes while the program writes its files waits
+// for the next wait of a watch, which reports it. They stay blocked when a
+// watch goes, so that a program that makes a new watch in place of a lost
+// one never meets a moment in which a signal would end it half-way.
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
@@ -25,11 +26,10 @@ namespace zavi {
 namespace {
 
 // What counts as a change of an entry, and what ends the watch of its
-// directory.
+// directory (the last two of kLostEvents come unasked).
 constexpr std::uint32_t kEntryEvents =
     IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE;
 constexpr std::uint32_t kSelfEvents = IN_DELETE_SELF | IN_MOVE_SELF;
-// The last two come unasked.
 constexpr std::uint32_t kLostEvents = kSelfEvents | IN_UNMOUNT | IN_IGNORED;
 
 std::int64_t monotonicMilliseconds() {
@@ -38,28 +38,27 @@ std::int64_t monotonicMilliseconds() {
     return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-sigset_t endSignals() {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGINT);
-    return signals;
+// The signalfd of SIGTERM and SIGINT, made, with both blocked, on the first
+// call; -1 when it cannot be made.
+int endSignalDescriptor() {
+    static const int descriptor = [] {
+        sigset_t signals;
+        sigemptyset(&signals);
+        sigaddset(&signals, SIGTERM);
+        sigaddset(&signals, SIGINT);
+        if (::sigprocmask(SIG_BLOCK, &signals, nullptr) != 0) {
+            return -1;
+        }
+        return ::signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
+    }();
+    return descriptor;
 }
 
 class PosixDirectoryWatch final : public DirectoryWatch {
   public:
-    PosixDirectoryWatch(int inotifyFd, int signalFd, sigset_t previousMask,
-                        std::multimap<int, std::size_t> directories)
-        : inotifyFd_(inotifyFd),
-          signalFd_(signalFd),
-          previousMask_(previousMask),
-          directories_(std::move(directories)) {}
-
-    ~PosixDirectoryWatch() override {
-        ::close(inotifyFd_);
-        ::close(signalFd_);
-        ::sigprocmask(SIG_SETMASK, &previousMask_, nullptr);
-    }
+    PosixDirectoryWatch(int inotifyFd, std::multimap<int, std::size_t> directories)
+        : inotifyFd_(inotifyFd), directories_(std::move(directories)) {}
+    ~PosixDirectoryWatch() override { ::close(inotifyFd_); }
 
     WatchReport waitForChange(int milliseconds) override { return collect(milliseconds, true); }
     WatchReport gatherFor(int milliseconds) override { return collect(milliseconds, false); }
@@ -81,7 +80,8 @@ class PosixDirectoryWatch final : public DirectoryWatch {
                 }
                 timeout = static_cast<int>(left);
             }
-            std::array<pollfd, 2> waiting{{{signalFd_, POLLIN, 0}, {inotifyFd_, POLLIN, 0}}};
+            std::array<pollfd, 2> waiting{
+                {{endSignalDescriptor(), POLLIN, 0}, {inotifyFd_, POLLIN, 0}}};
             const int ready = ::poll(waiting.data(), waiting.size(), timeout);
             if (ready < 0 && errno == EINTR) {
                 continue;
@@ -102,9 +102,10 @@ class PosixDirectoryWatch final : public DirectoryWatch {
         return report;
     }
 
-    void takeSignal(WatchReport& report) {
+    static void takeSignal(WatchReport& report) {
         signalfd_siginfo info{};
-        if (::read(signalFd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+        if (::read(endSignalDescriptor(), &info, sizeof info) ==
+            static_cast<ssize_t>(sizeof info)) {
             report.endRequested = true;
         }
     }
@@ -123,8 +124,8 @@ class PosixDirectoryWatch final : public DirectoryWatch {
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
             if (event->mask & IN_Q_OVERFLOW) {
                 // Too many changes to tell apart: anything may have changed.
-                for (const auto& [descriptor, index] : directories_) {
-                    report.changes.push_back({index, std::string()});
+                for (const auto& entry : directories_) {
+                    report.changes.push_back({entry.second, std::string()});
                 }
                 continue;
             }
@@ -143,8 +144,6 @@ class PosixDirectoryWatch final : public DirectoryWatch {
     }
 
     int inotifyFd_;
-    int signalFd_;
-    sigset_t previousMask_;
     std::multimap<int, std::size_t> directories_;  // watch descriptor to directory index
 };
 
@@ -152,36 +151,27 @@ class PosixDirectoryWatch final : public DirectoryWatch {
 
 std::unique_ptr<DirectoryWatch> PosixPlatform::watchDirectories(
     const std::vector<std::string>& directories) {
-    const sigset_t signals = endSignals();
-    sigset_t previousMask;
-    if (::sigprocmask(SIG_BLOCK, &signals, &previousMask) != 0) {
+    if (endSignalDescriptor() < 0) {
         return nullptr;
     }
-    const int signalFd = ::signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
     const int inotifyFd = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (inotifyFd < 0) {
+        return nullptr;
+    }
     std::multimap<int, std::size_t> watched;
-    bool allWatched = signalFd >= 0 && inotifyFd >= 0;
-    for (std::size_t index = 0; allWatched && index < directories.size(); ++index) {
+    for (std::size_t index = 0; index < directories.size(); ++index) {
         const std::string& directory = directories[index];
         const int descriptor = directory.empty() || directory.find('\0') != std::string::npos
                                    ? -1
                                    : ::inotify_add_watch(inotifyFd, directory.c_str(),
                                                          kEntryEvents | kSelfEvents | IN_ONLYDIR);
-        allWatched = descriptor >= 0;
+        if (descriptor < 0) {
+            ::close(inotifyFd);
+            return nullptr;
+        }
         watched.emplace(descriptor, index);
     }
-    if (!allWatched) {
-        if (signalFd >= 0) {
-            ::close(signalFd);
-        }
-        if (inotifyFd >= 0) {
-            ::close(inotifyFd);
-        }
-        ::sigprocmask(SIG_SETMASK, &previousMask, nullptr);
-        return nullptr;
-    }
-    return std::make_unique<PosixDirectoryWatch>(inotifyFd, signalFd, previousMask,
-                                                 std::move(watched));
+    return std::make_unique<PosixDirectoryWatch>(inotifyFd, std::move(watched));
 }
 
 }  // namespace zavi

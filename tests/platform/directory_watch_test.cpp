@@ -92,31 +92,33 @@ TEST(DirectoryWatch, GatheringTakesTheWholeTimeWhateverChanges) {
     EXPECT_TRUE(saw(report, 0, "SFWHOSON.DAT"));
 }
 
-TEST(DirectoryWatch, EndSignalsAreReportedWhileItLivesAndEndTheProcessAfter) {
+// Run in a child each: the signals stay taken over for the rest of the process.
+TEST(DirectoryWatch, EndSignalsBecomeEndRequestsFromTheFirstWatchOn) {
     for (int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
         TemporaryRoot root;
         testing::ChildOutcome outcome = runInChild([&] {
             PosixPlatform platform;
-            {
-                auto watch = platform.watchDirectories({root.path().string()});
-                if (!watch || !blocked(signal)) {
-                    return 10;
-                }
-                // One that comes before the wait is kept for it.
-                ::kill(::getpid(), signal);
-                const WatchReport report = watch->waitForChange(-1);
-                if (!report.endRequested) {
-                    return 11;
-                }
+            auto watch = platform.watchDirectories({root.path().string()});
+            if (!watch || !blocked(signal)) {
+                return 10;
             }
-            if (blocked(signal)) {
+            // One that comes before the wait is kept for it.
+            ::kill(::getpid(), signal);
+            if (!watch->waitForChange(-1).endRequested) {
+                return 11;
+            }
+            // One that comes between two watches is kept for the next.
+            watch.reset();
+            ::kill(::getpid(), signal);
+            auto signalsOnly = platform.watchDirectories({});
+            if (!signalsOnly || !signalsOnly->gatherFor(5000).endRequested) {
                 return 12;
             }
-            ::kill(::getpid(), signal);
-            return 13;  // not reached: the signal ends the process again
+            return 0;
         });
-        EXPECT_FALSE(outcome.exited) << "exit code " << outcome.exitCode;
+        EXPECT_TRUE(outcome.exited);
+        EXPECT_EQ(outcome.exitCode, 0);
     }
 }
 
@@ -130,7 +132,7 @@ TEST(DirectoryWatch, ADirectoryThatGoesAwayLosesTheWatch) {
     EXPECT_TRUE(watch->waitForChange(2000).lost);
 }
 
-TEST(DirectoryWatch, ADirectoryThatCannotBeWatchedGivesNoWatchAndLeavesTheSignalsAlone) {
+TEST(DirectoryWatch, ADirectoryThatCannotBeWatchedGivesNoWatch) {
     TemporaryRoot root;
     writeFileBytes(root.path() / "file", "not a directory");
     PosixPlatform platform;
@@ -138,7 +140,6 @@ TEST(DirectoryWatch, ADirectoryThatCannotBeWatchedGivesNoWatchAndLeavesTheSignal
          {(root.path() / "missing").string(), (root.path() / "file").string(), std::string()}) {
         SCOPED_TRACE(directory);
         EXPECT_EQ(platform.watchDirectories({root.path().string(), directory}), nullptr);
-        EXPECT_FALSE(blocked(SIGTERM));
     }
 }
 
