@@ -4,9 +4,12 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
-PACKAGES   := cmake g++ make pkg-config libgtest-dev libgmock-dev libvterm-dev clang-format
+PACKAGES   := cmake g++ make pkg-config libgtest-dev libgmock-dev libvterm-dev clang-format \
+              nlohmann-json3-dev groff-base
+# The browser test's browser. Without it that test is skipped, saying why.
+BROWSER_PACKAGES := chromium
 
-.PHONY: all deps build test test-asan demo bench format clean
+.PHONY: all deps browser build test test-asan demo bench format clean
 
 all: build
 
@@ -17,14 +20,18 @@ build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: build
+test: build browser
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-test-asan: deps
+test-asan: deps browser
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZAVI_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+browser:
+	@scripts/install-deps.sh $(BROWSER_PACKAGES) || \
+		echo "Chromium could not be installed: the browser test will be skipped."
 
 demo: build
 	scripts/demo.sh $(BUILD)
