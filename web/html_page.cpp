@@ -239,7 +239,13 @@ std::string htmlPage(const WebBoard& board, const PageOptions& options) {
 
     PageText page;
     const ColourSet& colours = board.config.colours;
-    appendFrameLine(page, "h1", "line header", headerLine(board.boardName, colours));
+    // The header is drawn from the colour bulletin's bytes, in which the
+    // board's name stands as it is; a control byte in it must stay text.
+    std::string name = board.boardName;
+    std::replace_if(
+        name.begin(), name.end(),
+        [](char byte) { return static_cast<unsigned char>(byte) < 0x20 || byte == '\x7F'; }, ' ');
+    appendFrameLine(page, "h1", "line header", headerLine(name, colours));
     appendFrameLine(page, "div", "line rule", doubleRuleLine(colours));
     appendFrameLine(page, "div", "line titles", columnTitlesLine(board.config));
     appendFrameLine(page, "div", "line rule", singleRuleLine(colours));
