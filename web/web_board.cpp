@@ -28,6 +28,28 @@ std::string directoryOnDisk(Platform& platform, const std::string& file) {
     return slash == 0 ? "/" : found.substr(0, slash);
 }
 
+// The work directory of `config` as named on disk: where the generator
+// finds SFWHOSON.DAT.
+std::string workDirectoryOnDisk(Platform& platform, const Configuration& config) {
+    return directoryOnDisk(platform, hostPath(platform, config.workDirectory + "\\SFWHOSON.DAT"));
+}
+
+// Opens ZAVI.CFG at run.configPath as the generator opens it, and reads its
+// fixed part into run.config; the file stays open for the node lines.
+std::optional<WebReadFailure> loadConfig(Platform& platform, RunContext& run) {
+    std::unique_ptr<InputFile> configFile = openForReading(platform, run.configPath);
+    if (!configFile) {
+        return WebReadFailure{
+            run.configPath, "cannot be opened: it is missing, not a regular file, or not readable"};
+    }
+    run.configFile = lineReaderFor(std::move(configFile), kConfigLines);
+    run.config = readFixedPart(run.configFile);
+    if (run.configFile.failed) {
+        return WebReadFailure{run.configPath, "cannot be read"};
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 // The one place that opens the host's files for the rows and gathers them,
@@ -36,15 +58,8 @@ WebReading readWebBoard(Platform& platform, const WebSources& sources) {
     RunContext run;
     run.configPath = sources.configPath;
     run.boardName = sources.boardName;
-    std::unique_ptr<InputFile> configFile = openForReading(platform, run.configPath);
-    if (!configFile) {
-        return failed(run.configPath,
-                      "cannot be opened: it is missing, not a regular file, or not readable");
-    }
-    run.configFile = lineReaderFor(std::move(configFile), kConfigLines);
-    run.config = readFixedPart(run.configFile);
-    if (run.configFile.failed) {
-        return failed(run.configPath, "cannot be read");
+    if (std::optional<WebReadFailure> failure = loadConfig(platform, run)) {
+        return WebReading{std::nullopt, std::move(*failure)};
     }
 
     ProgressScreen progress(platform);
@@ -71,8 +86,17 @@ WebReading readWebBoard(Platform& platform, const WebSources& sources) {
     board.boardName = run.boardName;
     board.config = run.config;
     board.madeAt = platform.localTime();
-    board.workDirectory = directoryOnDisk(platform, hostPath(platform, run.statusFilePath));
+    board.workDirectory = workDirectoryOnDisk(platform, run.config);
     return WebReading{std::move(board), {}};
+}
+
+std::optional<std::string> webWorkDirectory(Platform& platform, const std::string& configPath) {
+    RunContext run;
+    run.configPath = configPath;
+    if (loadConfig(platform, run)) {
+        return std::nullopt;
+    }
+    return workDirectoryOnDisk(platform, run.config);
 }
 
 std::string isoTime(const LocalTime& time) {

@@ -52,6 +52,10 @@ struct WebReading {
 // attempts, or SFUSERS.DAT cannot be opened.
 WebReading readWebBoard(Platform& platform, const WebSources& sources);
 
+// The work directory, as named on disk, of the ZAVI.CFG at `configPath`;
+// nothing when that cannot be read.
+std::optional<std::string> webWorkDirectory(Platform& platform, const std::string& configPath);
+
 // The time in ISO 8601 with its offset from universal time:
 // "2026-12-22T13:05:09+01:00".
 std::string isoTime(const LocalTime& time);

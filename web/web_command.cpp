@@ -256,16 +256,12 @@ std::string bothDirectories(const WatchedFiles& files) {
     return files.directories[0] + " and " + files.directories[1];
 }
 
-// One pass under the watch: its failures are reported and the files stay as
-// the last good pass left them. ZAVI.CFG may now name another work
-// directory, which is then the one watched.
-void watchedPass(Platform& platform, const WebOptions& options, const WebSources& sources,
-                 WatchedFiles& files, std::unique_ptr<DirectoryWatch>& watch,
-                 std::ostream& errors) {
-    std::string workDirectory;
-    for (const std::string& failure : writeWebFiles(platform, options, sources, &workDirectory)) {
-        errors << message(failure) << std::endl;
-    }
+// After a pass that read the work directory `workDirectory` (empty: none):
+// when ZAVI.CFG named another one than the watched one, it is watched from
+// now on.
+void followWorkDirectory(Platform& platform, const WebSources& sources,
+                         const std::string& workDirectory, WatchedFiles& files,
+                         std::unique_ptr<DirectoryWatch>& watch, std::ostream& errors) {
     if (workDirectory.empty()) {
         return;
     }
@@ -281,18 +277,51 @@ void watchedPass(Platform& platform, const WebOptions& options, const WebSources
     }
 }
 
-// Writes the files again whenever what they are made from changes, until an
-// end is requested. After each pass the changes of the next second are
-// gathered before the next pass, so that passes come at most once a second
-// however often the host writes; a change after a quiet second is written
-// at once.
+// One pass under the watch: its failures are reported and the files stay as
+// the last good pass left them. ZAVI.CFG may now name another work
+// directory, which is then the one watched.
+void watchedPass(Platform& platform, const WebOptions& options, const WebSources& sources,
+                 WatchedFiles& files, std::unique_ptr<DirectoryWatch>& watch,
+                 std::ostream& errors) {
+    std::string workDirectory;
+    for (const std::string& failure : writeWebFiles(platform, options, sources, &workDirectory)) {
+        errors << message(failure) << std::endl;
+    }
+    followWorkDirectory(platform, sources, workDirectory, files, watch, errors);
+}
+
+// Writes the files, then writes them again whenever what they are made from
+// changes, until an end is requested. The watch is made before the first
+// pass reads the host's files, so that no change after that read goes
+// unseen. After
+// each pass the changes of the next second are gathered before the next
+// pass, so that passes come at most once a second however often the host
+// writes; a change after a quiet second is written at once.
 int watchAndWrite(Platform& platform, const WebOptions& options, const WebSources& sources,
-                  WatchedFiles files, std::ostream& errors) {
-    std::unique_ptr<DirectoryWatch> watch = platform.watchDirectories(files.directories);
+                  std::ostream& errors) {
+    // The end signals are taken over first: one that comes during the first
+    // pass ends the program after it, with the files whole, as later.
+    const std::unique_ptr<DirectoryWatch> endSignals = platform.watchDirectories({});
+    const std::optional<std::string> work = webWorkDirectory(platform, sources.configPath);
+    WatchedFiles files = watchedFiles(platform, sources.configPath, work.value_or(std::string()));
+    std::unique_ptr<DirectoryWatch> watch =
+        work ? platform.watchDirectories(files.directories) : nullptr;
+
+    // A pass that fails says more about a missing directory than the watch.
+    std::string workDirectory;
+    const std::vector<std::string> failures =
+        writeWebFiles(platform, options, sources, &workDirectory);
+    for (const std::string& failure : failures) {
+        errors << message(failure) << std::endl;
+    }
+    if (!failures.empty()) {
+        return kWebFailed;
+    }
     if (!watch) {
         errors << message("cannot watch " + bothDirectories(files)) << std::endl;
         return kWebFailed;
     }
+    followWorkDirectory(platform, sources, workDirectory, files, watch, errors);
     bool justWritten = true;
     for (;;) {
         if (!watch) {
@@ -394,25 +423,14 @@ int runWebCommand(Platform& platform, const std::vector<std::string>& arguments,
         return kWebFailed;
     }
 
-    // Under --watch the end signals are taken over before the first pass, so
-    // that one that comes while it writes ends the program after it, with
-    // the files whole, as it does later.
-    std::unique_ptr<DirectoryWatch> endSignals =
-        options.watch ? platform.watchDirectories({}) : nullptr;
-    std::string workDirectory;
-    const std::vector<std::string> failures =
-        writeWebFiles(platform, options, sources, &workDirectory);
+    if (options.watch) {
+        return watchAndWrite(platform, options, sources, errors);
+    }
+    const std::vector<std::string> failures = writeWebFiles(platform, options, sources);
     for (const std::string& failure : failures) {
         errors << message(failure) << std::endl;
     }
-    if (!failures.empty()) {
-        return kWebFailed;
-    }
-    if (!options.watch) {
-        return kWebDone;
-    }
-    return watchAndWrite(platform, options, sources,
-                         watchedFiles(platform, sources.configPath, workDirectory), errors);
+    return failures.empty() ? kWebDone : kWebFailed;
 }
 
 }  // namespace zavi

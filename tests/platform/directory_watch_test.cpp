@@ -62,34 +62,27 @@ TEST(DirectoryWatch, ReportsEveryKindOfChangeWithItsDirectory) {
     EXPECT_FALSE(saw(report, 1, "SFUSERS.DAT"));
 }
 
-TEST(DirectoryWatch, WaitingEndsAtTheFirstChangeOrWhenTheTimeIsUp) {
+// Waiting ends at the first change or when the time is up; gathering takes
+// the whole time whatever changes.
+TEST(DirectoryWatch, WaitingEndsAtTheFirstChangeAndGatheringTakesTheWholeTime) {
     TemporaryRoot root;
     PosixPlatform platform;
     auto watch = platform.watchDirectories({root.path().string()});
     ASSERT_TRUE(watch);
 
-    const auto before = Clock::now();
-    WatchReport quiet = watch->waitForChange(150);
-    EXPECT_TRUE(quiet.changes.empty());
+    auto before = Clock::now();
+    EXPECT_TRUE(watch->waitForChange(150).changes.empty());
     EXPECT_GE(Clock::now() - before, std::chrono::milliseconds(140));
 
     writeFileBytes(root.path() / "SFWHOSON.DAT", "x");
-    const auto start = Clock::now();
-    WatchReport report = watch->waitForChange(-1);
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
-    EXPECT_TRUE(saw(report, 0, "SFWHOSON.DAT"));
-}
+    before = Clock::now();
+    EXPECT_TRUE(saw(watch->waitForChange(-1), 0, "SFWHOSON.DAT"));
+    EXPECT_LT(Clock::now() - before, std::chrono::seconds(1));
 
-TEST(DirectoryWatch, GatheringTakesTheWholeTimeWhateverChanges) {
-    TemporaryRoot root;
-    PosixPlatform platform;
-    auto watch = platform.watchDirectories({root.path().string()});
-    ASSERT_TRUE(watch);
-    writeFileBytes(root.path() / "SFWHOSON.DAT", "x");
-    const auto start = Clock::now();
-    WatchReport report = watch->gatherFor(300);
-    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(290));
-    EXPECT_TRUE(saw(report, 0, "SFWHOSON.DAT"));
+    writeFileBytes(root.path() / "SFUSERS.DAT", "x");
+    before = Clock::now();
+    EXPECT_TRUE(saw(watch->gatherFor(300), 0, "SFUSERS.DAT"));
+    EXPECT_GE(Clock::now() - before, std::chrono::milliseconds(290));
 }
 
 // Run in a child each: the signals stay taken over for the rest of the process.

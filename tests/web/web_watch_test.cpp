@@ -261,7 +261,6 @@ TEST_F(WatchTest, AFirstPassThatFailsEndsTheProgram) {
     fake.lockedUntil["SFWHOSON.DAT"] = 100000;
     fake.script = {change(100, 0, "SFWHOSON.DAT")};
     EXPECT_EQ(runWatch(), kWebFailed);
-    EXPECT_TRUE(fake.watchedDirectories.empty());
     EXPECT_FALSE(fake.exists("who.html"));
     EXPECT_EQ(fake.next, 0u);
 }
