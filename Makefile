@@ -15,11 +15,14 @@ CONFIGURE := cmake -S . -DZAVI_WERROR=ON
 
 PROGRAM_PACKAGES := cmake g++ make
 TEST_PACKAGES    := $(PROGRAM_PACKAGES) pkg-config libgtest-dev libgmock-dev libvterm-dev \
-                    clang-format groff-base man-db dpkg-dev
+                    clang-format groff-base man-db dpkg-dev nlohmann-json3-dev
 PACKAGE_PACKAGES := $(PROGRAM_PACKAGES) dpkg-dev
 
 .PHONY: all deps deps-programs programs build test test-asan demo bench picture install package \
-        deps-package format clean
+        deps-package format clean browser
+
+# The browser test's browser. Without it that test is skipped, saying why.
+BROWSER_PACKAGES := chromium
 
 all: build
 
@@ -38,10 +41,10 @@ build: deps
 	$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZAVI_BUILD_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: build
+test: build browser
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-test-asan: deps
+test-asan: deps browser
 	$(CONFIGURE) -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZAVI_SANITIZE=ON -DZAVI_BUILD_TESTS=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -58,6 +61,10 @@ fuzz:
 		-DZAVI_BUILD_TESTS=OFF -DZAVI_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target zavi_fuzzers
 	scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+browser:
+	@scripts/install-deps.sh $(BROWSER_PACKAGES) || \
+		echo "Chromium could not be installed: the browser test will be skipped."
 
 demo: programs
 	scripts/demo.sh $(BUILD)

@@ -5,9 +5,10 @@
 #   PREFIX/lib/zavi/ZAVI.ERR      link to LOCALSTATEDIR/log/zavi/ZAVI.ERR
 #   PREFIX/lib/zavi/zavi-dosemu   wrapper for a host in dosemu2
 #   PREFIX/bin/zavi               link to ../lib/zavi/zavi
-#   PREFIX/bin/zavicfg, PREFIX/bin/zavi-view
+#   PREFIX/bin/zavicfg, PREFIX/bin/zavi-view, PREFIX/bin/zavi-web
 #   PREFIX/share/man/man1, man5   the manual pages, compressed
-#   PREFIX/share/doc/zavi         guide, host interface, licence, changes
+#   PREFIX/share/doc/zavi         guides, host interface, licence, changes,
+#                                 the zavi-web systemd unit (examples/)
 #   SYSCONFDIR/zavi/, LOCALSTATEDIR/log/zavi/   empty directories
 #
 # The generator looks for its configuration beside its own file, after links,
@@ -27,10 +28,11 @@ set(ZAVI_INSTALL_PROGRAM_DIR "lib/zavi" CACHE STRING
 
 install(TARGETS zavi RUNTIME DESTINATION ${ZAVI_INSTALL_PROGRAM_DIR})
 install(PROGRAMS scripts/zavi-dosemu DESTINATION ${ZAVI_INSTALL_PROGRAM_DIR})
-install(TARGETS zavicfg zavi-view RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS zavicfg zavi-view zavi-web RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Manual pages, compressed as Debian installs them; man reads them either way.
-set(zavi_manual_pages docs/man/zavi.1 docs/man/zavicfg.1 docs/man/zavi-view.1 docs/man/zavi.cfg.5)
+set(zavi_manual_pages docs/man/zavi.1 docs/man/zavicfg.1 docs/man/zavi-view.1 docs/man/zavi-web.1
+  docs/man/zavi.cfg.5)
 set(zavi_compressed_pages "")
 foreach(page ${zavi_manual_pages})
   get_filename_component(page_name ${page} NAME)
@@ -56,8 +58,9 @@ add_custom_command(
 add_custom_target(zavi_installed_documents ALL DEPENDS ${zavi_compressed_pages} ${zavi_changelog})
 
 set(zavi_doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/zavi)
-install(FILES README.md docs/linux.md docs/host-interface.md ${zavi_changelog}
-  DESTINATION ${zavi_doc_dir})
+install(FILES README.md docs/linux.md docs/web.md docs/host-interface.md docs/setup-files.md
+  docs/bad-input.md ${zavi_changelog} DESTINATION ${zavi_doc_dir})
+install(FILES docs/examples/zavi-web.service DESTINATION ${zavi_doc_dir}/examples)
 install(FILES packaging/copyright DESTINATION ${zavi_doc_dir})
 
 # The links and directories depend on the prefix of the install itself

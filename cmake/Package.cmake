@@ -20,7 +20,8 @@ started by the host on a node, it reads the host's drop file, node status file
 and user file and writes a bulletin of who is on line, one row per node, as
 plain text and as ANSI colour text in code page 437. zavicfg sets up its
 configuration interactively, with a colour preview; zavi-view shows a bulletin
-in a terminal as a caller sees it.")
+in a terminal as a caller sees it; zavi-web writes the same rows as a web page
+and a JSON document, once or whenever the host's files change.")
 set(CPACK_PACKAGE_HOMEPAGE_URL "")
 
 # Install with DESTDIR under the package's own prefix, so that the links made

@@ -1,6 +1,7 @@
 #include "common/config.h"
 
 #include "common/text.h"
+#include "platform/program_search.h"
 
 namespace zavi {
 
@@ -82,6 +83,10 @@ std::string siblingPath(std::string_view programPath, std::string_view extension
         return std::string(programPath.substr(0, programPath.size() - 3)) + std::string(extension);
     }
     return std::string(programPath) + "." + std::string(extension);
+}
+
+std::optional<std::string> findGenerator(Platform& platform) {
+    return findProgram(platform, {"zavi", "ZAVI.EXE"});
 }
 
 }  // namespace zavi

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -125,5 +126,11 @@ void writeNodeTextLines(OutputFile& file, const NodeTextLines& lines);
 // ZAVI.CFG. An empty path (a program that does not know where it lies) gives
 // an empty path.
 std::string siblingPath(std::string_view programPath, std::string_view extension);
+
+// The generator's full path, a host path, where the setup program looks for
+// it to learn the configuration's directory: the program `zavi` or
+// `ZAVI.EXE` (any letter case), in the current directory first, then along
+// PATH (platform/program_search.h). Nothing when neither is found.
+std::optional<std::string> findGenerator(Platform& platform);
 
 }  // namespace zavi

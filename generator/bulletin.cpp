@@ -25,9 +25,13 @@ constexpr char kPauseCode = '\x10';
 
 // A rule of 79 characters with its line end, and its colour form in the
 // rules colour.
-void writeRule(BulletinWriter& bulletin, const ColourSet& colours, char character) {
+RowElement ruleLine(char character, const ColourSet& colours) {
     const std::string rule = std::string(kRuleWidth, character) + "\r\n";
-    writeElement(bulletin, rule, ansi::sgr(colours[kRulesColour]) + rule);
+    return {rule, ansi::sgr(colours[kRulesColour]) + rule};
+}
+
+void writeLine(BulletinWriter& bulletin, const RowElement& line) {
+    writeElement(bulletin, line.plain, line.colour);
 }
 
 }  // namespace
@@ -60,34 +64,57 @@ void writeElement(BulletinWriter& bulletin, std::string_view plain, std::string_
     }
 }
 
-void writeHeader(BulletinWriter& bulletin, std::string_view boardName, const Configuration& config,
-                 ProgressScreen& progress) {
-    const ColourSet& colours = config.colours;
-
-    showStepMessage(progress, "Checking for Clear flag.");
-    if (config.clearsDisplay()) {
-        writeElement(bulletin, std::string(1, kClearCode), std::string(1, kClearCode));
-    }
-
-    showStepMessage(progress, "Writing display header.");
+RowElement headerLine(std::string_view boardName, const ColourSet& colours) {
     // The header holds a name of up to 30 characters; that keeps the indent at
     // 12 or more and the colour form's cursor-forward count positive.
     const std::string name(leftPart(boardName, kBoardNameLimit));
     const int indent = (54 - static_cast<int>(name.size())) / 2;
     const std::string title =
         glyph::kTripleBar + (" Who is logged on " + name + " now? ") + glyph::kTripleBar + "\r\n";
-    writeElement(bulletin, std::string(1, kHeaderCode) + std::string(indent, ' ') + title,
-                 std::string(1, kHeaderCode) + ansi::cursorForward(indent - 1) +
-                     ansi::sgr(colours[kTitleColour]) + " " + title);
-    writeRule(bulletin, colours, glyph::kDoubleHorizontal);
+    return {std::string(1, kHeaderCode) + std::string(indent, ' ') + title,
+            std::string(1, kHeaderCode) + ansi::cursorForward(indent - 1) +
+                ansi::sgr(colours[kTitleColour]) + " " + title};
+}
 
-    showStepMessage(progress, "Checking Sec or Times.");
+RowElement doubleRuleLine(const ColourSet& colours) {
+    return ruleLine(glyph::kDoubleHorizontal, colours);
+}
+
+RowElement singleRuleLine(const ColourSet& colours) {
+    return ruleLine(glyph::kHorizontal, colours);
+}
+
+RowElement columnTitlesLine(const Configuration& config) {
     const std::string titles =
         config.showsSecurityLevel()
             ? "Caller                From                 Is                 Node  Bps   Sec\r\n"
             : "Caller                From                 Is                 Node  Bps Calls\r\n";
-    writeElement(bulletin, " " + titles, " " + ansi::sgr(colours[kColumnTitlesColour]) + titles);
-    writeRule(bulletin, colours, glyph::kHorizontal);
+    return {" " + titles, " " + ansi::sgr(config.colours[kColumnTitlesColour]) + titles};
+}
+
+RowElement versionLine() {
+    // The program name in bright white, the rest in the terminal's own colours.
+    const std::string mark(1, glyph::kBlackSquare);
+    const std::string version = generatorVersionText();
+    return {"-=" + mark + " ZAVI " + version + " " + mark + "=-\r\n",
+            std::string(ansi::kReset) + "-=" + mark + " " + ansi::sgr(ansi::kBrightWhiteCode) +
+                "ZAVI " + std::string(ansi::kReset) + version + " " + mark + "=-\r\n"};
+}
+
+void writeHeader(BulletinWriter& bulletin, std::string_view boardName, const Configuration& config,
+                 ProgressScreen& progress) {
+    showStepMessage(progress, "Checking for Clear flag.");
+    if (config.clearsDisplay()) {
+        writeElement(bulletin, std::string(1, kClearCode), std::string(1, kClearCode));
+    }
+
+    showStepMessage(progress, "Writing display header.");
+    writeLine(bulletin, headerLine(boardName, config.colours));
+    writeLine(bulletin, doubleRuleLine(config.colours));
+
+    showStepMessage(progress, "Checking Sec or Times.");
+    writeLine(bulletin, columnTitlesLine(config));
+    writeLine(bulletin, singleRuleLine(config.colours));
 }
 
 void beginRow(BulletinWriter& bulletin) {
@@ -103,14 +130,8 @@ void endRow(BulletinWriter& bulletin) {
 
 void writeFooter(BulletinWriter& bulletin, const Configuration& config, ProgressScreen& progress) {
     showStepMessage(progress, "Writing bottom of display.");
-    writeRule(bulletin, config.colours, glyph::kDoubleHorizontal);
-
-    // The program name in bright white, the rest in the terminal's own colours.
-    const std::string mark(1, glyph::kBlackSquare);
-    const std::string version = generatorVersionText();
-    writeElement(bulletin, "-=" + mark + " ZAVI " + version + " " + mark + "=-\r\n",
-                 std::string(ansi::kReset) + "-=" + mark + " " + ansi::sgr(ansi::kBrightWhiteCode) +
-                     "ZAVI " + std::string(ansi::kReset) + version + " " + mark + "=-\r\n");
+    writeLine(bulletin, doubleRuleLine(config.colours));
+    writeLine(bulletin, versionLine());
 
     showStepMessage(progress, "Checking for Pause flag.");
     if (config.pausesAtEnd()) {

@@ -97,6 +97,42 @@ struct LocalTime {
     int minute = 0;
     int second = 0;
     int weekday = 4;  // 0 Sunday to 6 Saturday
+    // Local time minus universal time, in minutes (60 for UTC+01:00).
+    int utcOffsetMinutes = 0;
+};
+
+// A change that a directory watch saw: an entry of a watched directory was
+// created, written, moved in or out, removed, or had its attributes changed.
+struct WatchedChange {
+    std::size_t directory;  // index into the directories the watch was made for
+    std::string name;       // the entry's name in that directory
+};
+
+// What a directory watch reports.
+struct WatchReport {
+    std::vector<WatchedChange> changes;  // in the order seen; one entry may come more than once
+    bool endRequested = false;           // SIGTERM or SIGINT arrived
+    // A watched directory was removed or moved away, or the watch itself
+    // failed: from now on changes are no longer seen.
+    bool lost = false;
+};
+
+// Changes in a few directories, as they happen, and the requests to end
+// (SIGTERM, SIGINT), for a program that stays running to follow files.
+// From the first watch on, those two signals no longer end the process: each
+// is reported by the next wait of a watch, so that the program ends at a
+// point of its own choosing. A watch of no directories at all waits for
+// them alone.
+class DirectoryWatch {
+  public:
+    virtual ~DirectoryWatch() = default;
+    // Waits until at least one change has been seen, an end is requested or
+    // the watch is lost, at most `milliseconds` (negative: without a limit),
+    // and reports what came until then.
+    virtual WatchReport waitForChange(int milliseconds) = 0;
+    // Gathers every change for `milliseconds`; returns earlier only for a
+    // request to end or a lost watch.
+    virtual WatchReport gatherFor(int milliseconds) = 0;
 };
 
 class Platform {
@@ -141,6 +177,15 @@ class Platform {
     // told (the link cannot be read, or a directory on the way cannot be
     // searched).
     virtual std::optional<std::string> readLink(std::string_view path) = 0;
+    // Replaces the whole file `path` by `bytes` so that a reader sees the old
+    // file or the new one, never part of either: the bytes go to a new file
+    // beside it, reach the disk, and that file is renamed over `path`. The
+    // new file takes the mode (and, where the system lets this process give
+    // them, the owner and group) of the file it replaces; a file that did not
+    // exist gets the usual mode of a new file. A symbolic link stays one: the
+    // file it leads to is the one replaced. False on failure, with `path` as
+    // it was and nothing left beside it.
+    virtual bool replaceFile(std::string_view path, std::string_view bytes) = 0;
     // The absolute path of an existing file or directory with every symbolic
     // link and every "." and ".." part resolved; nothing when it does not
     // exist or cannot be resolved.
@@ -223,6 +268,14 @@ class Platform {
     // lasts until unlockDirectory or the end of the process, however it ends.
     virtual DirectoryLock lockDirectory(std::string_view path) = 0;
     virtual void unlockDirectory() = 0;
+
+    // ---- Watching -----------------------------------------------------------
+    // Watches the directories `directories` (host paths) for changes of
+    // their entries; from the first watch on, SIGTERM and SIGINT are taken
+    // over for the rest of the process (DirectoryWatch). nullptr when a
+    // directory cannot be watched.
+    virtual std::unique_ptr<DirectoryWatch> watchDirectories(
+        const std::vector<std::string>& directories) = 0;
 
     // ---- Sound and time ----------------------------------------------------
     // Sounds a tone of `hertz` for `milliseconds`, then silence; the call lasts

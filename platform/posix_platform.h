@@ -9,6 +9,10 @@
 // SIGPIPE, and for a stop (SIGTSTP), taken up again on SIGCONT. The directory
 // lock is an flock on the directory itself, so it leaves no file behind.
 // Tones: the Linux console's KIOCSOUND where it is allowed, else the bell.
+// Whole-file replacement (posix_replace.cpp): a temporary file beside the
+// target, fsync, rename, fsync of the directory. Watching (posix_watch.cpp):
+// inotify on the directories and one signalfd for SIGTERM and SIGINT, which
+// stay blocked from the first watch on.
 #pragma once
 
 #include <optional>
@@ -32,6 +36,7 @@ class PosixPlatform final : public Platform {
     std::optional<FileAttributes> fileAttributes(std::string_view path) override;
     bool syncDirectory(std::string_view path) override;
     std::optional<std::string> readLink(std::string_view path) override;
+    bool replaceFile(std::string_view path, std::string_view bytes) override;
     std::optional<std::string> canonicalPath(std::string_view path) override;
     bool remove(std::string_view path) override;
     bool rename(std::string_view from, std::string_view to) override;
@@ -56,6 +61,9 @@ class PosixPlatform final : public Platform {
     void setRemovedOnSignal(std::string_view path) override;
     DirectoryLock lockDirectory(std::string_view path) override;
     void unlockDirectory() override;
+
+    std::unique_ptr<DirectoryWatch> watchDirectories(
+        const std::vector<std::string>& directories) override;
 
     void tone(int hertz, int milliseconds) override;
     void sleepMilliseconds(int milliseconds) override;

@@ -12,9 +12,10 @@ if [ $# -ne 1 ]; then
 fi
 build=$(cd "$1" && pwd)
 zavi="$build/bin/zavi"
+zavi_web="$build/bin/zavi-web"
 make_board="$build/bin/make_board"
 zavi_view="$build/bin/zavi-view"
-for program in "$zavi" "$make_board" "$zavi_view"; do
+for program in "$zavi" "$zavi_web" "$make_board" "$zavi_view"; do
     if [ ! -x "$program" ]; then
         echo "demo: $program is missing; build the project first (make build)." >&2
         exit 1
@@ -64,3 +65,10 @@ echo "  host directory (SFDOORS.DAT):  $demo/host"
 echo "  program and ZAVI.CFG:          $demo/bin"
 echo "  work directory (SFWHOSON.DAT, SFUSERS.DAT, ZAVI<node>.DAT): $demo/work"
 echo "  bulletins SFNOD1.BBS and SFNOD1.CLR: $demo/display"
+
+# The same rows for the web: the page and the JSON document, for a viewer of
+# the demo caller's level, from the host directory as the generator runs.
+mkdir -p "$demo/web"
+(cd "$demo/host" && "$zavi_web" --config "$demo/bin/ZAVI.CFG" --level 20 \
+    --html "$demo/web/who.html" --json "$demo/web/who.json")
+echo "  web page and JSON document (zavi-web): $demo/web/who.html and $demo/web/who.json"

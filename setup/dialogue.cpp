@@ -305,37 +305,6 @@ void closeFiles(SetupRun& run) {
 
 }  // namespace
 
-std::optional<std::string> findGenerator(Platform& platform) {
-    const std::string current = platform.currentDirectory().value_or(std::string());
-    std::vector<std::string> directories{current};
-    if (std::optional<std::string> path = platform.environment("PATH")) {
-        std::string_view rest = *path;
-        for (;;) {
-            std::size_t colon = rest.find(':');
-            std::string_view entry = rest.substr(0, colon);
-            // An empty entry stands for the current directory, searched first
-            // anyway.
-            if (!entry.empty()) {
-                directories.push_back(entry.front() == '/' ? std::string(entry)
-                                                           : joinHostPath(current, entry));
-            }
-            if (colon == std::string_view::npos) {
-                break;
-            }
-            rest.remove_prefix(colon + 1);
-        }
-    }
-    for (const std::string& directory : directories) {
-        for (std::string_view name : {"zavi", "ZAVI.EXE"}) {
-            std::string candidate = joinHostPath(directory, name);
-            if (isExecutable(platform, candidate)) {
-                return candidate;
-            }
-        }
-    }
-    return std::nullopt;
-}
-
 void drawBanner(SetupConsole& console) {
     using namespace glyph;
     constexpr std::uint8_t kYellow = 14, kLightCyan = 11, kWhite = 15, kLightRed = 12;

@@ -20,13 +20,6 @@ namespace zavi {
 // lock is released.
 int runSetup(Platform& platform);
 
-// The generator's full path, a host path: the current directory is searched
-// first, then each directory of PATH in turn, for the program `zavi` or
-// `ZAVI.EXE` (any letter case). Nothing when neither is found. A relative PATH
-// entry is taken from the current directory, so that what is shown is a full
-// path; when the system cannot tell the current directory, it stays relative.
-std::optional<std::string> findGenerator(Platform& platform);
-
 // Draws the banner on rows 1 to 5 and makes rows 6 to 25 the dialogue region.
 void drawBanner(SetupConsole& console);
 

@@ -84,8 +84,8 @@ TEST_F(InstallTest, AConfigurationMadeByHandBesideTheProgramIsKept) {
 
 TEST_F(InstallTest, TheInstalledManualPagesAreTheSourcePagesCompressed) {
     ASSERT_EQ(install("/usr").exitCode, 0);
-    for (const char* page :
-         {"man1/zavi.1", "man1/zavicfg.1", "man1/zavi-view.1", "man5/zavi.cfg.5"}) {
+    for (const char* page : {"man1/zavi.1", "man1/zavicfg.1", "man1/zavi-view.1", "man1/zavi-web.1",
+                             "man5/zavi.cfg.5"}) {
         SCOPED_TRACE(page);
         const fs::path installed = destdir_ / "usr/share/man" / (std::string(page) + ".gz");
         CommandResult unpacked = runCommand({"gzip", "-dc", installed.string()});

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 const fs::path kManualDirectory = fs::path(ZAVI_SOURCE_DIR) / "docs" / "man";
 
 TEST(ManualPages, RenderWithoutAWarning) {
-    for (const char* page : {"zavi.1", "zavicfg.1", "zavi-view.1", "zavi.cfg.5"}) {
+    for (const char* page : {"zavi.1", "zavicfg.1", "zavi-view.1", "zavi-web.1", "zavi.cfg.5"}) {
         SCOPED_TRACE(page);
         const std::string path = (kManualDirectory / page).string();
         CommandResult groff = runCommand({"groff", "-man", "-ww", "-z", path});

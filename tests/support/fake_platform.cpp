@@ -179,7 +179,7 @@ class CountedOutputFile final : public OutputFile {
 std::string describe(const FileOperation& operation) {
     static constexpr const char* kNames[] = {
         "open",   "open for writing", "read", "write", "flush", "close",
-        "rename", "remove",           "stat", "list",  "sync"};
+        "rename", "remove",           "stat", "list",  "sync",  "replace"};
     return std::string(kNames[static_cast<int>(operation.kind)]) + " " + operation.path;
 }
 
@@ -294,6 +294,11 @@ std::unique_ptr<OutputFile> FakePlatform::counted(std::unique_ptr<OutputFile> fi
     return std::make_unique<CountedOutputFile>(std::move(file), *this, std::string(path));
 }
 
+bool FakePlatform::replaceFile(std::string_view path, std::string_view bytes) {
+    return !fileOperation(FileOperationKind::kReplace, path) && !listed(failCreates, path) &&
+           PlatformWrapper::replaceFile(onDisk(path), bytes);
+}
+
 std::optional<FileAttributes> FakePlatform::fileAttributes(std::string_view path) {
     if (fileOperation(FileOperationKind::kStat, path)) {
         return std::nullopt;
@@ -378,6 +383,15 @@ void FakePlatform::setRemovedOnSignal(std::string_view path) {
 
 Platform::DirectoryLock FakePlatform::lockDirectory(std::string_view path) {
     return PlatformWrapper::lockDirectory(onDisk(path));
+}
+
+std::unique_ptr<DirectoryWatch> FakePlatform::watchDirectories(
+    const std::vector<std::string>& directories) {
+    std::vector<std::string> onDisks;
+    for (const std::string& directory : directories) {
+        onDisks.push_back(onDisk(directory));
+    }
+    return PlatformWrapper::watchDirectories(onDisks);
 }
 
 void FakePlatform::tone(int hertz, int milliseconds) {

@@ -41,9 +41,10 @@ enum class FileOperationKind {
     kClose,      // OutputFile::close, or the end of an input file
     kRename,
     kRemove,
-    kStat,  // pathExists, isExecutableFile, fileAttributes, readLink, canonicalPath
-    kList,  // listDirectory
-    kSync,  // OutputFile::sync, syncDirectory
+    kStat,     // pathExists, isExecutableFile, fileAttributes, readLink, canonicalPath
+    kList,     // listDirectory
+    kSync,     // OutputFile::sync, syncDirectory
+    kReplace,  // replaceFile
 };
 
 struct FileOperation {
@@ -92,12 +93,13 @@ class FakePlatform : public PlatformWrapper {
     LocalTime clock{2026, 12, 22, 13, 5, 9, 2};  // localTime(): Tue Dec 22 13:05:09 2026
 
     // ---- Faults, by file name (the last path component, any letter case) -----
-    std::map<std::string, int> failOpens;          // the next N openRead calls fail
-    std::map<std::string, long> lockedUntil;       // write-locked until this virtual millisecond
-    std::vector<std::string> failCreates;          // openWrite with kTruncate, createNewFile fail
-    std::vector<std::string> failRenames;          // rename to a file of that name fails
-    std::vector<std::string> failAppends;          // openWrite with kAppend fails
-    std::map<std::string, std::size_t> diskSpace;  // writes past this many bytes fail
+    std::map<std::string, int> failOpens;     // the next N openRead calls fail
+    std::map<std::string, long> lockedUntil;  // write-locked until this virtual millisecond
+    std::vector<std::string>
+        failCreates;  // openWrite with kTruncate, createNewFile, replaceFile fail
+    std::vector<std::string> failRenames;                  // rename to a file of that name fails
+    std::vector<std::string> failAppends;                  // openWrite with kAppend fails
+    std::map<std::string, std::size_t> diskSpace;          // writes past this many bytes fail
     std::map<std::string, std::uint64_t> failReadsOfByte;  // every read of that byte fails
 
     // ---- The counted fault -----------------------------------------------------
@@ -128,6 +130,7 @@ class FakePlatform : public PlatformWrapper {
     std::optional<FileAttributes> fileAttributes(std::string_view path) override;
     bool syncDirectory(std::string_view path) override;
     std::optional<std::string> readLink(std::string_view path) override;
+    bool replaceFile(std::string_view path, std::string_view bytes) override;
     std::optional<std::string> canonicalPath(std::string_view path) override;
     bool remove(std::string_view path) override;
     bool rename(std::string_view from, std::string_view to) override;
@@ -148,6 +151,8 @@ class FakePlatform : public PlatformWrapper {
     int readByteWithin(int milliseconds) override;
     void setRemovedOnSignal(std::string_view path) override;
     DirectoryLock lockDirectory(std::string_view path) override;
+    std::unique_ptr<DirectoryWatch> watchDirectories(
+        const std::vector<std::string>& directories) override;
     void tone(int hertz, int milliseconds) override;
     void sleepMilliseconds(int milliseconds) override;
     LocalTime localTime() override { return clock; }

@@ -32,6 +32,9 @@ class PlatformWrapper : public Platform {
     std::optional<std::string> readLink(std::string_view path) override {
         return target_.readLink(path);
     }
+    bool replaceFile(std::string_view path, std::string_view bytes) override {
+        return target_.replaceFile(path, bytes);
+    }
     std::optional<std::string> canonicalPath(std::string_view path) override {
         return target_.canonicalPath(path);
     }
@@ -65,6 +68,11 @@ class PlatformWrapper : public Platform {
         return target_.lockDirectory(path);
     }
     void unlockDirectory() override { target_.unlockDirectory(); }
+
+    std::unique_ptr<DirectoryWatch> watchDirectories(
+        const std::vector<std::string>& directories) override {
+        return target_.watchDirectories(directories);
+    }
 
     void tone(int hertz, int milliseconds) override { target_.tone(hertz, milliseconds); }
     void sleepMilliseconds(int milliseconds) override { target_.sleepMilliseconds(milliseconds); }

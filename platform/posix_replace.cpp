@@ -1,0 +1,132 @@
+// Whole-file replacement on POSIX systems.
+//
+// A file that a web server or another program may read at any moment is
+// never written in place: the new bytes go to a temporary file in the same
+// directory (so that the rename stays within one file system), are synced to
+// the disk, and the temporary file is renamed over the old one, which is
+// atomic. The directory is synced last, so that the new name outlasts a
+// crash too.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <string>
+
+#include "platform/posix_platform.h"
+
+namespace zavi {
+
+namespace {
+
+bool namesAFile(std::string_view path) {
+    return !path.empty() && path.find('\0') == std::string_view::npos;
+}
+
+std::optional<std::string> resolved(const std::string& path) {
+    std::unique_ptr<char, decltype(&::free)> real(::realpath(path.c_str(), nullptr), &::free);
+    if (!real) {
+        return std::nullopt;
+    }
+    return std::string(real.get());
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(put));
+    }
+    return true;
+}
+
+bool syncRetrying(int fd) {
+    int result;
+    do {
+        result = ::fsync(fd);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+// The mode a file made by open(..., 0666) gets under the current umask.
+mode_t usualNewFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// Gives the new file what the replaced one had. The owner and group first:
+// changing them may clear the set-user-ID and set-group-ID bits, which the
+// mode then sets again.
+bool takeOverAttributes(int fd, const std::optional<struct stat>& replaced) {
+    if (!replaced) {
+        return ::fchmod(fd, usualNewFileMode()) == 0;
+    }
+    if (::fchown(fd, replaced->st_uid, replaced->st_gid) != 0) {
+        // Not permitted for another owner: the group alone, where this
+        // process belongs to it; else the file stays this process's own.
+        (void)!::fchown(fd, static_cast<uid_t>(-1), replaced->st_gid);
+    }
+    return ::fchmod(fd, replaced->st_mode & 07777) == 0;
+}
+
+}  // namespace
+
+bool PosixPlatform::replaceFile(std::string_view path, std::string_view bytes) {
+    if (!namesAFile(path)) {
+        return false;
+    }
+    std::string target(path);
+    struct stat info {};
+    std::optional<struct stat> replaced;
+    if (::lstat(target.c_str(), &info) == 0) {
+        if (S_ISLNK(info.st_mode)) {
+            std::optional<std::string> real = resolved(target);
+            if (!real || ::stat(real->c_str(), &info) != 0) {
+                return false;
+            }
+            target = *real;
+        }
+        // Only a regular file is replaced: a directory or a device under the
+        // name is not the sort of file this writes.
+        if (!S_ISREG(info.st_mode)) {
+            return false;
+        }
+        replaced = info;
+    }
+
+    const std::size_t slash = target.find_last_of('/');
+    const std::string directory = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string temporary =
+        (slash == std::string::npos ? std::string() : directory) + "." + name + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool written =
+        takeOverAttributes(fd, replaced) && writeAll(fd, bytes) && syncRetrying(fd);
+    const bool closed = ::close(fd) == 0 || errno == EINTR;
+    if (!written || !closed || ::rename(temporary.c_str(), target.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    // The file is in place; syncing its directory entry is what makes the
+    // rename outlast a crash, and a file system that cannot do that leaves
+    // the replacement done all the same.
+    const int directoryFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directoryFd >= 0) {
+        syncRetrying(directoryFd);
+        ::close(directoryFd);
+    }
+    return true;
+}
+
+}  // namespace zavi

@@ -1,0 +1,140 @@
+// Directory watches on the real system: the changes they report, the end
+// requests SIGTERM and SIGINT become while a watch lives, and a watched
+// directory that goes away.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "platform/posix_platform.h"
+#include "support/child_process.h"
+#include "support/test_files.h"
+
+namespace zavi {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::runInChild;
+using testing::TemporaryRoot;
+using testing::writeFileBytes;
+using Clock = std::chrono::steady_clock;
+
+bool saw(const WatchReport& report, std::size_t directory, const std::string& name) {
+    return std::any_of(report.changes.begin(), report.changes.end(), [&](const WatchedChange& c) {
+        return c.directory == directory && c.name == name;
+    });
+}
+
+bool blocked(int signal) {
+    sigset_t mask;
+    sigprocmask(SIG_BLOCK, nullptr, &mask);
+    return sigismember(&mask, signal) == 1;
+}
+
+TEST(DirectoryWatch, ReportsEveryKindOfChangeWithItsDirectory) {
+    TemporaryRoot root;
+    fs::create_directories(root.path() / "work");
+    fs::create_directories(root.path() / "bin");
+    writeFileBytes(root.path() / "work" / "SFUSERS.DAT", "users");
+    writeFileBytes(root.path() / "work" / "old.dat", "old");
+    writeFileBytes(root.path() / "bin" / "ZAVI.NEW", "config");
+    PosixPlatform platform;
+    auto watch = platform.watchDirectories(
+        {(root.path() / "work").string(), (root.path() / "bin").string()});
+    ASSERT_TRUE(watch);
+
+    writeFileBytes(root.path() / "work" / "SFWHOSON.DAT", "created");
+    writeFileBytes(root.path() / "work" / "SFUSERS.DAT", "rewritten");
+    fs::remove(root.path() / "work" / "old.dat");
+    fs::rename(root.path() / "bin" / "ZAVI.NEW", root.path() / "bin" / "ZAVI.CFG");
+    const WatchReport report = watch->gatherFor(200);
+    EXPECT_FALSE(report.endRequested);
+    EXPECT_FALSE(report.lost);
+    EXPECT_TRUE(saw(report, 0, "SFWHOSON.DAT"));
+    EXPECT_TRUE(saw(report, 0, "SFUSERS.DAT"));
+    EXPECT_TRUE(saw(report, 0, "old.dat"));
+    EXPECT_TRUE(saw(report, 1, "ZAVI.CFG"));
+    EXPECT_FALSE(saw(report, 1, "SFUSERS.DAT"));
+}
+
+// Waiting ends at the first change or when the time is up; gathering takes
+// the whole time whatever changes.
+TEST(DirectoryWatch, WaitingEndsAtTheFirstChangeAndGatheringTakesTheWholeTime) {
+    TemporaryRoot root;
+    PosixPlatform platform;
+    auto watch = platform.watchDirectories({root.path().string()});
+    ASSERT_TRUE(watch);
+
+    auto before = Clock::now();
+    EXPECT_TRUE(watch->waitForChange(150).changes.empty());
+    EXPECT_GE(Clock::now() - before, std::chrono::milliseconds(140));
+
+    writeFileBytes(root.path() / "SFWHOSON.DAT", "x");
+    before = Clock::now();
+    EXPECT_TRUE(saw(watch->waitForChange(-1), 0, "SFWHOSON.DAT"));
+    EXPECT_LT(Clock::now() - before, std::chrono::seconds(1));
+
+    writeFileBytes(root.path() / "SFUSERS.DAT", "x");
+    before = Clock::now();
+    EXPECT_TRUE(saw(watch->gatherFor(300), 0, "SFUSERS.DAT"));
+    EXPECT_GE(Clock::now() - before, std::chrono::milliseconds(290));
+}
+
+// Run in a child each: the signals stay taken over for the rest of the process.
+TEST(DirectoryWatch, EndSignalsBecomeEndRequestsFromTheFirstWatchOn) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        TemporaryRoot root;
+        testing::ChildOutcome outcome = runInChild([&] {
+            PosixPlatform platform;
+            auto watch = platform.watchDirectories({root.path().string()});
+            if (!watch || !blocked(signal)) {
+                return 10;
+            }
+            // One that comes before the wait is kept for it.
+            ::kill(::getpid(), signal);
+            if (!watch->waitForChange(-1).endRequested) {
+                return 11;
+            }
+            // One that comes between two watches is kept for the next.
+            watch.reset();
+            ::kill(::getpid(), signal);
+            auto signalsOnly = platform.watchDirectories({});
+            if (!signalsOnly || !signalsOnly->gatherFor(5000).endRequested) {
+                return 12;
+            }
+            return 0;
+        });
+        EXPECT_TRUE(outcome.exited);
+        EXPECT_EQ(outcome.exitCode, 0);
+    }
+}
+
+TEST(DirectoryWatch, ADirectoryThatGoesAwayLosesTheWatch) {
+    TemporaryRoot root;
+    fs::create_directories(root.path() / "work");
+    PosixPlatform platform;
+    auto watch = platform.watchDirectories({(root.path() / "work").string()});
+    ASSERT_TRUE(watch);
+    fs::remove_all(root.path() / "work");
+    EXPECT_TRUE(watch->waitForChange(2000).lost);
+}
+
+TEST(DirectoryWatch, ADirectoryThatCannotBeWatchedGivesNoWatch) {
+    TemporaryRoot root;
+    writeFileBytes(root.path() / "file", "not a directory");
+    PosixPlatform platform;
+    for (const std::string& directory :
+         {(root.path() / "missing").string(), (root.path() / "file").string(), std::string()}) {
+        SCOPED_TRACE(directory);
+        EXPECT_EQ(platform.watchDirectories({root.path().string(), directory}), nullptr);
+    }
+}
+
+}  // namespace
+}  // namespace zavi

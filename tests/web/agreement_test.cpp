@@ -1,0 +1,244 @@
+// The web page and the JSON document against the plain bulletin that the
+// generator writes for a caller of the same security level on the same
+// board: node by node, the page shows the row's very characters in the
+// bulletin's columns, and the document's fields are the row's values.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "common/text.h"
+#include "generator/node_row.h"
+#include "generator/run.h"
+#include "generator/run_context.h"
+#include "platform/cp437.h"
+#include "support/board.h"
+#include "support/board_parts.h"
+#include "support/fake_platform.h"
+#include "support/page_text.h"
+#include "support/test_files.h"
+#include "web/html_page.h"
+#include "web/json_document.h"
+#include "web/web_board.h"
+
+namespace zavi::testing {
+namespace {
+
+using nlohmann::json;
+
+// Columns of a bulletin row, counted from 0.
+constexpr std::size_t kNameAt = 1, kNameWidth = 21;
+constexpr std::size_t kCityAt = 23, kCityWidth = 20;
+constexpr std::size_t kActivityAt = 44, kActivityWidth = 19;
+constexpr std::size_t kNodeAt = 63, kNodeWidth = 3;
+constexpr std::size_t kSpeedAt = 67, kSpeedWidth = 6;
+constexpr std::size_t kLastAt = 74, kLastWidth = 4;
+constexpr std::size_t kFreeTextAt = 23, kFreeTextWidth = 40;
+
+std::string leftAligned(const std::string& text, std::size_t width) {
+    return text.size() < width ? text + std::string(width - text.size(), ' ') : text;
+}
+
+std::string rightAligned(const std::string& text, std::size_t width) {
+    return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
+}
+
+// A plain bulletin line as the page shows it: without its line end and the
+// host's control codes (clear, header, pause), in UTF-8.
+std::string shownLine(std::string line) {
+    std::string kept;
+    for (char byte : line) {
+        if (byte != '\r' && byte != '\n' && byte != '\x0C' && byte != '\x03' && byte != '\x10') {
+            kept += byte;
+        }
+    }
+    return cp437ToUtf8(kept);
+}
+
+struct Case {
+    std::string name;
+    Board board;
+    std::string boardName = "The Lighthouse BBS";
+};
+
+// Callers in every state the last column knows, free nodes open and closed
+// to the caller's level, a speed file missing and one of a local caller.
+Case callersAndFreeNodes() {
+    Case c{"callers and free nodes, calls in the last column", {}};
+    Board& b = c.board;
+    b.flagsLine = "YNT";
+    b.dropSecurityLevel = "20";
+    b.users = {person("Marcus Holloway", "Springfield, IL", 100, 412),
+               person("Ellen Ripley", "Nostromo Station", 20, 0),
+               person("Wilhelmina Harker-Murray", "Whitby, North Yorkshire", 10, 3),
+               person("Zoe Washburne", "Serenity Valley", 255, 32767)};
+    b.nodes = {callerNode(0, 'L'),
+               callerNode(1, 'D', "28800E\r\n"),
+               emptyNode("Open to level 20", "20"),
+               emptyNode("Sysop's node - back at nine", "21"),
+               callerNode(2, 'T', std::nullopt),
+               callerNode(3, 'R', "Local \r\n"),
+               emptyNode("Free for a caller", "-5")};
+    return c;
+}
+
+// Every activity the host reports, in either letter case, and codes that
+// match none; the last column shows the security level.
+Case everyActivity() {
+    Case c{"every activity, the security level in the last column", {}};
+    Board& b = c.board;
+    b.flagsLine = "YNS";
+    const std::uint8_t codes[] = {'L', 'D', 'F', 'T', 'R', 'N', 'C', 'U',
+                                  'Q', 'W', 0,   'l', 't', 'A', '?'};
+    std::int16_t index = 0;
+    for (std::uint8_t code : codes) {
+        b.users.push_back(person("Caller " + std::to_string(index), "City", index, 0));
+        b.nodes.push_back(callerNode(index, code, "2400 \r\n"));
+        ++index;
+    }
+    return c;
+}
+
+// More rows than a page holds: the bulletin pauses before rows 20 and 44.
+Case pagePauses() {
+    Case c{"page pauses", {}};
+    Board& b = c.board;
+    b.flagsLine = "NYT";
+    b.users = {person("Dave Bowman", "Discovery One", 50, 87)};
+    for (int node = 1; node <= 45; ++node) {
+        b.nodes.push_back(node % 3 == 0 ? callerNode(0, 'F', "14400 \r\n")
+                                        : emptyNode("Node " + std::to_string(node) + " is free",
+                                                    node % 5 == 0 ? "99" : "0"));
+    }
+    return c;
+}
+
+// No board name at all, and a caller below every private level.
+Case emptyBoardName() {
+    Case c{"an empty board name", {}, ""};
+    Board& b = c.board;
+    b.flagsLine = "YYS";
+    b.dropSecurityLevel = "-7";
+    b.users = {person("Rick Deckard", "Los Angeles, CA", -3, 19)};
+    b.nodes = {callerNode(0, 'W'), emptyNode("Members only", "0"), emptyNode("Guests", "-7")};
+    return c;
+}
+
+// Texts that would be markup, references or JSON syntax, control bytes
+// (shown as blanks) and code page 437 letters and graphics.
+Case textsThatNeedEscaping() {
+    Case c{"texts that need escaping", {}, "Caf\x82 <&> \"Quotes\" 'n' \\"};
+    Board& b = c.board;
+    b.flagsLine = "YNT";
+    b.users = {person("<script>alert(1)</script>", "A&B \"C\" 'D' \\E", 10, 5),
+               person("Tab\there\x1B[2J\x7F", "\x82\x94\xB0\xDB\xFE\xFF", 10, 6)};
+    b.nodes = {callerNode(0, 'C', "<b>&\r\n"), callerNode(1, 'U'),
+               emptyNode("<img src=x onerror=alert(2)> &amp; \"x\"", "0")};
+    return c;
+}
+
+// The plain bulletin the generator writes for node 1's caller.
+std::vector<std::string> bulletinOf(FakePlatform& fake, const Case& c) {
+    Board board = c.board;
+    board.hostDirectory = "";
+    layOutBoard(board, fake.root());
+    RunContext run = newRunContext(fake, {});
+    run.boardName = c.boardName;
+    EXPECT_EQ(runGenerator(run, fake), 0) << fake.stdoutBytes;
+    return linesOf(fake.readFile("display/SFNOD1.BBS").value_or(""));
+}
+
+// The same board read for the web, for a viewer of the caller's level.
+WebBoard webBoardOf(FakePlatform& fake, const Case& c) {
+    WebSources sources;
+    sources.configPath = fake.path("bin/ZAVI.CFG");
+    sources.viewerLevel = parseNumber(c.board.dropSecurityLevel);
+    sources.boardName = c.boardName;
+    WebReading reading = readWebBoard(fake, sources);
+    EXPECT_TRUE(reading.board) << reading.failure.file << ": " << reading.failure.problem;
+    return reading.board.value_or(WebBoard{});
+}
+
+// A JSON text in code page 437, where the bulletin's columns are counted.
+std::string cp437Of(const json& text) {
+    return utf8ToCp437(text.get<std::string>());
+}
+
+TEST(Agreement, PageAndDocumentShowTheRowsOfThePlainBulletin) {
+    for (const Case& c : {callersAndFreeNodes(), everyActivity(), pagePauses(), emptyBoardName(),
+                          textsThatNeedEscaping()}) {
+        SCOPED_TRACE(c.name);
+        FakePlatform fake;
+        fake.terminal = false;
+        const std::vector<std::string> bulletin = bulletinOf(fake, c);
+        const std::size_t rows = c.board.nodes.size();
+        const bool closingPause = c.board.flagsLine[1] == 'Y';
+        ASSERT_EQ(bulletin.size(), 4 + rows + 2 + (closingPause ? 1 : 0));
+        const WebBoard board = webBoardOf(fake, c);
+        const std::vector<PageLine> page = pageLines(htmlPage(board, PageOptions{}));
+        const json document = json::parse(jsonDocument(board));
+
+        // The frame: header, rules, column titles, footer.
+        ASSERT_EQ(page.size(), 4 + rows + 2);
+        for (std::size_t line :
+             {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}, 4 + rows, 5 + rows}) {
+            EXPECT_EQ(page[line].text, shownLine(bulletin[line])) << "line " << line;
+            EXPECT_EQ(page[line].node, 0);
+        }
+        EXPECT_EQ(document["board"], cp437ToUtf8(c.boardName));
+        EXPECT_EQ(document["lastField"], c.board.flagsLine[2] == 'S' ? "securityLevel" : "calls");
+        EXPECT_EQ(document["nodeCount"], rows);
+        ASSERT_EQ(document["nodes"].size(), rows);
+
+        for (std::size_t index = 0; index < rows; ++index) {
+            const int node = static_cast<int>(index) + 1;
+            SCOPED_TRACE("node " + std::to_string(node));
+            // The pause code in front of rows 20, 44, ... belongs to the frame.
+            std::string row = bulletin[4 + index];
+            if (row.starts_with('\x10')) {
+                row.erase(0, 1);
+            }
+            EXPECT_EQ(page[4 + index].node, node);
+            EXPECT_EQ(page[4 + index].text, shownLine(row));
+
+            const json& object = document["nodes"][index];
+            EXPECT_EQ(object["node"], node);
+            EXPECT_EQ(rightAligned(std::to_string(node), kNodeWidth),
+                      row.substr(kNodeAt, kNodeWidth));
+            const bool caller = !row.starts_with(" No caller this node  ");
+            ASSERT_EQ(object["caller"], caller);
+            if (!caller) {
+                const bool refused = object["refused"];
+                EXPECT_EQ(page[4 + index].classes, refused ? "row free refused" : "row free");
+                EXPECT_EQ(refused, object["text"] == kRefusalText);
+                EXPECT_EQ(leftAligned(cp437Of(object["text"]), kFreeTextWidth),
+                          row.substr(kFreeTextAt, kFreeTextWidth));
+                continue;
+            }
+            EXPECT_EQ(page[4 + index].classes, "row caller");
+            EXPECT_EQ(leftAligned(cp437Of(object["name"]), kNameWidth),
+                      row.substr(kNameAt, kNameWidth));
+            EXPECT_EQ(leftAligned(cp437Of(object["city"]), kCityWidth),
+                      row.substr(kCityAt, kCityWidth));
+            EXPECT_EQ(leftAligned(cp437Of(object["activity"]), kActivityWidth),
+                      row.substr(kActivityAt, kActivityWidth));
+            EXPECT_EQ(object["activityKnown"], object["activity"] != "Error - tell Sysop!");
+            EXPECT_EQ(rightAligned(cp437Of(object["speed"]), kSpeedWidth),
+                      row.substr(kSpeedAt, kSpeedWidth));
+            EXPECT_EQ(object.contains("securityLevel"), c.board.flagsLine[2] == 'S');
+            EXPECT_EQ(object.contains("calls"), c.board.flagsLine[2] != 'S');
+            const std::string last =
+                object.contains("securityLevel")
+                    ? std::to_string(object["securityLevel"].get<int>())
+                    : (object["newCaller"] ? "New!" : std::to_string(object["calls"].get<int>()));
+            // The last column runs to the end of the row: a value wider than
+            // it is written whole.
+            EXPECT_EQ(rightAligned(last, kLastWidth),
+                      row.substr(kLastAt, row.size() - kLastAt - 2));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zavi::testing

@@ -1,0 +1,289 @@
+// The real zavi-web as a sysop runs it: its command line, what it writes and
+// keeps, where it finds ZAVI.CFG, and what it says when a file fails.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/board.h"
+#include "support/board_parts.h"
+#include "support/program_run.h"
+#include "support/test_files.h"
+
+namespace zavi::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kHint = "Try 'zavi-web --help' for more information.\n";
+
+// A small board below `root`: host/, work/, display/ and bin/ZAVI.CFG.
+fs::path layOutSampleBoard(const fs::path& root) {
+    Board board;
+    board.users = {person("Ellen Ripley", "Nostromo Station", 20, 0)};
+    board.nodes = {callerNode(0, 'D'), emptyNode("Free for a caller")};
+    return layOutBoard(board, root);
+}
+
+ProgramOutcome runWeb(
+    std::vector<std::string> arguments, std::string workingDirectory = "",
+    std::vector<std::pair<std::string, std::optional<std::string>>> environment = {}) {
+    arguments.insert(arguments.begin(), builtProgram("zavi-web").string());
+    return runProgram(ProgramRun{arguments, std::move(workingDirectory), std::move(environment)});
+}
+
+mode_t modeOf(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+// The names and contents of the files in a directory.
+std::map<std::string, std::string> filesIn(const fs::path& directory) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(directory)) {
+        files[entry.path().filename().string()] = readFileBytes(entry.path()).value_or("");
+    }
+    return files;
+}
+
+TEST(WebCommand, AWrongCommandLineSaysWhatIsWrongAndEndsWithTwo) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{}, "nothing to write: give --html FILE, --json FILE or both"},
+        {{"--level", "5"}, "nothing to write: give --html FILE, --json FILE or both"},
+        {{"--html"}, "option '--html' requires an argument"},
+        {{"--html=a.html", "--bogus"}, "unrecognized option '--bogus'"},
+        {{"--html=a.html", "-x"}, "invalid option -- 'x'"},
+        {{"--html=a.html", "-wx"}, "invalid option -- 'wx'"},
+        {{"--html=a.html", "page.html"}, "unexpected operand 'page.html'"},
+        {{"--html=a.html", "--", "page.html"}, "unexpected operand 'page.html'"},
+        {{"--watch=yes", "--html=a.html"}, "option '--watch' doesn't allow an argument"},
+        {{"--html=a.html", "--level=abc"},
+         "invalid security level 'abc': a whole number from -32768 to 32767"},
+        {{"--html=a.html", "-l", "32768"},
+         "invalid security level '32768': a whole number from -32768 to 32767"},
+        {{"--html=a.html", "--level", "1.5"},
+         "invalid security level '1.5': a whole number from -32768 to 32767"},
+        {{"--html=a.html", "--refresh=0"},
+         "invalid refresh time '0': a whole number of seconds, 1 or more"},
+        {{"--html=a.html", "-r", "-5"},
+         "invalid refresh time '-5': a whole number of seconds, 1 or more"},
+    };
+    TemporaryRoot root;
+    for (const Case& c : cases) {
+        std::string trace;
+        for (const std::string& argument : c.arguments) {
+            trace += " " + argument;
+        }
+        SCOPED_TRACE(trace);
+        const ProgramOutcome outcome = runWeb(c.arguments, root.path().string());
+        EXPECT_EQ(outcome.exitCode, 2);
+        EXPECT_EQ(outcome.errors, "zavi-web: " + c.message + "\n" + kHint);
+        EXPECT_EQ(outcome.output, "");
+        EXPECT_TRUE(fs::is_empty(root.path()));
+    }
+}
+
+TEST(WebCommand, HelpAndVersionGoToStandardOutput) {
+    const ProgramOutcome help = runWeb({"--html=x", "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.output.starts_with("Usage: zavi-web [OPTION]... --html FILE | --json FILE\n"));
+    EXPECT_EQ(help.errors, "");
+    const ProgramOutcome version = runWeb({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(version.output.starts_with("zavi-web (zavi) 1.1\n")) << version.output;
+    EXPECT_EQ(version.errors, "");
+}
+
+TEST(WebCommand, WritesBothFilesWholeAndKeepsTheirModes) {
+    TemporaryRoot root;
+    const fs::path config = layOutSampleBoard(root.path());
+    const fs::path site = root.path() / "site";
+    fs::create_directories(site);
+    writeFileBytes(site / "who.html", "old page");
+    ::chmod((site / "who.html").c_str(), 0640);
+
+    const std::map<std::string, std::string> work = filesIn(root.path() / "work");
+
+    const ProgramOutcome outcome =
+        runWeb({"--config", config.string(), "--html=" + (site / "who.html").string(), "--json",
+                (site / "who.json").string(), "--refresh", "30", "--level", "5"});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+    EXPECT_EQ(outcome.errors, "");
+    EXPECT_EQ(outcome.output, "");
+    const std::string page = readFileBytes(site / "who.html").value_or("");
+    EXPECT_TRUE(page.ends_with("</html>\n"));
+    EXPECT_NE(page.find("Ellen Ripley"), std::string::npos);
+    EXPECT_NE(page.find("<meta http-equiv=\"refresh\" content=\"30\">"), std::string::npos);
+    EXPECT_TRUE(readFileBytes(site / "who.json").value_or("").ends_with("}\n"));
+    EXPECT_EQ(modeOf(site / "who.html"), 0640);
+    // Nothing of the generator's: no bulletin, no speed file, no log.
+    EXPECT_TRUE(fs::is_empty(root.path() / "display"));
+    EXPECT_EQ(filesIn(root.path() / "work"), work);
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(site)) {
+        names.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"who.html", "who.json"}));
+}
+
+TEST(WebCommand, AFailureNamesTheFileEndsWithOneAndLeavesTheFilesAsTheyWere) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& root)> breakBoard;
+        std::string file;  // below the root
+        std::string problem;
+    };
+    const std::string cannotOpen =
+        "cannot be opened: it is missing, not a regular file, or not "
+        "readable";
+    const Case cases[] = {
+        {"no configuration", [](const fs::path& root) { fs::remove(root / "bin" / "ZAVI.CFG"); },
+         "bin/ZAVI.CFG", cannotOpen},
+        {"a directory in place of the configuration",
+         [](const fs::path& root) {
+             fs::remove(root / "bin" / "ZAVI.CFG");
+             fs::create_directories(root / "bin" / "ZAVI.CFG");
+         },
+         "bin/ZAVI.CFG", cannotOpen},
+        {"no status file", [](const fs::path& root) { fs::remove(root / "work" / "SFWHOSON.DAT"); },
+         "work/SFWHOSON.DAT",
+         "cannot be opened: it is missing, not readable, or was locked by the host through every "
+         "attempt"},
+        {"no user file", [](const fs::path& root) { fs::remove(root / "work" / "SFUSERS.DAT"); },
+         "work/SFUSERS.DAT", cannotOpen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryRoot root;
+        const fs::path config = layOutSampleBoard(root.path());
+        c.breakBoard(root.path());
+        writeFileBytes(root.path() / "who.html", "old page");
+        const ProgramOutcome outcome =
+            runWeb({"--config", config.string(), "--html", (root.path() / "who.html").string(),
+                    "--json", (root.path() / "who.json").string()});
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_EQ(outcome.errors,
+                  "zavi-web: " + (root.path() / c.file).string() + ": " + c.problem + "\n");
+        EXPECT_EQ(readFileBytes(root.path() / "who.html"), "old page");
+        EXPECT_FALSE(fs::exists(root.path() / "who.json"));
+    }
+}
+
+TEST(WebCommand, AFileThatCannotBeWrittenIsNamedAndTheOtherIsWritten) {
+    TemporaryRoot root;
+    const fs::path config = layOutSampleBoard(root.path());
+    const fs::path page = root.path() / "missing" / "who.html";
+    const ProgramOutcome outcome = runWeb({"--config", config.string(), "--html", page.string(),
+                                           "--json", (root.path() / "who.json").string()});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.errors, "zavi-web: " + page.string() +
+                                  ": cannot be written: its directory is missing or not "
+                                  "writable, the disk is full, or it is no regular file\n");
+    EXPECT_TRUE(fs::exists(root.path() / "who.json"));
+}
+
+// Without --config, ZAVI.CFG is the one beside the generator found in the
+// current directory or on the PATH, after links to the generator's file.
+TEST(WebCommand, FindsTheConfigurationBesideTheGeneratorAsTheSetupProgramDoes) {
+    TemporaryRoot root;
+    const fs::path config = layOutSampleBoard(root.path());  // bin/ZAVI.CFG
+    installCopy(builtProgram("zavi"), root.path() / "bin" / "zavi");
+    fs::create_directories(root.path() / "usr" / "bin");
+    fs::create_symlink("../../bin/zavi", root.path() / "usr" / "bin" / "zavi");
+    fs::create_directories(root.path() / "empty");
+
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string workingDirectory;
+    };
+    const Case cases[] = {
+        {"on the PATH", (root.path() / "empty").string() + ":" + (root.path() / "bin").string(),
+         (root.path() / "host").string()},
+        {"through a link on the PATH", (root.path() / "usr" / "bin").string(),
+         (root.path() / "host").string()},
+        {"in the current directory", (root.path() / "empty").string(),
+         (root.path() / "bin").string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(root.path() / "who.json");
+        const ProgramOutcome outcome = runWeb({"--json", (root.path() / "who.json").string()},
+                                              c.workingDirectory, {{"PATH", c.path}});
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+        EXPECT_NE(readFileBytes(root.path() / "who.json").value_or("").find("Ellen Ripley"),
+                  std::string::npos);
+    }
+    const ProgramOutcome nowhere =
+        runWeb({"--json", (root.path() / "who.json").string()}, (root.path() / "host").string(),
+               {{"PATH", (root.path() / "empty").string()}});
+    EXPECT_EQ(nowhere.exitCode, 1);
+    EXPECT_EQ(nowhere.errors,
+              "zavi-web: cannot find ZAVI.CFG: no zavi in the current directory or on the PATH "
+              "to look beside; name the file with --config FILE\n");
+}
+
+// The command lines the documentation gives, with the paths of a test board.
+std::vector<std::string> documentedArguments(std::string line, const fs::path& root,
+                                             const fs::path& config) {
+    std::istringstream words(line);
+    std::vector<std::string> arguments;
+    for (std::string word; words >> word;) {
+        arguments.push_back(word);
+    }
+    for (std::size_t index = 0; index + 1 < arguments.size(); ++index) {
+        if (arguments[index] == "--config") {
+            arguments[index + 1] = config.string();
+        } else if (arguments[index] == "--html" || arguments[index] == "--json") {
+            arguments[index + 1] = (root / fs::path(arguments[index + 1]).filename()).string();
+        }
+    }
+    // One pass is enough to learn that the options are right.
+    std::erase(arguments, "--watch");
+    return arguments;
+}
+
+TEST(WebCommand, TheDocumentedCommandLinesWork) {
+    const fs::path source(ZAVI_SOURCE_DIR);
+    std::vector<std::string> lines;
+    // The systemd unit's ExecStart, after the program's path.
+    const std::string unit = readFileBytes(source / "docs/examples/zavi-web.service").value_or("");
+    std::smatch execStart;
+    ASSERT_TRUE(std::regex_search(unit, execStart, std::regex("\nExecStart=\\S*zavi-web (.*)\n")));
+    lines.push_back(execStart[1]);
+    // The crontab line of the manual page, after "zavi-web".
+    std::string page = readFileBytes(source / "docs/man/zavi-web.1").value_or("");
+    for (std::size_t at; (at = page.find("\\-")) != std::string::npos;) {
+        page.replace(at, 2, "-");
+    }
+    std::smatch cron;
+    ASSERT_TRUE(std::regex_search(page, cron,
+                                  std::regex("\n\\* \\* \\* \\* \\* cd \\S+ && zavi-web (.*)\n")));
+    lines.push_back(cron[1]);
+
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(line);
+        TemporaryRoot root;
+        const fs::path config = layOutSampleBoard(root.path());
+        const ProgramOutcome outcome = runWeb(documentedArguments(line, root.path(), config));
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+        EXPECT_TRUE(fs::exists(root.path() / "who.html"));
+        EXPECT_TRUE(fs::exists(root.path() / "who.json"));
+    }
+}
+
+}  // namespace
+}  // namespace zavi::testing

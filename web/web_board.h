@@ -1,0 +1,63 @@
+// What a web page of the board is made from, read from the host's files the
+// way the generator reads them: ZAVI.CFG, the node status file SFWHOSON.DAT
+// (with the generator's retries while the host holds it locked), the user
+// file SFUSERS.DAT and the speed files ZAVI<node>.DAT. The rows are the
+// generator's own row records (generator/node_row.h): what a row says is
+// decided there, for the bulletins and the web alike. Nothing is written: no
+// speed file, no bulletin, no error log; no drop file is needed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "build_config.h"
+#include "common/config.h"
+#include "generator/node_row.h"
+#include "platform/platform.h"
+
+namespace zavi {
+
+// Where a board is read from, and for whom.
+struct WebSources {
+    std::string configPath;  // ZAVI.CFG, a host path
+    // The security level of whoever the rows are made for, tested against
+    // each free node's private level as the caller's level is in a bulletin.
+    std::int16_t viewerLevel = 0;
+    std::string boardName = build::kBoardName;  // code page 437, at most 30 characters
+};
+
+struct WebBoard {
+    std::string boardName;
+    Configuration config;       // the fixed part of ZAVI.CFG
+    std::vector<NodeRow> rows;  // node 1 to the node count, in order
+    LocalTime madeAt;           // when the rows were read
+    std::string workDirectory;  // host path of the work directory, as found on disk
+};
+
+// A file that could not be read, and why; `file` is a host path.
+struct WebReadFailure {
+    std::string file;
+    std::string problem;  // says what went wrong, to follow the file's name
+};
+
+struct WebReading {
+    std::optional<WebBoard> board;  // nothing after a failure
+    WebReadFailure failure;
+};
+
+// Reads the board. Fails when ZAVI.CFG cannot be opened or read (its node
+// lines included), SFWHOSON.DAT cannot be opened within the generator's
+// attempts, or SFUSERS.DAT cannot be opened.
+WebReading readWebBoard(Platform& platform, const WebSources& sources);
+
+// The work directory, as named on disk, of the ZAVI.CFG at `configPath`;
+// nothing when that cannot be read.
+std::optional<std::string> webWorkDirectory(Platform& platform, const std::string& configPath);
+
+// The time in ISO 8601 with its offset from universal time:
+// "2026-12-22T13:05:09+01:00".
+std::string isoTime(const LocalTime& time);
+
+}  // namespace zavi

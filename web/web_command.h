@@ -1,0 +1,46 @@
+// The command line of zavi-web, one pass over the board, and the watch that
+// repeats the pass whenever the host's files change.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "web/web_board.h"
+
+namespace zavi {
+
+inline constexpr int kWebDone = 0;
+inline constexpr int kWebFailed = 1;      // a file could not be read or written
+inline constexpr int kWebUsageError = 2;  // the command line was wrong
+
+// Passes follow one another at least this far apart under --watch.
+inline constexpr int kWatchIntervalMilliseconds = 1000;
+
+struct WebOptions {
+    std::optional<std::string> configPath;  // host paths, as given
+    std::optional<std::string> htmlPath;
+    std::optional<std::string> jsonPath;
+    std::int16_t level = 0;
+    std::optional<int> refreshSeconds;
+    bool watch = false;
+};
+
+// Reads the board and replaces the files that `options` name, the page
+// first. The messages of what failed, each naming its file; none when all
+// went well. `workDirectory`, when given, receives the work directory read
+// from (empty when ZAVI.CFG could not be read).
+std::vector<std::string> writeWebFiles(Platform& platform, const WebOptions& options,
+                                       const WebSources& sources,
+                                       std::string* workDirectory = nullptr);
+
+// Runs zavi-web with `arguments` (without the program name) and returns the
+// exit code. Help and version go to standard output; messages, each one
+// line beginning "zavi-web: ", to `errors`.
+int runWebCommand(Platform& platform, const std::vector<std::string>& arguments,
+                  std::ostream& errors);
+
+}  // namespace zavi
