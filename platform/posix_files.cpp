@@ -16,6 +16,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/posix_io.h"
 #include "platform/posix_platform.h"
 
 namespace zavi {
@@ -28,11 +29,7 @@ constexpr std::size_t kWriteBufferSize = 65536;
 
 constexpr int kOpenFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 
-// A path with a NUL byte would reach the system only up to the NUL, which
-// names another file than the path says; such a path names nothing.
-bool namesAFile(std::string_view path) {
-    return !path.empty() && path.find('\0') == std::string_view::npos;
-}
+using posix::namesAFile;
 
 int openRetrying(std::string_view path, int flags, mode_t mode = 0) {
     if (!namesAFile(path)) {
@@ -130,17 +127,8 @@ class PosixOutputFile final : public OutputFile {
         if (failed_ || fd_ < 0) {
             return false;
         }
-        std::size_t done = 0;
-        while (done < buffer_.size()) {
-            ssize_t put = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-            if (put < 0 && errno == EINTR) {
-                continue;
-            }
-            if (put <= 0) {
-                failed_ = true;
-                break;
-            }
-            done += static_cast<std::size_t>(put);
+        if (!posix::writeAll(fd_, buffer_)) {
+            failed_ = true;
         }
         buffer_.clear();
         return !failed_;
@@ -150,11 +138,7 @@ class PosixOutputFile final : public OutputFile {
         if (!flush()) {
             return false;
         }
-        int synced;
-        do {
-            synced = ::fsync(fd_);
-        } while (synced != 0 && errno == EINTR);
-        failed_ = synced != 0;
+        failed_ = !posix::syncRetrying(fd_);
         return !failed_;
     }
 
@@ -222,22 +206,6 @@ std::unique_ptr<OutputFile> PosixPlatform::openWrite(std::string_view path, Writ
     return fd < 0 ? nullptr : std::make_unique<PosixOutputFile>(fd);
 }
 
-namespace {
-
-// Gives the open file `fd` the owner and group of `like` where this process
-// may (both, else the group alone, else neither), then its mode. The mode
-// comes last: a change of owner clears the setuid and setgid bits.
-bool takeOverAttributes(int fd, const FileAttributes& like) {
-    const auto owner = static_cast<uid_t>(like.owner);
-    const auto group = static_cast<gid_t>(like.group);
-    if (::fchown(fd, owner, group) != 0) {
-        ::fchown(fd, static_cast<uid_t>(-1), group);
-    }
-    return ::fchmod(fd, static_cast<mode_t>(like.mode & 07777)) == 0;
-}
-
-}  // namespace
-
 std::unique_ptr<OutputFile> PosixPlatform::createNewFile(
     std::string_view path, const std::optional<FileAttributes>& like) {
     // Owner-only until the attributes are taken over; the usual mode (what
@@ -246,7 +214,7 @@ std::unique_ptr<OutputFile> PosixPlatform::createNewFile(
     if (fd < 0) {
         return nullptr;
     }
-    if (like && !takeOverAttributes(fd, *like)) {
+    if (like && !posix::takeOverAttributes(fd, *like)) {
         ::close(fd);
         ::unlink(std::string(path).c_str());
         return nullptr;
@@ -269,13 +237,9 @@ bool PosixPlatform::syncDirectory(std::string_view path) {
     if (fd < 0) {
         return false;
     }
-    int synced;
-    do {
-        synced = ::fsync(fd);
-    } while (synced != 0 && errno == EINTR);
     // Some file systems cannot sync a directory and say so with EINVAL:
     // what they write, they write in order anyway or not at all.
-    const bool done = synced == 0 || errno == EINVAL;
+    const bool done = posix::syncRetrying(fd) || errno == EINVAL;
     ::close(fd);
     return done;
 }

@@ -15,15 +15,12 @@
 #include <memory>
 #include <string>
 
+#include "platform/posix_io.h"
 #include "platform/posix_platform.h"
 
 namespace zavi {
 
 namespace {
-
-bool namesAFile(std::string_view path) {
-    return !path.empty() && path.find('\0') == std::string_view::npos;
-}
 
 std::optional<std::string> resolved(const std::string& path) {
     std::unique_ptr<char, decltype(&::free)> real(::realpath(path.c_str(), nullptr), &::free);
@@ -33,54 +30,22 @@ std::optional<std::string> resolved(const std::string& path) {
     return std::string(real.get());
 }
 
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(put));
-    }
-    return true;
-}
-
-bool syncRetrying(int fd) {
-    int result;
-    do {
-        result = ::fsync(fd);
-    } while (result != 0 && errno == EINTR);
-    return result == 0;
-}
-
-// The mode a file made by open(..., 0666) gets under the current umask.
-mode_t usualNewFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-// Gives the new file what the replaced one had. The owner and group first:
-// changing them may clear the set-user-ID and set-group-ID bits, which the
-// mode then sets again.
+// Gives the new file what the replaced one had, or the usual mode of a new
+// file when it replaces none.
 bool takeOverAttributes(int fd, const std::optional<struct stat>& replaced) {
     if (!replaced) {
-        return ::fchmod(fd, usualNewFileMode()) == 0;
+        return ::fchmod(fd, posix::usualNewFileMode()) == 0;
     }
-    if (::fchown(fd, replaced->st_uid, replaced->st_gid) != 0) {
-        // Not permitted for another owner: the group alone, where this
-        // process belongs to it; else the file stays this process's own.
-        (void)!::fchown(fd, static_cast<uid_t>(-1), replaced->st_gid);
-    }
-    return ::fchmod(fd, replaced->st_mode & 07777) == 0;
+    return posix::takeOverAttributes(
+        fd, FileAttributes{static_cast<std::uint32_t>(replaced->st_mode & 07777),
+                           static_cast<std::uint32_t>(replaced->st_uid),
+                           static_cast<std::uint32_t>(replaced->st_gid)});
 }
 
 }  // namespace
 
 bool PosixPlatform::replaceFile(std::string_view path, std::string_view bytes) {
-    if (!namesAFile(path)) {
+    if (!posix::namesAFile(path)) {
         return false;
     }
     std::string target(path);
@@ -112,7 +77,7 @@ bool PosixPlatform::replaceFile(std::string_view path, std::string_view bytes) {
         return false;
     }
     const bool written =
-        takeOverAttributes(fd, replaced) && writeAll(fd, bytes) && syncRetrying(fd);
+        takeOverAttributes(fd, replaced) && posix::writeAll(fd, bytes) && posix::syncRetrying(fd);
     const bool closed = ::close(fd) == 0 || errno == EINTR;
     if (!written || !closed || ::rename(temporary.c_str(), target.c_str()) != 0) {
         ::unlink(temporary.c_str());
@@ -123,7 +88,7 @@ bool PosixPlatform::replaceFile(std::string_view path, std::string_view bytes) {
     // the replacement done all the same.
     const int directoryFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directoryFd >= 0) {
-        syncRetrying(directoryFd);
+        posix::syncRetrying(directoryFd);
         ::close(directoryFd);
     }
     return true;

@@ -25,6 +25,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/posix_io.h"
 #include "platform/posix_platform.h"
 
 namespace zavi {
@@ -240,17 +241,7 @@ bool PosixPlatform::terminalIsUtf8() {
 }
 
 void PosixPlatform::writeStdout(std::string_view bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t put = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            return;
-        }
-        done += static_cast<std::size_t>(put);
-    }
+    posix::writeAll(STDOUT_FILENO, bytes);
 }
 
 bool PosixPlatform::stdinIsTerminal() {

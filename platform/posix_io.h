@@ -1,0 +1,32 @@
+// Small pieces of POSIX I/O that the platform's files, its console and its
+// whole-file replacement share: each retries what a signal interrupts.
+// Only the POSIX implementation files include this.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace zavi::posix {
+
+// A path with a NUL byte would reach the system only up to the NUL, which
+// names another file than the path says; such a path names nothing.
+bool namesAFile(std::string_view path);
+
+// Writes all of `bytes` to `fd`. False when the system took fewer.
+bool writeAll(int fd, std::string_view bytes);
+
+// fsync, retried when interrupted. False on failure (errno tells why).
+bool syncRetrying(int fd);
+
+// Gives the open file `fd` the owner and group of `like` where this process
+// may (both, else the group alone, else neither), then its mode. The mode
+// comes last: a change of owner clears the setuid and setgid bits.
+bool takeOverAttributes(int fd, const FileAttributes& like);
+
+// The mode a file made with 0666 gets under the current umask.
+mode_t usualNewFileMode();
+
+}  // namespace zavi::posix
