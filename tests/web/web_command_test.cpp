@@ -182,6 +182,33 @@ TEST(WebCommand, AFailureNamesTheFileEndsWithOneAndLeavesTheFilesAsTheyWere) {
     }
 }
 
+// ZAVI_BOARD_NAME names the board on the page as in the bulletin; a value
+// that does not fit the header is refused as the generator refuses it.
+TEST(WebCommand, TheRunTimeBoardNameIsTheBulletinsOne) {
+    TemporaryRoot root;
+    const fs::path config = layOutSampleBoard(root.path());
+    const fs::path page = root.path() / "who.html";
+    const fs::path document = root.path() / "who.json";
+    const ProgramOutcome named =
+        runWeb({"--config", config.string(), "--html", page.string(), "--json", document.string()},
+               "", {{"ZAVI_BOARD_NAME", "The Lighthouse BBS"}, {"LC_ALL", "C.UTF-8"}});
+    ASSERT_EQ(named.exitCode, 0) << named.errors;
+    EXPECT_NE(readFileBytes(page).value_or("").find("Who is logged on The Lighthouse BBS now?"),
+              std::string::npos);
+    EXPECT_NE(readFileBytes(document).value_or("").find("\"board\": \"The Lighthouse BBS\""),
+              std::string::npos);
+
+    writeFileBytes(page, "old page");
+    const ProgramOutcome refused =
+        runWeb({"--config", config.string(), "--html", page.string()}, "",
+               {{"ZAVI_BOARD_NAME", std::string(31, 'x')}, {"LC_ALL", "C.UTF-8"}});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.errors,
+              "zavi-web: ZAVI_BOARD_NAME: does not fit the page's header: it must be at most 30 "
+              "characters, each one of code page 437 and none a control character\n");
+    EXPECT_EQ(readFileBytes(page), "old page");
+}
+
 TEST(WebCommand, AFileThatCannotBeWrittenIsNamedAndTheOtherIsWritten) {
     TemporaryRoot root;
     const fs::path config = layOutSampleBoard(root.path());
