@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <memory>
 #include <string>
 
 #include "platform/posix_io.h"
@@ -21,14 +20,6 @@
 namespace zavi {
 
 namespace {
-
-std::optional<std::string> resolved(const std::string& path) {
-    std::unique_ptr<char, decltype(&::free)> real(::realpath(path.c_str(), nullptr), &::free);
-    if (!real) {
-        return std::nullopt;
-    }
-    return std::string(real.get());
-}
 
 // Gives the new file what the replaced one had, or the usual mode of a new
 // file when it replaces none.
@@ -53,7 +44,7 @@ bool PosixPlatform::replaceFile(std::string_view path, std::string_view bytes) {
     std::optional<struct stat> replaced;
     if (::lstat(target.c_str(), &info) == 0) {
         if (S_ISLNK(info.st_mode)) {
-            std::optional<std::string> real = resolved(target);
+            std::optional<std::string> real = canonicalPath(target);
             if (!real || ::stat(real->c_str(), &info) != 0) {
                 return false;
             }
@@ -86,11 +77,7 @@ bool PosixPlatform::replaceFile(std::string_view path, std::string_view bytes) {
     // The file is in place; syncing its directory entry is what makes the
     // rename outlast a crash, and a file system that cannot do that leaves
     // the replacement done all the same.
-    const int directoryFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directoryFd >= 0) {
-        posix::syncRetrying(directoryFd);
-        ::close(directoryFd);
-    }
+    syncDirectory(directory);
     return true;
 }
 
