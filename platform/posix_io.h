@@ -1,5 +1,6 @@
-// Small pieces of POSIX I/O that the platform's files, its console and its
-// whole-file replacement share: each retries what a signal interrupts.
+// Small pieces of POSIX I/O that the platform's files, its console, its
+// watches and its whole-file replacement share; each retries what a signal
+// interrupts.
 // Only the POSIX implementation files include this.
 #pragma once
 

@@ -299,9 +299,8 @@ void PosixPlatform::setRemovedOnSignal(std::string_view path) {
         return;
     }
     // Kept in storage of its own: the handler can only use what is ready.
-    // A path with a NUL byte names no file.
     const std::string host(path);
-    if (host.find('\0') != std::string::npos || host.size() >= sizeof gSession.removed) {
+    if (!posix::namesAFile(host) || host.size() >= sizeof gSession.removed) {
         return;
     }
     std::memcpy(gSession.removed, host.c_str(), host.size() + 1);
@@ -312,7 +311,7 @@ void PosixPlatform::setRemovedOnSignal(std::string_view path) {
 Platform::DirectoryLock PosixPlatform::lockDirectory(std::string_view path) {
     const std::string host(path);
     int fd = -1;
-    if (!host.empty() && host.find('\0') == std::string::npos) {
+    if (posix::namesAFile(host)) {
         do {
             fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         } while (fd < 0 && errno == EINTR);
