@@ -8,7 +8,6 @@
 // text by clearing its length, copying the bytes and then setting the length,
 // so a handler sees the old text, the new one or none, never half of one.
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -20,11 +19,11 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "platform/locale_text.h"
 #include "platform/posix_io.h"
 #include "platform/posix_platform.h"
 
@@ -232,10 +231,8 @@ bool PosixPlatform::stdoutIsTerminal() {
 
 bool PosixPlatform::terminalIsUtf8() {
     static const bool utf8 = [] {
-        std::setlocale(LC_CTYPE, "");
-        const char* codeset = ::nl_langinfo(CODESET);
-        return codeset != nullptr &&
-               (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+        const std::string codeset = environmentCodeset();
+        return codeset == "UTF-8" || codeset == "utf8";
     }();
     return utf8;
 }
