@@ -17,14 +17,20 @@ bool isUtf8Name(std::string_view name) {
 
 }  // namespace
 
-std::string localeCharset() {
+std::string environmentCodeset() {
     // A locale object of its own, so that the program's global locale stays as it is.
     locale_t locale = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
     if (locale == static_cast<locale_t>(nullptr)) {
-        return "UTF-8";  // the environment names a locale this system lacks
+        return std::string();
     }
-    std::string charset = ::nl_langinfo_l(CODESET, locale);
+    std::string codeset = ::nl_langinfo_l(CODESET, locale);
     ::freelocale(locale);
+    return codeset;
+}
+
+std::string localeCharset() {
+    // Empty also when the environment names a locale this system lacks.
+    std::string charset = environmentCodeset();
     if (charset.empty() || charset == "ANSI_X3.4-1968" || charset == "ASCII" ||
         charset == "US-ASCII") {
         return "UTF-8";

@@ -1,5 +1,6 @@
-// Text in the character set of the user's locale, such as the value of an
-// environment variable, as UTF-8, from which code page 437 is made.
+// The character set of the user's locale, and text in it (such as the value
+// of an environment variable) as UTF-8, from which code page 437 is made.
+// The console asks it too, whether the terminal shows UTF-8.
 #pragma once
 
 #include <optional>
@@ -9,9 +10,15 @@
 namespace zavi {
 
 // The character set of the locale the environment names (LC_ALL, LC_CTYPE,
-// LANG), as iconv names it: "UTF-8", "ISO-8859-1" and the like. The C and
-// POSIX locales name plain ASCII, in which no byte above 0x7F means
-// anything; as in most current programs, their text is taken as UTF-8.
+// LANG), exactly as the system names it ("UTF-8", "ANSI_X3.4-1968" for the
+// C locale); empty when the system lacks that locale. The program's own
+// locale stays as it is.
+std::string environmentCodeset();
+
+// The character set of the locale the environment names, as iconv names
+// it: "UTF-8", "ISO-8859-1" and the like. The C and POSIX locales name plain
+// ASCII, in which no byte above 0x7F means anything; as in most current
+// programs, their text is taken as UTF-8.
 std::string localeCharset();
 
 // `text` in the character set `charset` as UTF-8; nothing when the text is

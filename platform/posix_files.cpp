@@ -227,9 +227,7 @@ std::optional<FileAttributes> PosixPlatform::fileAttributes(std::string_view pat
     if (!namesAFile(path) || ::stat(std::string(path).c_str(), &info) != 0) {
         return std::nullopt;
     }
-    return FileAttributes{static_cast<std::uint32_t>(info.st_mode & 07777),
-                          static_cast<std::uint32_t>(info.st_uid),
-                          static_cast<std::uint32_t>(info.st_gid)};
+    return posix::attributesOf(info);
 }
 
 bool PosixPlatform::syncDirectory(std::string_view path) {

@@ -33,6 +33,12 @@ bool syncRetrying(int fd) {
     return synced == 0;
 }
 
+FileAttributes attributesOf(const struct stat& info) {
+    return FileAttributes{static_cast<std::uint32_t>(info.st_mode & 07777),
+                          static_cast<std::uint32_t>(info.st_uid),
+                          static_cast<std::uint32_t>(info.st_gid)};
+}
+
 bool takeOverAttributes(int fd, const FileAttributes& like) {
     const auto owner = static_cast<uid_t>(like.owner);
     const auto group = static_cast<gid_t>(like.group);

@@ -1,8 +1,10 @@
-// Small pieces of POSIX I/O that the platform's files, its console and its
-// whole-file replacement share: each retries what a signal interrupts.
+// Small pieces of POSIX I/O that the platform's files, its console, its
+// watches and its whole-file replacement share; each retries what a signal
+// interrupts.
 // Only the POSIX implementation files include this.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string_view>
@@ -20,6 +22,9 @@ bool writeAll(int fd, std::string_view bytes);
 
 // fsync, retried when interrupted. False on failure (errno tells why).
 bool syncRetrying(int fd);
+
+// The mode, owner and group of the file `info` describes.
+FileAttributes attributesOf(const struct stat& info);
 
 // Gives the open file `fd` the owner and group of `like` where this process
 // may (both, else the group alone, else neither), then its mode. The mode

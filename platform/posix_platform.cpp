@@ -8,19 +8,14 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
-#include <vector>
 
 namespace zavi {
 
 PosixPlatform::PosixPlatform() = default;
 
+// Linux names the running program's file in the link /proc/self/exe.
 std::string PosixPlatform::programPath() {
-    std::vector<char> buffer(4096);
-    ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-    if (length <= 0) {
-        return {};
-    }
-    return std::string(buffer.data(), static_cast<std::size_t>(length));
+    return readLink("/proc/self/exe").value_or(std::string());
 }
 
 std::optional<std::string> PosixPlatform::environment(std::string_view name) {

@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <memory>
 #include <string>
 
 #include "platform/posix_io.h"
@@ -20,40 +19,16 @@
 
 namespace zavi {
 
-namespace {
-
-std::optional<std::string> resolved(const std::string& path) {
-    std::unique_ptr<char, decltype(&::free)> real(::realpath(path.c_str(), nullptr), &::free);
-    if (!real) {
-        return std::nullopt;
-    }
-    return std::string(real.get());
-}
-
-// Gives the new file what the replaced one had, or the usual mode of a new
-// file when it replaces none.
-bool takeOverAttributes(int fd, const std::optional<struct stat>& replaced) {
-    if (!replaced) {
-        return ::fchmod(fd, posix::usualNewFileMode()) == 0;
-    }
-    return posix::takeOverAttributes(
-        fd, FileAttributes{static_cast<std::uint32_t>(replaced->st_mode & 07777),
-                           static_cast<std::uint32_t>(replaced->st_uid),
-                           static_cast<std::uint32_t>(replaced->st_gid)});
-}
-
-}  // namespace
-
 bool PosixPlatform::replaceFile(std::string_view path, std::string_view bytes) {
     if (!posix::namesAFile(path)) {
         return false;
     }
     std::string target(path);
     struct stat info {};
-    std::optional<struct stat> replaced;
+    std::optional<FileAttributes> replaced;
     if (::lstat(target.c_str(), &info) == 0) {
         if (S_ISLNK(info.st_mode)) {
-            std::optional<std::string> real = resolved(target);
+            std::optional<std::string> real = canonicalPath(target);
             if (!real || ::stat(real->c_str(), &info) != 0) {
                 return false;
             }
@@ -64,7 +39,7 @@ bool PosixPlatform::replaceFile(std::string_view path, std::string_view bytes) {
         if (!S_ISREG(info.st_mode)) {
             return false;
         }
-        replaced = info;
+        replaced = posix::attributesOf(info);
     }
 
     const std::size_t slash = target.find_last_of('/');
@@ -76,8 +51,11 @@ bool PosixPlatform::replaceFile(std::string_view path, std::string_view bytes) {
     if (fd < 0) {
         return false;
     }
-    const bool written =
-        takeOverAttributes(fd, replaced) && posix::writeAll(fd, bytes) && posix::syncRetrying(fd);
+    // The new file takes what the replaced one had, or the usual mode of a
+    // new file when it replaces none (mkostemp made it owner-only).
+    const bool attributed = replaced ? posix::takeOverAttributes(fd, *replaced)
+                                     : ::fchmod(fd, posix::usualNewFileMode()) == 0;
+    const bool written = attributed && posix::writeAll(fd, bytes) && posix::syncRetrying(fd);
     const bool closed = ::close(fd) == 0 || errno == EINTR;
     if (!written || !closed || ::rename(temporary.c_str(), target.c_str()) != 0) {
         ::unlink(temporary.c_str());
@@ -86,11 +64,7 @@ bool PosixPlatform::replaceFile(std::string_view path, std::string_view bytes) {
     // The file is in place; syncing its directory entry is what makes the
     // rename outlast a crash, and a file system that cannot do that leaves
     // the replacement done all the same.
-    const int directoryFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directoryFd >= 0) {
-        posix::syncRetrying(directoryFd);
-        ::close(directoryFd);
-    }
+    syncDirectory(directory);
     return true;
 }
 

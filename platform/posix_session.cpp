@@ -8,7 +8,6 @@
 // text by clearing its length, copying the bytes and then setting the length,
 // so a handler sees the old text, the new one or none, never half of one.
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -20,11 +19,11 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "platform/locale_text.h"
 #include "platform/posix_io.h"
 #include "platform/posix_platform.h"
 
@@ -232,10 +231,8 @@ bool PosixPlatform::stdoutIsTerminal() {
 
 bool PosixPlatform::terminalIsUtf8() {
     static const bool utf8 = [] {
-        std::setlocale(LC_CTYPE, "");
-        const char* codeset = ::nl_langinfo(CODESET);
-        return codeset != nullptr &&
-               (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+        const std::string codeset = environmentCodeset();
+        return codeset == "UTF-8" || codeset == "utf8";
     }();
     return utf8;
 }
@@ -299,9 +296,8 @@ void PosixPlatform::setRemovedOnSignal(std::string_view path) {
         return;
     }
     // Kept in storage of its own: the handler can only use what is ready.
-    // A path with a NUL byte names no file.
     const std::string host(path);
-    if (host.find('\0') != std::string::npos || host.size() >= sizeof gSession.removed) {
+    if (!posix::namesAFile(host) || host.size() >= sizeof gSession.removed) {
         return;
     }
     std::memcpy(gSession.removed, host.c_str(), host.size() + 1);
@@ -312,7 +308,7 @@ void PosixPlatform::setRemovedOnSignal(std::string_view path) {
 Platform::DirectoryLock PosixPlatform::lockDirectory(std::string_view path) {
     const std::string host(path);
     int fd = -1;
-    if (!host.empty() && host.find('\0') == std::string::npos) {
+    if (posix::namesAFile(host)) {
         do {
             fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         } while (fd < 0 && errno == EINTR);

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <map>
 
+#include "platform/posix_io.h"
 #include "platform/posix_platform.h"
 
 namespace zavi {
@@ -161,10 +162,10 @@ std::unique_ptr<DirectoryWatch> PosixPlatform::watchDirectories(
     std::multimap<int, std::size_t> watched;
     for (std::size_t index = 0; index < directories.size(); ++index) {
         const std::string& directory = directories[index];
-        const int descriptor = directory.empty() || directory.find('\0') != std::string::npos
-                                   ? -1
-                                   : ::inotify_add_watch(inotifyFd, directory.c_str(),
-                                                         kEntryEvents | kSelfEvents | IN_ONLYDIR);
+        const int descriptor = posix::namesAFile(directory)
+                                   ? ::inotify_add_watch(inotifyFd, directory.c_str(),
+                                                         kEntryEvents | kSelfEvents | IN_ONLYDIR)
+                                   : -1;
         if (descriptor < 0) {
             ::close(inotifyFd);
             return nullptr;

@@ -1,5 +1,6 @@
 // Text in the locale's character set as UTF-8: what ZAVI_BOARD_NAME is
-// converted from before it becomes code page 437.
+// converted from before it becomes code page 437; and whether the locale
+// makes the terminal one that shows UTF-8.
 #include "platform/locale_text.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix_platform.h"
+#include "support/child_process.h"
 #include "support/test_files.h"
 
 namespace zavi::testing {
@@ -65,6 +68,26 @@ TEST(LocaleCharset, UnicodeLocalesAndThePlainCLocaleGiveUtf8) {
         LocaleVariable set(locale);
         EXPECT_EQ(localeCharset(), "UTF-8");
         EXPECT_EQ(localeTextToUtf8("Z\xC3\xB6ld"), "Z\xC3\xB6ld");
+    }
+}
+
+// Unlike text, a terminal in the C locale is taken at its word: it is shown
+// code page 437 as it is. Each in a child, as the answer is kept once asked.
+TEST(TerminalIsUtf8, OnlyAUtf8LocaleMakesAUtf8Terminal) {
+    struct Case {
+        const char* locale;
+        bool utf8;
+    };
+    for (const Case& c : {Case{"C.UTF-8", true}, Case{"C", false}, Case{"POSIX", false},
+                          Case{"xx_NO.SUCH-LOCALE", false}}) {
+        SCOPED_TRACE(c.locale);
+        const ChildOutcome outcome = runInChild([&] {
+            ::setenv("LC_ALL", c.locale, 1);
+            PosixPlatform platform;
+            return platform.terminalIsUtf8() == c.utf8 ? 0 : 1;
+        });
+        EXPECT_TRUE(outcome.exited);
+        EXPECT_EQ(outcome.exitCode, 0);
     }
 }
 

@@ -1,12 +1,8 @@
 #include "support/fake_platform.h"
 
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
 
 #include "common/text.h"
 #include "platform/host_path.h"
@@ -184,42 +180,23 @@ std::string describe(const FileOperation& operation) {
 }
 
 FakePlatform::FakePlatform() : PlatformWrapper(posixPlatform()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zavi-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot make a temporary directory from " + pattern);
-    }
-    root_ = pattern;
     program = path("bin/ZAVI.EXE");
 }
 
-FakePlatform::~FakePlatform() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-}
-
 std::string FakePlatform::path(std::string_view relative) const {
-    return (root_ / relative).string();
+    return (root() / relative).string();
 }
 
 void FakePlatform::writeFile(std::string_view relative, std::string_view bytes) const {
-    std::filesystem::path target = root_ / relative;
-    std::filesystem::create_directories(target.parent_path());
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    writeFileBytes(root() / relative, bytes);
 }
 
 std::optional<std::string> FakePlatform::readFile(std::string_view relative) const {
-    std::ifstream in(root_ / relative, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
+    return readFileBytes(root() / relative);
 }
 
 bool FakePlatform::exists(std::string_view relative) const {
-    return std::filesystem::exists(root_ / relative);
+    return std::filesystem::exists(root() / relative);
 }
 
 bool FakePlatform::fileOperation(FileOperationKind kind, std::string_view path) {
@@ -353,7 +330,7 @@ std::optional<std::vector<std::string>> FakePlatform::listDirectory(std::string_
 }
 
 std::optional<std::string> FakePlatform::currentDirectory() {
-    return workingDirectory.empty() ? root_.string() : workingDirectory;
+    return workingDirectory.empty() ? root().string() : workingDirectory;
 }
 
 std::optional<std::string> FakePlatform::environment(std::string_view name) {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "support/platform_wrapper.h"
+#include "support/test_files.h"
 
 namespace zavi::testing {
 
@@ -67,10 +68,9 @@ inline constexpr int kKilledExitCode = 137;
 class FakePlatform : public PlatformWrapper {
   public:
     FakePlatform();
-    ~FakePlatform() override;
 
     // The temporary directory: the current directory of the double.
-    const std::filesystem::path& root() const { return root_; }
+    const std::filesystem::path& root() const { return root_.path(); }
     // A path below root(), as a text the programs can use.
     std::string path(std::string_view relative) const;
     // Writes a file below root(), creating its directories.
@@ -163,7 +163,7 @@ class FakePlatform : public PlatformWrapper {
     // An output file of the double's on `path`: the disk-space fault, counting.
     std::unique_ptr<OutputFile> counted(std::unique_ptr<OutputFile> file, std::string_view path);
 
-    std::filesystem::path root_;
+    TemporaryRoot root_;
     std::size_t nextKey_ = 0;
 };
 
