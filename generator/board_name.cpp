@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/text.h"
 #include "platform/cp437.h"
 #include "platform/locale_text.h"
 
@@ -12,11 +13,6 @@ namespace {
 // Stands for a character that code page 437 lacks. No board name may hold
 // it, as it is a control character.
 constexpr char kUnconvertible = '\0';
-
-bool isControlByte(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte == 0x7F;
-}
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include "common/text.h"
 #include "common/version.h"
+#include "generator/board_name.h"
 #include "generator/progress_screen.h"
 #include "platform/ansi.h"
 #include "platform/cp437.h"
@@ -14,7 +15,6 @@ namespace zavi {
 
 namespace {
 
-constexpr std::size_t kBoardNameLimit = 30;
 constexpr int kRuleWidth = 79;
 constexpr std::int16_t kFirstPageLineCount = 5;  // the header's four lines and one
 constexpr std::int16_t kPageLines = 24;
@@ -67,7 +67,7 @@ void writeElement(BulletinWriter& bulletin, std::string_view plain, std::string_
 RowElement headerLine(std::string_view boardName, const ColourSet& colours) {
     // The header holds a name of up to 30 characters; that keeps the indent at
     // 12 or more and the colour form's cursor-forward count positive.
-    const std::string name(leftPart(boardName, kBoardNameLimit));
+    const std::string name(leftPart(boardName, kBoardNameCharacterLimit));
     const int indent = (54 - static_cast<int>(name.size())) / 2;
     const std::string title =
         glyph::kTripleBar + (" Who is logged on " + name + " now? ") + glyph::kTripleBar + "\r\n";

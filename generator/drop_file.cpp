@@ -23,8 +23,7 @@ constexpr std::size_t kSecurityLevelLimit = 5;
 // reach the terminal of an error report is unsafe there.
 bool isUsableNodeText(std::string_view text) {
     for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '/' || c == '\\' || byte < 0x20 || byte == 0x7F) {
+        if (c == '/' || c == '\\' || isControlByte(c)) {
             return false;
         }
     }

@@ -17,6 +17,7 @@
 #include "common/config.h"
 #include "common/text.h"
 #include "common/version.h"
+#include "generator/bulletin.h"
 #include "generator/progress_screen.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
@@ -203,14 +204,7 @@ bool appendEntry(OutputFile& log, const std::string& header, const std::string& 
 // the user and the node status file. A failure here is not reported: the
 // run has already failed and its bulletins are not complete anyway.
 void closeRunFiles(RunFiles& files) {
-    if (files.bulletin.plain) {
-        files.bulletin.plain->close();
-        files.bulletin.plain.reset();
-    }
-    if (files.bulletin.colour) {
-        files.bulletin.colour->close();
-        files.bulletin.colour.reset();
-    }
+    static_cast<void>(closeBulletin(files.bulletin));
     files.configFile = ConfigFile{};
     files.userFile.reset();
     files.statusFile = ByteSource{};

@@ -42,8 +42,7 @@ constexpr std::string_view kUnknownActivity = "Error - tell Sysop!";
 std::string hostText(std::string_view text) {
     std::string shown(text);
     for (char& byte : shown) {
-        const auto value = static_cast<unsigned char>(byte);
-        if (value < 0x20 || value == 0x7F) {
+        if (isControlByte(byte)) {
             byte = ' ';
         }
     }

@@ -69,8 +69,6 @@ class [[nodiscard]] Result {
 
     // Only for a result that is not ok.
     const Failure& failure() const { return *failure_; }
-    // The result without its value.
-    Status status() const { return ok() ? Status() : Status(*failure_); }
 
   private:
     std::optional<T> value_;

@@ -37,22 +37,6 @@ Board readErrorBoard() {
     return board;
 }
 
-void padPairsToBlocks(Board& board, const FakePlatform& platform) {
-    layOutBoard(board, platform.root());
-    std::string config = platform.readFile("bin/ZAVI.CFG").value();
-    auto lineEndAfter = [&](std::size_t from) { return config.find("\r\n", from) + 2; };
-    std::size_t at = 0;
-    for (int line = 0; line < 13; ++line) {
-        at = lineEndAfter(at);
-    }
-    board.colours[kLastFieldColour] += std::string(kByteSourceBufferSize - at, ' ');
-    for (std::size_t node = 0; node < board.nodes.size(); ++node) {
-        const std::size_t pairLength = lineEndAfter(lineEndAfter(at)) - at;
-        board.nodes[node].privateLevel += std::string(kByteSourceBufferSize - pairLength, ' ');
-        at += pairLength;
-    }
-}
-
 struct Outcome {
     int exitCode = -1;
     std::vector<std::string> rows;  // the plain bulletin's node rows that exist
@@ -65,7 +49,7 @@ Outcome runBoard(const Board& board, std::size_t failingOperation = 0,
     FakePlatform platform;
     platform.terminal = false;
     Board padded = board;
-    padPairsToBlocks(padded, platform);
+    padPairsToBlocks(padded, platform.root(), kByteSourceBufferSize);
     layOutBoard(padded, platform.root());
     platform.workingDirectory = platform.path(board.hostDirectory);
     platform.failingOperation = failingOperation;

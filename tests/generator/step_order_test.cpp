@@ -157,29 +157,15 @@ class StepOrderTest : public ::testing::Test {
         board.nodes = {callerNode(0, 'D', "9600 \r\n"), emptyNode("Free line")};
     }
 
+    // ZAVI.CFG is read through a buffer of whole blocks. With each node's
+    // pair at the start of a block, reading the pair shows as a read of the
+    // file.
     int run() {
-        padPairsToBlocks();
+        padPairsToBlocks(board, platform.root(), kByteSourceBufferSize);
         layOutBoard(board, platform.root());
         platform.workingDirectory = platform.path(board.hostDirectory);
         RunContext context = newRunContext(platform, {});
         return runGenerator(context, platform);
-    }
-
-    // ZAVI.CFG is read through a buffer of whole blocks. Blanks behind the
-    // last colour code and behind node 1's private level, which the reader
-    // skips as the rest of an overlong line, put each node's pair at the start
-    // of a block: reading the pair then shows as a read of the file.
-    void padPairsToBlocks() {
-        layOutBoard(board, platform.root());
-        const std::string config = platform.readFile("bin/ZAVI.CFG").value();
-        std::size_t pairStart = 0;
-        for (int line = 0; line < 13; ++line) {
-            pairStart = config.find("\r\n", pairStart) + 2;
-        }
-        const std::size_t pairLength =
-            config.find("\r\n", config.find("\r\n", pairStart) + 2) + 2 - pairStart;
-        board.colours[kLastFieldColour] += std::string(kByteSourceBufferSize - pairStart, ' ');
-        board.nodes[0].privateLevel += std::string(kByteSourceBufferSize - pairLength, ' ');
     }
 
     Board board;

@@ -137,6 +137,26 @@ std::string statusRecordBytes(const BoardNode& node) {
     return bytes;
 }
 
+void padPairsToBlocks(Board& board, const std::filesystem::path& root, std::size_t blockSize) {
+    const std::string config =
+        configBytes(board, directoryText(board.workDirectoryText, root / board.workDirectory),
+                    directoryText(board.displayDirectoryText, root / board.displayDirectory));
+    const std::string& lineEnd = board.configLineEnd;
+    auto lineEndAfter = [&](std::size_t from) {
+        return config.find(lineEnd, from) + lineEnd.size();
+    };
+    std::size_t at = 0;
+    for (int line = 0; line < 13; ++line) {
+        at = lineEndAfter(at);
+    }
+    board.colours[kLastFieldColour] += std::string(blockSize - at, ' ');
+    for (BoardNode& node : board.nodes) {
+        const std::size_t pairLength = lineEndAfter(lineEndAfter(at)) - at;
+        node.privateLevel += std::string(blockSize - pairLength, ' ');
+        at += pairLength;
+    }
+}
+
 std::filesystem::path layOutBoard(const Board& board, const std::filesystem::path& root) {
     const std::filesystem::path host = root / board.hostDirectory;
     const std::filesystem::path work = root / board.workDirectory;

@@ -67,6 +67,14 @@ struct Board {
 // than 3.
 std::filesystem::path layOutBoard(const Board& board, const std::filesystem::path& root);
 
+// Blanks behind the last colour code and behind every node's private level,
+// which the generator's reader skips as the rest of an overlong line, so that
+// each node's pair of ZAVI.CFG starts a block of `blockSize` bytes of its own
+// and is read from the file while that node's row is written. `root` is the
+// one the board will be laid out below (the directory texts name it). Each
+// pair, and the fixed part, must be shorter than a block.
+void padPairsToBlocks(Board& board, const std::filesystem::path& root, std::size_t blockSize);
+
 // The 315-byte record of a user, as the host writes it.
 std::string userRecordBytes(const BoardUser& user);
 // The 6-byte status record of a node.
