@@ -19,6 +19,7 @@
 #include "support/board.h"
 #include "support/screen_checks.h"
 #include "support/setup_answers.h"
+#include "support/setup_files.h"
 #include "support/terminal_session.h"
 #include "support/test_files.h"
 #include "support/vt_screen.h"
@@ -27,12 +28,6 @@ namespace zavi::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> withDefaultColours(std::vector<std::string> lines, std::size_t at = 4) {
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), kDefaultColourLines.begin(),
-                 kDefaultColourLines.end());
-    return lines;
-}
 
 // The banner: rows 1 to 5, drawn once and never cleared.
 void expectBanner(const VtScreen& screen) {
