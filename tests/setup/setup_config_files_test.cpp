@@ -22,16 +22,12 @@ namespace fs = std::filesystem;
 using testing::FakePlatform;
 using testing::fileLines;
 using testing::FileOperationKind;
+using testing::installGenerator;
 using testing::withDefaultColours;
 
 // The generator lies in <root>/bbs, which PATH names.
 struct Session {
-    Session() {
-        fake.utf8 = false;
-        fake.writeFile("bbs/zavi", "#!/bin/sh\n");
-        fs::permissions(fake.root() / "bbs/zavi", fs::perms::owner_all);
-        fake.env["PATH"] = fake.path("bbs");
-    }
+    Session() { installGenerator(fake); }
     int run(const std::string& keys) {
         fake.keys = keys;
         return runSetup(fake);

@@ -29,6 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FakePlatform;
 using testing::fileLines;
+using testing::installGenerator;
 using testing::withDefaultColours;
 
 constexpr std::string_view kClear = "\033[6;1H\033[J";
@@ -68,16 +69,7 @@ std::string confirmation(std::string_view text) {
 // The generator lies in <root>/bbs, which PATH names; ZAVI.CFG belongs there.
 class SetupRunTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        fake.utf8 = false;
-        installGenerator("bbs/zavi");
-        fake.env["PATH"] = fake.path("bbs");
-    }
-
-    void installGenerator(const std::string& relative) {
-        fake.writeFile(relative, "#!/bin/sh\n");
-        fs::permissions(fake.root() / relative, fs::perms::owner_all);
-    }
+    void SetUp() override { installGenerator(fake); }
 
     int run(std::string keys) {
         fake.keys = std::move(keys);
@@ -399,10 +391,7 @@ TEST_F(SetupRunTest, TypedValuesLongerThanTheirWidthsAreRefusedAndAskedAgain) {
 TEST_F(SetupRunTest, NodeCountWithoutDigitsAsksNoNodes) {
     for (const std::string count : {"0", "abc", "-5"}) {
         FakePlatform local;
-        local.utf8 = false;
-        local.writeFile("bbs/zavi", "x");
-        fs::permissions(local.root() / "bbs/zavi", fs::perms::owner_all);
-        local.env["PATH"] = local.path("bbs");
+        installGenerator(local);
         local.keys = std::string(kNewFileStart) + newSettings(count) + "\r";
         ASSERT_EQ(runSetup(local), 0) << count;
         EXPECT_EQ(local.readFile("bbs/ZAVI.CFG"),
@@ -512,10 +501,7 @@ TEST_F(SetupRunTest, FailuresLeaveZaviCfgUnchanged) {
     };
     for (const Case& c : cases) {
         FakePlatform local;
-        local.utf8 = false;
-        local.writeFile("bbs/zavi", "x");
-        fs::permissions(local.root() / "bbs/zavi", fs::perms::owner_all);
-        local.env["PATH"] = local.path("bbs");
+        installGenerator(local);
         local.writeFile("bbs/ZAVI.CFG", kPreviousConfig);
         c.fault(local);
         local.keys = kReplaceNodeKeys;
@@ -568,10 +554,7 @@ TEST_F(SetupRunTest, InputEndingEarlyChangesNothing) {
     const std::string keys = kReplaceNodeKeys;
     for (std::size_t cut = 0; cut + 1 < keys.size(); ++cut) {
         FakePlatform local;
-        local.utf8 = false;
-        local.writeFile("bbs/zavi", "x");
-        fs::permissions(local.root() / "bbs/zavi", fs::perms::owner_all);
-        local.env["PATH"] = local.path("bbs");
+        installGenerator(local);
         local.writeFile("bbs/ZAVI.CFG", kPreviousConfig);
         local.keys = keys.substr(0, cut);
         EXPECT_EQ(runSetup(local), 1) << cut;

@@ -22,6 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FakePlatform;
 using testing::fileLines;
+using testing::installGenerator;
 using testing::withDefaultColours;
 using Lock = Platform::DirectoryLock;
 
@@ -53,13 +54,6 @@ class LockWatchingPlatform : public FakePlatform {
     }
     std::vector<bool> lockedAtKey;
 };
-
-void installGenerator(FakePlatform& fake) {
-    fake.utf8 = false;
-    fake.writeFile("bbs/zavi", "#!/bin/sh\n");
-    fs::permissions(fake.root() / "bbs/zavi", fs::perms::owner_all);
-    fake.env["PATH"] = fake.path("bbs");
-}
 
 TEST(SetupSession, ASecondSessionIsToldAndTouchesNothing) {
     struct Case {

@@ -64,13 +64,6 @@ class ShowingPlatform : public FakePlatform {
     std::ofstream screen_;
 };
 
-void installGenerator(FakePlatform& fake, const std::string& directory = "bbs") {
-    fake.utf8 = false;
-    fake.writeFile(directory + "/zavi", "#!/bin/sh\n");
-    fs::permissions(fake.root() / directory / "zavi", fs::perms::owner_all);
-    fake.env["PATH"] = fake.path(directory);
-}
-
 // A whole session: the files laid out, the keys typed, and where the
 // configuration and its backup end up (relative to the double's root).
 struct Scenario {
