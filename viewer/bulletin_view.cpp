@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/ansi.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 
@@ -19,18 +20,16 @@ constexpr char kHeaderCode = '\x03';
 constexpr char kPauseCode = '\x10';
 constexpr char kEndOfText = '\x1A';
 
-constexpr std::string_view kClearScreen = "\x1B[H\x1B[2J";
-constexpr std::string_view kResetColours = "\x1B[0m";
+constexpr std::string_view kClearLineToEnd = "\x1B[K";
+
+// What the clear code becomes: the cursor home and the screen cleared.
+const std::string kClearCodeOutput = std::string(ansi::kHome) + std::string(ansi::kClearScreen);
 // Saves the cursor and the colours, then shows the prompt in the terminal's own colours.
-constexpr std::string_view kBeforePrompt =
-    "\x1B"
-    "7\x1B[0m";
+const std::string kBeforePrompt = std::string(ansi::kSaveCursor) + std::string(ansi::kReset);
 // Back to where the prompt began, the prompt erased in plain colours, and the
 // bulletin's colours again.
-constexpr std::string_view kAfterPrompt =
-    "\x1B"
-    "8\x1B[0m\x1B[K\x1B"
-    "8";
+const std::string kAfterPrompt = std::string(ansi::kRestoreCursor) + std::string(ansi::kReset) +
+                                 std::string(kClearLineToEnd) + std::string(ansi::kRestoreCursor);
 
 // A CSI sequence longer than this is not one a bulletin writes; its ESC is dropped.
 constexpr std::size_t kLongestSequence = 32;
@@ -129,7 +128,7 @@ std::vector<std::string> terminalPieces(std::string_view bulletin, bool utf8) {
             continue;
         }
         if (c == kClearCode) {
-            out.append(kClearScreen);
+            out.append(kClearCodeOutput);
         } else if (c == kPauseCode) {
             pieces.emplace_back();
         } else if (c == kHeaderCode) {
@@ -174,16 +173,16 @@ bool viewBulletin(Platform& platform, std::string_view path, const ViewOptions& 
     const bool wait = options.pauses && platform.stdinIsTerminal() && platform.stdoutIsTerminal();
     std::vector<std::string> pieces = terminalPieces(bulletin, platform.terminalIsUtf8());
     if (wait && pieces.size() > 1) {
-        platform.setRestoreSequence(kResetColours);
+        platform.setRestoreSequence(ansi::kReset);
         platform.beginKeyInput();
     }
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         if (i > 0 && wait) {
-            platform.writeStdout(std::string(kBeforePrompt) + std::string(kPausePrompt));
+            platform.writeStdout(kBeforePrompt + std::string(kPausePrompt));
             platform.readByte();
             platform.writeStdout(kAfterPrompt);
         }
-        platform.writeStdout(i + 1 == pieces.size() ? pieces[i] + std::string(kResetColours)
+        platform.writeStdout(i + 1 == pieces.size() ? pieces[i] + std::string(ansi::kReset)
                                                     : pieces[i]);
     }
     if (wait && pieces.size() > 1) {

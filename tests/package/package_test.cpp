@@ -19,6 +19,7 @@
 #include "support/command.h"
 #include "support/installed_tree.h"
 #include "support/scratch_directory.h"
+#include "support/setup_answers.h"
 #include "support/terminal_session.h"
 #include "support/test_files.h"
 
@@ -171,9 +172,7 @@ TEST_F(PackageTest, TheSetupProgramWritesEtcZaviThroughTheLinks) {
     options.environment = {"PATH=" + (root_ / "usr/bin").string() + ":/usr/bin:/bin"};
     TerminalSession session(options);
     auto answer = [&](const std::string& text, const std::string& keys) {
-        ASSERT_TRUE(session.waitForText(text)) << "waiting for \"" << text << "\":\n"
-                                               << session.screen().screenText();
-        session.send(keys);
+        answerWhenShown(session, text, keys);
     };
     answer("Do you have ANSI.SYS loaded? [Y/n]", "y");
     answer("Path to ZAVI.EXE = " + (root_ / "usr/lib/zavi/zavi").string(), "y");
@@ -183,20 +182,9 @@ TEST_F(PackageTest, TheSetupProgramWritesEtcZaviThroughTheLinks) {
     answer("SPITFIRE WORK directory is:", "y");
     answer("Enter path to SPITFIRE display directory:", "..\\display\r");
     answer("SPITFIRE DISPLAY directory is:", "y");
-    answer("Enter number of nodes on your BBS:", "2\r");
-    answer("Number of nodes is: 2", "y");
-    answer("Do you want the display cleared? [y/n]:", "y");
-    answer("The display will be cleared: Y", "y");
-    answer("Do you want the display paused? [y/n]:", "n");
-    answer("The display will be paused: N", "y");
-    answer("Please enter your preference. [s/t]:", "s");
-    answer("<S>ecurity or <T>imes On, you entered: S", "y");
-    answer("Do you want to re-configure the colors? [y/N]", "\r");
+    answerNodeCountAndFlags(session, "2");
     for (int node = 1; node <= 2; ++node) {
-        const std::string name = "Node" + std::to_string(node);
-        answer("Enter message to show for " + name + " when no caller is on:", "Waiting\r");
-        answer("Enter private security level for " + name + ":", "0\r");
-        answer("Message that will be shown to callers on " + name + " of", "y");
+        answerNodePair(session, node, "Waiting", "0");
     }
     answer("New ZAVI.CFG written...", "\r");
     ASSERT_EQ(session.waitForExit(), 0) << session.screen().screenText();

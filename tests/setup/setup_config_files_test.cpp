@@ -12,6 +12,7 @@
 #include "common/text.h"
 #include "setup/dialogue.h"
 #include "support/fake_platform.h"
+#include "support/setup_files.h"
 #include "support/test_files.h"
 
 namespace zavi {
@@ -21,21 +22,12 @@ namespace fs = std::filesystem;
 using testing::FakePlatform;
 using testing::fileLines;
 using testing::FileOperationKind;
-using testing::kDefaultColourLines;
-
-std::vector<std::string> fixedLines(std::vector<std::string> first4) {
-    first4.insert(first4.end(), kDefaultColourLines.begin(), kDefaultColourLines.end());
-    return first4;
-}
+using testing::installGenerator;
+using testing::withDefaultColours;
 
 // The generator lies in <root>/bbs, which PATH names.
 struct Session {
-    Session() {
-        fake.utf8 = false;
-        fake.writeFile("bbs/zavi", "#!/bin/sh\n");
-        fs::permissions(fake.root() / "bbs/zavi", fs::perms::owner_all);
-        fake.env["PATH"] = fake.path("bbs");
-    }
+    Session() { installGenerator(fake); }
     int run(const std::string& keys) {
         fake.keys = keys;
         return runSetup(fake);
@@ -52,7 +44,7 @@ const std::string kAcceptLoaded =
     "y"
     "\r";
 const std::string kPrevious =
-    fileLines(fixedLines({"W", "D", "1", "YNS"})) + fileLines({"Old text", "0"});
+    fileLines(withDefaultColours({"W", "D", "1", "YNS"})) + fileLines({"Old text", "0"});
 
 TEST(SetupConfigFilesTest, ATypedDirectoryWithADriveLetterStartsWhereItsVariableSays) {
     Session session;
@@ -81,14 +73,14 @@ TEST(SetupConfigFilesTest, LoadedDirectoriesAreReadWithTheGeneratorsLines) {
     Session session;
     const std::string work = "c:\\" + std::string(46, 'w');     // 49 characters
     const std::string display = "c:\\" + std::string(57, 'd');  // 60 characters
-    session.fake.writeFile("bbs/ZAVI.CFG", fileLines(fixedLines({work, display, "1", "YNS"})) +
-                                               fileLines({"Old text", "0"}));
+    session.fake.writeFile(
+        "bbs/ZAVI.CFG",
+        fileLines(withDefaultColours({work, display, "1", "YNS"})) + fileLines({"Old text", "0"}));
     ASSERT_EQ(session.run(kAcceptLoaded), 0) << session.fake.stdoutBytes;
     const std::string written = session.fake.readFile("bbs/ZAVI.CFG").value();
-    EXPECT_EQ(
-        written,
-        fileLines(fixedLines({upperCase(work), upperCase(display.substr(0, 49)), "1", "YNS"})) +
-            fileLines({"Old text", "0"}));
+    EXPECT_EQ(written, fileLines(withDefaultColours(
+                           {upperCase(work), upperCase(display.substr(0, 49)), "1", "YNS"})) +
+                           fileLines({"Old text", "0"}));
     // What the setup program kept is what the generator reads.
     LineReader reader =
         lineReaderFor(session.fake.openRead(session.fake.path("bbs/ZAVI.CFG")), kConfigLines);

@@ -20,6 +20,7 @@
 #include "setup/setup_failure.h"
 #include "setup/write_back.h"
 #include "support/fake_platform.h"
+#include "support/setup_files.h"
 #include "support/test_files.h"
 
 namespace zavi {
@@ -28,7 +29,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FakePlatform;
 using testing::fileLines;
-using testing::kDefaultColourLines;
+using testing::installGenerator;
+using testing::withDefaultColours;
 
 constexpr std::string_view kClear = "\033[6;1H\033[J";
 
@@ -60,11 +62,6 @@ std::vector<std::string> screensOf(const std::string& output) {
     }
 }
 
-std::vector<std::string> fixedLines(std::vector<std::string> first4) {
-    first4.insert(first4.end(), kDefaultColourLines.begin(), kDefaultColourLines.end());
-    return first4;
-}
-
 std::string confirmation(std::string_view text) {
     return crlf(std::string(text) + "\n") + "Is this correct? [Y/n] ";
 }
@@ -72,16 +69,7 @@ std::string confirmation(std::string_view text) {
 // The generator lies in <root>/bbs, which PATH names; ZAVI.CFG belongs there.
 class SetupRunTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        fake.utf8 = false;
-        installGenerator("bbs/zavi");
-        fake.env["PATH"] = fake.path("bbs");
-    }
-
-    void installGenerator(const std::string& relative) {
-        fake.writeFile(relative, "#!/bin/sh\n");
-        fs::permissions(fake.root() / relative, fs::perms::owner_all);
-    }
+    void SetUp() override { installGenerator(fake); }
 
     int run(std::string keys) {
         fake.keys = std::move(keys);
@@ -167,8 +155,9 @@ TEST_F(SetupRunTest, NewConfigurationScreensAndFileByteForByte) {
     shown[0] = "";  // the banner has a test of its own
     EXPECT_EQ(shown, expected);
 
-    EXPECT_EQ(file("ZAVI.CFG"), fileLines(fixedLines({"C:\\WORK", "C:\\DISPLAY", "1", "YNS"})) +
-                                    fileLines({"Free for a call", "10"}));
+    EXPECT_EQ(file("ZAVI.CFG"),
+              fileLines(withDefaultColours({"C:\\WORK", "C:\\DISPLAY", "1", "YNS"})) +
+                  fileLines({"Free for a call", "10"}));
     EXPECT_FALSE(file("ZAVI.OLD"));
     EXPECT_FALSE(file("ZAVI.TMP"));
     EXPECT_FALSE(file("ZAVI.NEW"));
@@ -254,7 +243,7 @@ TEST_F(SetupRunTest, ExistingConfigurationAcceptedWithEnter) {
 }
 
 TEST_F(SetupRunTest, SpinnerRunsOnThroughBothCopies) {
-    fake.writeFile("bbs/ZAVI.CFG", fileLines(fixedLines({"W", "D", "0", "YYS"})));
+    fake.writeFile("bbs/ZAVI.CFG", fileLines(withDefaultColours({"W", "D", "0", "YYS"})));
     ASSERT_EQ(run(std::string(kLoadedStart) + "yyyyyyn\r"), 0) << fake.stdoutBytes;
     const std::string frames[4] = {"\xB3\b", "/\b", "\xC4\b", "\\\b"};
     std::string first, second;
@@ -293,7 +282,7 @@ TEST_F(SetupRunTest, ConsoleDriverRefusalTouchesNoFile) {
 
 TEST_F(SetupRunTest, GeneratorNotFoundLeadsToTypedDirectory) {
     fake.env["PATH"] = fake.path("elsewhere");
-    fake.writeFile("typed/ZAVI.CFG", fileLines(fixedLines({"W", "D", "0", "YYS"})));
+    fake.writeFile("typed/ZAVI.CFG", fileLines(withDefaultColours({"W", "D", "0", "YYS"})));
     const std::string typed = fake.path("typed");
     const int code = run("y\r" + typed +
                          "\ny"
@@ -308,12 +297,14 @@ TEST_F(SetupRunTest, GeneratorNotFoundLeadsToTypedDirectory) {
     // The typed directory is loaded from at once after its confirmation.
     EXPECT_EQ(shown[4], confirmation("New ZAVI.CFG directory is: " + bright(upperCase(typed))) +
                             crlf("Reading in current ZAVI.CFG file...\n"));
-    EXPECT_EQ(fake.readFile("typed/ZAVI.OLD"), fileLines(fixedLines({"W", "D", "0", "YYS"})));
+    EXPECT_EQ(fake.readFile("typed/ZAVI.OLD"),
+              fileLines(withDefaultColours({"W", "D", "0", "YYS"})));
 }
 
 TEST_F(SetupRunTest, RejectedPathLeadsToTypedDirectory) {
-    fake.writeFile("bbs/ZAVI.CFG", fileLines(fixedLines({"FROM BBS", "D", "0", "YYS"})));
-    fake.writeFile("other/ZAVI.CFG", fileLines(fixedLines({"FROM OTHER", "D", "0", "YYS"})));
+    fake.writeFile("bbs/ZAVI.CFG", fileLines(withDefaultColours({"FROM BBS", "D", "0", "YYS"})));
+    fake.writeFile("other/ZAVI.CFG",
+                   fileLines(withDefaultColours({"FROM OTHER", "D", "0", "YYS"})));
     // Path rejected, a first typed directory rejected, the second accepted.
     ASSERT_EQ(run("yn" + fake.path("wrong") + "\nn" + fake.path("other") +
                   "\ny"
@@ -325,7 +316,7 @@ TEST_F(SetupRunTest, RejectedPathLeadsToTypedDirectory) {
                   crlf("Reading in current ZAVI.CFG file...\n"));
     EXPECT_EQ(screens()[7], confirmation("SPITFIRE WORK directory is: " + bright("FROM OTHER")));
     EXPECT_TRUE(fake.readFile("other/ZAVI.OLD"));
-    EXPECT_EQ(file("ZAVI.CFG"), fileLines(fixedLines({"FROM BBS", "D", "0", "YYS"})));
+    EXPECT_EQ(file("ZAVI.CFG"), fileLines(withDefaultColours({"FROM BBS", "D", "0", "YYS"})));
 }
 
 TEST_F(SetupRunTest, NewFileFlagSurvivesATypedDirectory) {
@@ -336,7 +327,7 @@ TEST_F(SetupRunTest, NewFileFlagSurvivesATypedDirectory) {
     ASSERT_EQ(run("yy\rn" + fake.path("other") + "\ny" + newSettings("0") + "\r"), 0)
         << fake.stdoutBytes;
     EXPECT_EQ(fake.readFile("other/ZAVI.CFG"),
-              fileLines(fixedLines({"C:\\WORK", "C:\\DISPLAY", "0", "YNS"})));
+              fileLines(withDefaultColours({"C:\\WORK", "C:\\DISPLAY", "0", "YNS"})));
     EXPECT_EQ(fake.readFile("other/ZAVI.OLD"), "KEEP\r\n");
     EXPECT_EQ(std::count(fake.opened.begin(), fake.opened.end(), "ZAVI.CFG"), 1);
     EXPECT_EQ(screens()[screens().size() - 2],
@@ -370,7 +361,7 @@ TEST_F(SetupRunTest, OnlyNRejectsAndOneKeyAnswersAreTakenAsPressed) {
                              "t\n"
                              "n\r";
     ASSERT_EQ(run(keys), 0) << fake.stdoutBytes;
-    EXPECT_EQ(file("ZAVI.CFG"), fileLines(fixedLines({"SECOND", "D2", "0", "XYT"})));
+    EXPECT_EQ(file("ZAVI.CFG"), fileLines(withDefaultColours({"SECOND", "D2", "0", "XYT"})));
 }
 
 TEST_F(SetupRunTest, ControlKeysAreRefusedAsFlags) {
@@ -379,7 +370,7 @@ TEST_F(SetupRunTest, ControlKeysAreRefusedAsFlags) {
                   "sy" + "n\r"),
               0)
         << fake.stdoutBytes;
-    EXPECT_EQ(file("ZAVI.CFG"), fileLines(fixedLines({"W", "D", "0", "YYS"})));
+    EXPECT_EQ(file("ZAVI.CFG"), fileLines(withDefaultColours({"W", "D", "0", "YYS"})));
     EXPECT_NE(screens()[11].find("\a\a\a\a"), std::string::npos) << screens()[11];
 }
 
@@ -393,21 +384,18 @@ TEST_F(SetupRunTest, TypedValuesLongerThanTheirWidthsAreRefusedAndAskedAgain) {
     EXPECT_EQ(shown[5], crlf("Enter path to SPITFIRE work directory: \n"
                              "\aThat is too long: at most 49 characters. Please type it again:\n"));
     EXPECT_EQ(file("ZAVI.CFG"),
-              fileLines(fixedLines({upperCase(std::string(49, 'w')), "D", "1", "YNS"})) +
+              fileLines(withDefaultColours({upperCase(std::string(49, 'w')), "D", "1", "YNS"})) +
                   fileLines({std::string(40, 'a'), "12345"}));
 }
 
 TEST_F(SetupRunTest, NodeCountWithoutDigitsAsksNoNodes) {
     for (const std::string count : {"0", "abc", "-5"}) {
         FakePlatform local;
-        local.utf8 = false;
-        local.writeFile("bbs/zavi", "x");
-        fs::permissions(local.root() / "bbs/zavi", fs::perms::owner_all);
-        local.env["PATH"] = local.path("bbs");
+        installGenerator(local);
         local.keys = std::string(kNewFileStart) + newSettings(count) + "\r";
         ASSERT_EQ(runSetup(local), 0) << count;
         EXPECT_EQ(local.readFile("bbs/ZAVI.CFG"),
-                  fileLines(fixedLines({"C:\\WORK", "C:\\DISPLAY", count, "YNS"})))
+                  fileLines(withDefaultColours({"C:\\WORK", "C:\\DISPLAY", count, "YNS"})))
             << count;
         EXPECT_EQ(local.stdoutBytes.find("Enter message"), std::string::npos) << count;
     }
@@ -417,12 +405,12 @@ TEST_F(SetupRunTest, NodeCountWithoutDigitsAsksNoNodes) {
 
 TEST_F(SetupRunTest, LoadedFileWithFewerPairsThanNodesShowsEmptyPairs) {
     const std::string previous =
-        fileLines(fixedLines({"W", "D", "3", "YYS"})) + fileLines({"Node one", "5"});
+        fileLines(withDefaultColours({"W", "D", "3", "YYS"})) + fileLines({"Node one", "5"});
     fake.writeFile("bbs/ZAVI.CFG", previous);
     // Nodes 1 and 2 accepted as loaded, node 3 rejected and typed.
     ASSERT_EQ(run(std::string(kLoadedStart) + "yyyyyyn" + "yyNThird\n7\ny\r"), 0)
         << fake.stdoutBytes;
-    EXPECT_EQ(file("ZAVI.CFG"), fileLines(fixedLines({"W", "D", "3", "YYS"})) +
+    EXPECT_EQ(file("ZAVI.CFG"), fileLines(withDefaultColours({"W", "D", "3", "YYS"})) +
                                     fileLines({"Node one", "5", "", "", "Third", "7"}));
     EXPECT_EQ(file("ZAVI.OLD"), previous);
     EXPECT_NE(
@@ -449,7 +437,8 @@ TEST_F(SetupRunTest, LoadedValuesLongerThanTheirWidthsAreCut) {
                    "1;36", "1;36", "1;33", "1;36", "1;36"});
     fake.writeFile("bbs/ZAVI.CFG", previous);
     ASSERT_EQ(run(std::string(kLoadedStart) + "yyyyyyn\r"), 0) << fake.stdoutBytes;
-    EXPECT_EQ(file("ZAVI.CFG"), fileLines(fixedLines({std::string(45, 'W'), "D", "000", "YNS"})));
+    EXPECT_EQ(file("ZAVI.CFG"),
+              fileLines(withDefaultColours({std::string(45, 'W'), "D", "000", "YNS"})));
     EXPECT_EQ(file("ZAVI.OLD"), previous);
 }
 
@@ -458,7 +447,7 @@ TEST_F(SetupRunTest, LoadedFileWithLfLineEndsAndLongNodeTexts) {
                    "w\nd\n1\nYYS\n1;33\n1;34\n1;37\n1;36\n1;36\n1;36\n1;33\n1;36\n1;36\n" +
                        std::string(50, 'x') + "\n1234567\n");
     ASSERT_EQ(run(std::string(kLoadedStart) + "yyyyyyny\r"), 0) << fake.stdoutBytes;
-    EXPECT_EQ(file("ZAVI.CFG"), fileLines(fixedLines({"W", "D", "1", "YYS"})) +
+    EXPECT_EQ(file("ZAVI.CFG"), fileLines(withDefaultColours({"W", "D", "1", "YYS"})) +
                                     fileLines({std::string(40, 'x'), "12345"}));
 }
 
@@ -512,10 +501,7 @@ TEST_F(SetupRunTest, FailuresLeaveZaviCfgUnchanged) {
     };
     for (const Case& c : cases) {
         FakePlatform local;
-        local.utf8 = false;
-        local.writeFile("bbs/zavi", "x");
-        fs::permissions(local.root() / "bbs/zavi", fs::perms::owner_all);
-        local.env["PATH"] = local.path("bbs");
+        installGenerator(local);
         local.writeFile("bbs/ZAVI.CFG", kPreviousConfig);
         c.fault(local);
         local.keys = kReplaceNodeKeys;
@@ -568,10 +554,7 @@ TEST_F(SetupRunTest, InputEndingEarlyChangesNothing) {
     const std::string keys = kReplaceNodeKeys;
     for (std::size_t cut = 0; cut + 1 < keys.size(); ++cut) {
         FakePlatform local;
-        local.utf8 = false;
-        local.writeFile("bbs/zavi", "x");
-        fs::permissions(local.root() / "bbs/zavi", fs::perms::owner_all);
-        local.env["PATH"] = local.path("bbs");
+        installGenerator(local);
         local.writeFile("bbs/ZAVI.CFG", kPreviousConfig);
         local.keys = keys.substr(0, cut);
         EXPECT_EQ(runSetup(local), 1) << cut;

@@ -13,6 +13,7 @@
 #include "setup/console.h"
 #include "setup/dialogue.h"
 #include "support/fake_platform.h"
+#include "support/setup_files.h"
 #include "support/test_files.h"
 
 namespace zavi {
@@ -21,14 +22,11 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FakePlatform;
 using testing::fileLines;
-using testing::kDefaultColourLines;
+using testing::installGenerator;
+using testing::withDefaultColours;
 using Lock = Platform::DirectoryLock;
 
-const std::string kConfig = [] {
-    std::vector<std::string> lines = {"W", "D", "0", "YNS"};
-    lines.insert(lines.end(), kDefaultColourLines.begin(), kDefaultColourLines.end());
-    return fileLines(lines);
-}();
+const std::string kConfig = fileLines(withDefaultColours({"W", "D", "0", "YNS"}));
 
 // True when another process (here: another open of the directory) could not
 // take the directory's lock now.
@@ -56,13 +54,6 @@ class LockWatchingPlatform : public FakePlatform {
     }
     std::vector<bool> lockedAtKey;
 };
-
-void installGenerator(FakePlatform& fake) {
-    fake.utf8 = false;
-    fake.writeFile("bbs/zavi", "#!/bin/sh\n");
-    fs::permissions(fake.root() / "bbs/zavi", fs::perms::owner_all);
-    fake.env["PATH"] = fake.path("bbs");
-}
 
 TEST(SetupSession, ASecondSessionIsToldAndTouchesNothing) {
     struct Case {

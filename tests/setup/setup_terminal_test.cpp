@@ -18,6 +18,8 @@
 
 #include "support/board.h"
 #include "support/screen_checks.h"
+#include "support/setup_answers.h"
+#include "support/setup_files.h"
 #include "support/terminal_session.h"
 #include "support/test_files.h"
 #include "support/vt_screen.h"
@@ -26,12 +28,6 @@ namespace zavi::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> withDefaultColours(std::vector<std::string> lines, std::size_t at = 4) {
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), kDefaultColourLines.begin(),
-                 kDefaultColourLines.end());
-    return lines;
-}
 
 // The banner: rows 1 to 5, drawn once and never cleared.
 void expectBanner(const VtScreen& screen) {
@@ -118,10 +114,7 @@ class SetupTerminalTest : public ::testing::Test {
 
     // Waits until the screen shows `text`, then types `keys`.
     void answer(const std::string& text, const std::string& keys) {
-        ASSERT_TRUE(session_->waitForText(text))
-            << "waiting for \"" << text << "\"; the screen shows:\n"
-            << session_->screen().screenText();
-        session_->send(keys);
+        answerWhenShown(*session_, text, keys);
     }
 
     const VtScreen& screen() const { return session_->screen(); }
@@ -143,22 +136,11 @@ class SetupTerminalTest : public ::testing::Test {
         answer("SPITFIRE WORK directory is: " + upperAscii(work), "y");
         answer("Enter path to SPITFIRE display directory:", display + "\r");
         answer("SPITFIRE DISPLAY directory is: " + upperAscii(display), "y");
-        answer("Enter number of nodes on your BBS:", nodes + "\r");
-        answer("Number of nodes is: " + nodes, "y");
-        answer("Do you want the display cleared? [y/n]:", "y");
-        answer("The display will be cleared: Y", "y");
-        answer("Do you want the display paused? [y/n]:", "n");
-        answer("The display will be paused: N", "y");
-        answer("Please enter your preference. [s/t]:", "s");
-        answer("<S>ecurity or <T>imes On, you entered: S", "y");
-        answer("Do you want to re-configure the colors? [y/N]", "\r");
+        answerNodeCountAndFlags(*session_, nodes);
     }
 
     void nodePair(int node, const std::string& text, const std::string& level) {
-        const std::string name = "Node" + std::to_string(node);
-        answer("Enter message to show for " + name + " when no caller is on:", text + "\r");
-        answer("Enter private security level for " + name + ":", level + "\r");
-        answer("Message that will be shown to callers on " + name + " of", "y");
+        answerNodePair(*session_, node, text, level);
     }
 
     void expectFarewell() {

@@ -16,6 +16,7 @@
 #include "setup/dialogue.h"
 #include "support/child_process.h"
 #include "support/fake_platform.h"
+#include "support/setup_files.h"
 #include "support/test_files.h"
 
 namespace zavi::testing {
@@ -23,17 +24,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> configLines(std::vector<std::string> first4,
-                                     const std::vector<std::string>& nodePairs) {
-    first4.insert(first4.end(), kDefaultColourLines.begin(), kDefaultColourLines.end());
-    first4.insert(first4.end(), nodePairs.begin(), nodePairs.end());
-    return first4;
-}
-
-const std::string kPrevious = fileLines(configLines({"W", "D", "1", "YNS"}, {"Old text", "0"}));
-const std::string kEdited = fileLines(configLines({"W", "D", "1", "YNS"}, {"New text", "3"}));
+const std::string kPrevious =
+    fileLines(withDefaultColours({"W", "D", "1", "YNS", "Old text", "0"}));
+const std::string kEdited = fileLines(withDefaultColours({"W", "D", "1", "YNS", "New text", "3"}));
 const std::string kFresh =
-    fileLines(configLines({"C:\\WORK", "C:\\DISPLAY", "1", "YNS"}, {"Free", "0"}));
+    fileLines(withDefaultColours({"C:\\WORK", "C:\\DISPLAY", "1", "YNS", "Free", "0"}));
 
 // Driver, path, the six loaded settings and the colours accepted; the node
 // pair rejected and typed anew; the closing key.
@@ -68,13 +63,6 @@ class ShowingPlatform : public FakePlatform {
   private:
     std::ofstream screen_;
 };
-
-void installGenerator(FakePlatform& fake, const std::string& directory = "bbs") {
-    fake.utf8 = false;
-    fake.writeFile(directory + "/zavi", "#!/bin/sh\n");
-    fs::permissions(fake.root() / directory / "zavi", fs::perms::owner_all);
-    fake.env["PATH"] = fake.path(directory);
-}
 
 // A whole session: the files laid out, the keys typed, and where the
 // configuration and its backup end up (relative to the double's root).

@@ -8,48 +8,20 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "support/exec_arguments.h"
+
 extern char** environ;
 
 namespace zavi::testing {
-
-namespace {
-
-std::vector<std::string> environmentFor(const std::vector<std::string>& changes) {
-    std::vector<std::string> environment;
-    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-        environment.emplace_back(*entry);
-    }
-    for (const std::string& change : changes) {
-        const std::string name = change.substr(0, change.find('='));
-        std::erase_if(environment, [&](const std::string& entry) {
-            return entry.compare(0, name.size() + 1, name + "=") == 0;
-        });
-        if (change.find('=') != std::string::npos) {
-            environment.push_back(change);
-        }
-    }
-    return environment;
-}
-
-std::vector<char*> pointersTo(std::vector<std::string>& texts) {
-    std::vector<char*> pointers;
-    for (std::string& text : texts) {
-        pointers.push_back(text.data());
-    }
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
-}  // namespace
 
 CommandResult runCommand(const std::vector<std::string>& argv, const CommandOptions& options) {
     if (argv.empty()) {
         throw std::invalid_argument("runCommand: no program");
     }
     std::vector<std::string> arguments = argv;
-    std::vector<std::string> environment = environmentFor(options.environment);
-    std::vector<char*> argumentPointers = pointersTo(arguments);
-    std::vector<char*> environmentPointers = pointersTo(environment);
+    std::vector<std::string> environment = environmentWith(options.environment);
+    std::vector<char*> argumentPointers = execPointers(arguments);
+    std::vector<char*> environmentPointers = execPointers(environment);
 
     int outPipe[2];
     int errPipe[2];

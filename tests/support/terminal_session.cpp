@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <thread>
 
-extern char** environ;
+#include "support/exec_arguments.h"
 
 namespace zavi::testing {
 
@@ -26,44 +26,12 @@ std::chrono::milliseconds remaining(Clock::time_point deadline) {
     return left.count() > 0 ? left : std::chrono::milliseconds(0);
 }
 
-std::string variableName(const std::string& entry) {
-    return entry.substr(0, entry.find('='));
-}
-
-void setVariable(std::vector<std::string>& environment, const std::string& entry) {
-    std::string name = variableName(entry);
-    for (std::string& existing : environment) {
-        if (variableName(existing) == name) {
-            existing = entry;
-            return;
-        }
-    }
-    environment.push_back(entry);
-}
-
 // The test's own environment with the terminal defaults and the session's
 // own entries laid over it.
 std::vector<std::string> mergedEnvironment(const std::vector<std::string>& overrides) {
-    std::vector<std::string> environment;
-    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-        environment.emplace_back(*entry);
-    }
-    for (const char* entry : {"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"}) {
-        setVariable(environment, entry);
-    }
-    for (const std::string& entry : overrides) {
-        setVariable(environment, entry);
-    }
-    return environment;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& texts) {
-    std::vector<char*> result;
-    for (std::string& text : texts) {
-        result.push_back(text.data());
-    }
-    result.push_back(nullptr);
-    return result;
+    std::vector<std::string> changes = {"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
+    changes.insert(changes.end(), overrides.begin(), overrides.end());
+    return environmentWith(changes);
 }
 
 // Writes everything to the terminal; waits while its input buffer is full.
@@ -118,8 +86,8 @@ TerminalSession::TerminalSession(const SessionOptions& options)
     // Everything the child needs is prepared before the fork.
     std::vector<std::string> arguments = options.argv;
     std::vector<std::string> environment = mergedEnvironment(options.environment);
-    std::vector<char*> argv = pointers(arguments);
-    std::vector<char*> envp = pointers(environment);
+    std::vector<char*> argv = execPointers(arguments);
+    std::vector<char*> envp = execPointers(environment);
     std::string execFailure = "TerminalSession: cannot execute " + options.argv[0] + "\r\n";
     std::string chdirFailure =
         "TerminalSession: cannot change to directory " + options.workingDirectory + "\r\n";

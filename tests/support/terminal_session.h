@@ -17,8 +17,9 @@ namespace zavi::testing {
 struct SessionOptions {
     std::vector<std::string> argv;  // argv[0] is the program's path
     std::string workingDirectory;   // "" keeps the test's own
-    // "NAME=value" added to (or replacing in) the test's environment. TERM is
-    // xterm-256color and LANG and LC_ALL are C.UTF-8 unless named here.
+    // "NAME=value" added to (or replacing in) the test's environment, "NAME"
+    // alone removed from it. TERM is xterm-256color and LANG and LC_ALL are
+    // C.UTF-8 unless named here.
     std::vector<std::string> environment;
     int rows = 25;
     int columns = 80;
