@@ -74,13 +74,13 @@ WebReading readWebBoard(Platform& platform, const WebSources& sources) {
     progress.silent = true;
     Result<ByteSource> statusFile = openStatusFile(config.workDirectory, platform, progress);
     if (!statusFile) {
-        return failed(hostPath(platform, config.workDirectory + "\\SFWHOSON.DAT"),
+        return failed(hostPath(platform, statusFile.failure().path),
                       "cannot be opened: it is missing, not readable, or was locked by the host "
                       "through every attempt");
     }
     Result<std::unique_ptr<InputFile>> userFile = openUserFile(config.workDirectory, platform);
     if (!userFile) {
-        return failed(hostPath(platform, config.workDirectory + "\\SFUSERS.DAT"),
+        return failed(hostPath(platform, userFile.failure().path),
                       "cannot be opened: it is missing, not a regular file, or not readable");
     }
 
