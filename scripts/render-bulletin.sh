@@ -24,17 +24,7 @@ for program in "$zavi" "$make_board"; do
 done
 
 if ! command -v ansilove >/dev/null; then
-    if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
-        echo "Installing ansilove to render the bulletin ..."
-        export DEBIAN_FRONTEND=noninteractive
-        apt-get install -y -qq ansilove >/dev/null 2>&1 ||
-            { apt-get update -qq >/dev/null 2>&1 && apt-get install -y -qq ansilove >/dev/null 2>&1; } ||
-            true
-    fi
-    if ! command -v ansilove >/dev/null; then
-        echo "render-bulletin: ansilove is missing; install it with: sudo apt-get install ansilove" >&2
-        exit 1
-    fi
+    "$(dirname "$0")/install-deps.sh" ansilove
 fi
 
 scratch=$(mktemp -d)

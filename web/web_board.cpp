@@ -35,17 +35,10 @@ std::string workDirectoryOnDisk(Platform& platform, const Configuration& config)
     return directoryOnDisk(platform, hostPath(platform, config.workDirectory + "\\SFWHOSON.DAT"));
 }
 
-// ZAVI.CFG as the generator holds it: the fixed part, and the file open at
-// the first node pair.
-struct OpenConfig {
-    Configuration config;
-    ConfigFile file;
-};
-
 // Opens ZAVI.CFG at `configPath` as the generator opens it and reads its
-// fixed part.
+// fixed part, leaving the file at the first node pair.
 std::optional<WebReadFailure> loadConfig(Platform& platform, const std::string& configPath,
-                                         OpenConfig& loaded) {
+                                         LoadedConfig& loaded) {
     std::unique_ptr<InputFile> configFile = openForReading(platform, configPath);
     if (!configFile) {
         return WebReadFailure{
@@ -71,7 +64,7 @@ WebReading readWebBoard(Platform& platform, const WebSources& sources) {
                       "does not fit the page's header: it must be at most 30 characters, each "
                       "one of code page 437 and none a control character");
     }
-    OpenConfig loaded;
+    LoadedConfig loaded;
     if (std::optional<WebReadFailure> failure = loadConfig(platform, sources.configPath, loaded)) {
         return WebReading{std::nullopt, std::move(*failure)};
     }
@@ -81,13 +74,13 @@ WebReading readWebBoard(Platform& platform, const WebSources& sources) {
     progress.silent = true;
     Result<ByteSource> statusFile = openStatusFile(config.workDirectory, platform, progress);
     if (!statusFile) {
-        return failed(hostPath(platform, config.workDirectory + "\\SFWHOSON.DAT"),
+        return failed(hostPath(platform, statusFile.failure().path),
                       "cannot be opened: it is missing, not readable, or was locked by the host "
                       "through every attempt");
     }
     Result<std::unique_ptr<InputFile>> userFile = openUserFile(config.workDirectory, platform);
     if (!userFile) {
-        return failed(hostPath(platform, config.workDirectory + "\\SFUSERS.DAT"),
+        return failed(hostPath(platform, userFile.failure().path),
                       "cannot be opened: it is missing, not a regular file, or not readable");
     }
 
@@ -106,7 +99,7 @@ WebReading readWebBoard(Platform& platform, const WebSources& sources) {
 }
 
 std::optional<std::string> webWorkDirectory(Platform& platform, const std::string& configPath) {
-    OpenConfig loaded;
+    LoadedConfig loaded;
     if (loadConfig(platform, configPath, loaded)) {
         return std::nullopt;
     }

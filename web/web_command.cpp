@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 
+#include "build_config.h"
 #include "common/config.h"
 #include "common/text.h"
 #include "platform/dos_files.h"
@@ -48,7 +49,7 @@ constexpr std::string_view kHelp =
     "See zavi-web(1).\n";
 
 std::string versionText() {
-    return std::string(kProgram) + " (zavi) " + ZAVI_RELEASE_VERSION +
+    return std::string(kProgram) + " (zavi) " + build::kReleaseVersion +
            "\n"
            "Copyright (c) 2026 The zavi developers.\n"
            "License MIT: <https://opensource.org/licenses/MIT>.\n"
