@@ -6,12 +6,8 @@
 
 namespace zavi {
 
-Result<LoadedConfig> loadConfigBesideProgram(std::string_view programPath, Platform& platform,
-                                             ProgressScreen& progress) {
-    showStepMessage(progress, "Opening ZAVI.CFG file.");
-    // Without its own path the program cannot tell where ZAVI.CFG lies; it
-    // must not take a file of that name from wherever it happens to run.
-    const std::string path = siblingPath(programPath, "CFG");
+Result<LoadedConfig> loadConfigAt(std::string_view path, Platform& platform,
+                                  ProgressScreen* progress) {
     const std::string shown = shownPath(path);
     std::unique_ptr<InputFile> file = path.empty() ? nullptr : openForReading(platform, path);
     if (!file) {
@@ -19,12 +15,23 @@ Result<LoadedConfig> loadConfigBesideProgram(std::string_view programPath, Platf
     }
     LoadedConfig loaded{Configuration{},
                         ConfigFile{shown, lineReaderFor(std::move(file), kConfigLines)}};
-    showStepMessage(progress, "Reading ZAVI.CFG file.");
+    if (progress) {
+        showStepMessage(*progress, "Reading ZAVI.CFG file.");
+    }
     loaded.config = readFixedPart(loaded.file.reader);
     if (loaded.file.reader.failed) {
         return Failure{kConfigNotRead, shown};
     }
     return loaded;
+}
+
+Result<LoadedConfig> loadConfigBesideProgram(std::string_view programPath, Platform& platform,
+                                             ProgressScreen& progress) {
+    showStepMessage(progress, "Opening ZAVI.CFG file.");
+    // Without its own path the program cannot tell where ZAVI.CFG lies; it
+    // must not take a file of that name from wherever it happens to run
+    // (an unknown path gives an empty one, which names no file).
+    return loadConfigAt(siblingPath(programPath, "CFG"), platform, &progress);
 }
 
 Result<NodeTextPair> nextNodePair(ConfigFile& file) {

@@ -26,6 +26,13 @@ struct LoadedConfig {
     ConfigFile file;       // at the first node pair
 };
 
+// Opens the ZAVI.CFG at the host path `path` and reads its fixed part,
+// showing "Reading ZAVI.CFG file." between the two when `progress` is given.
+// Fails with kConfigNotOpened when the file cannot be opened (an empty path
+// names none), with kConfigNotRead when a read of it fails.
+Result<LoadedConfig> loadConfigAt(std::string_view path, Platform& platform,
+                                  ProgressScreen* progress = nullptr);
+
 // Opens ZAVI.CFG beside the program at `programPath` and reads its fixed part.
 // Fails with kConfigNotOpened when the file cannot be opened (or the program's
 // own path is unknown), with kConfigNotRead when a read of it fails.

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <memory>
 
-#include "common/line_reader.h"
 #include "generator/board_name.h"
 #include "generator/config_file.h"
 #include "generator/host_records.h"
@@ -39,17 +38,14 @@ std::string workDirectoryOnDisk(Platform& platform, const Configuration& config)
 // fixed part, leaving the file at the first node pair.
 std::optional<WebReadFailure> loadConfig(Platform& platform, const std::string& configPath,
                                          LoadedConfig& loaded) {
-    std::unique_ptr<InputFile> configFile = openForReading(platform, configPath);
-    if (!configFile) {
+    Result<LoadedConfig> read = loadConfigAt(configPath, platform);
+    if (!read) {
         return WebReadFailure{
-            configPath, "cannot be opened: it is missing, not a regular file, or not readable"};
+            configPath, read.failure().state == kConfigNotOpened
+                            ? "cannot be opened: it is missing, not a regular file, or not readable"
+                            : "cannot be read"};
     }
-    loaded.file.shownPath = shownPath(configPath);
-    loaded.file.reader = lineReaderFor(std::move(configFile), kConfigLines);
-    loaded.config = readFixedPart(loaded.file.reader);
-    if (loaded.file.reader.failed) {
-        return WebReadFailure{configPath, "cannot be read"};
-    }
+    loaded = std::move(*read);
     return std::nullopt;
 }
 
