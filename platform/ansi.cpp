@@ -7,7 +7,6 @@ namespace zavi::ansi {
 namespace {
 
 // PC colour numbers (blue = 1, red = 4, ...) in the ANSI order (red = 1, blue = 4, ...).
-constexpr std::array<int, 8> kPcToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 
 }  // namespace
 
@@ -47,8 +46,8 @@ std::string pcAttribute(std::optional<std::uint8_t> attribute) {
     }
     const int foreground = *attribute & 0x0F;
     const int background = (*attribute >> 4) & 0x07;
-    const int foregroundCode = (foreground & 0x08 ? 90 : 30) + kPcToAnsi[foreground & 0x07];
-    const int backgroundCode = 40 + kPcToAnsi[background];
+    const int foregroundCode = (foreground & 0x08 ? 90 : 30) + ansiColourOfPc(foreground);
+    const int backgroundCode = 40 + ansiColourOfPc(background);
     std::string code = "0;" + std::to_string(foregroundCode) + ";" + std::to_string(backgroundCode);
     if (*attribute & 0x80) {
         code += ";5";

@@ -9,6 +9,7 @@
 //   ESC 7, ESC 8            saving and restoring the cursor
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -42,6 +43,17 @@ std::string coloured(std::string_view code, std::string_view text);
 
 // `text` in bright white, the emphasis of the setup dialogue, then reset.
 std::string bright(std::string_view text);
+
+// The eight colours in the PC's order (blue 1, red 4) and in ANSI's (red 1,
+// blue 4). The one swap turns either order into the other.
+inline constexpr std::array<int, 8> kColourOrderSwap = {0, 4, 2, 6, 1, 5, 3, 7};
+// The ANSI colour (0 to 7) of a PC colour, and the PC colour of an ANSI one.
+constexpr int ansiColourOfPc(int pcColour) {
+    return kColourOrderSwap[static_cast<std::size_t>(pcColour & 7)];
+}
+constexpr int pcColourOfAnsi(int ansiColour) {
+    return kColourOrderSwap[static_cast<std::size_t>(ansiColour & 7)];
+}
 
 // The SGR sequence of a PC colour attribute byte (low nibble foreground, high
 // nibble background, bit 7 blink), or the reset for the normal attribute.

@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/ansi.h"
+
 namespace zavi {
 
 namespace {
@@ -12,10 +14,6 @@ constexpr std::array<std::string_view, kVgaColourCount> kVgaPalette = {
     "#000000", "#0000AA", "#00AA00", "#00AAAA", "#AA0000", "#AA00AA", "#AA5500", "#AAAAAA",
     "#555555", "#5555FF", "#55FF55", "#55FFFF", "#FF5555", "#FF55FF", "#FFFF55", "#FFFFFF",
 };
-
-// The ANSI colours 0 to 7 (black, red, green, yellow, blue, magenta, cyan,
-// white) in the VGA palette, whose order is blue-green-red.
-constexpr std::array<int, 8> kAnsiToVga = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr int kBrightBit = 8;
 
@@ -69,15 +67,15 @@ bool applySgr(SgrState& state, std::string_view parameters) {
         } else if (number == 28) {
             state.concealed = false;
         } else if (number >= 30 && number <= 37) {
-            state.foreground = kAnsiToVga[static_cast<std::size_t>(number - 30)];
+            state.foreground = ansi::pcColourOfAnsi(number - 30);
         } else if (number == 39) {
             state.foreground = kDefaultForeground;
         } else if (number >= 40 && number <= 47) {
-            state.background = kAnsiToVga[static_cast<std::size_t>(number - 40)];
+            state.background = ansi::pcColourOfAnsi(number - 40);
         } else if (number == 49) {
             state.background = kDefaultBackground;
         } else if (number >= 90 && number <= 97) {
-            state.foreground = kAnsiToVga[static_cast<std::size_t>(number - 90)];
+            state.foreground = ansi::pcColourOfAnsi(number - 90);
             state.bright = true;
         }
     }

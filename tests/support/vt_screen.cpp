@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/ansi.h"
+
 namespace zavi::testing {
 
 namespace {
@@ -41,11 +43,10 @@ int colourOf(const VTermColor& colour, bool foreground) {
 }  // namespace
 
 int pcColourOfAnsiIndex(int index) {
-    static constexpr std::array<int, 8> kPcOfAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
     if (index < 0 || index > 15) {
         return -1;
     }
-    return (index & 8) | kPcOfAnsi[index & 7];
+    return (index & 8) | ansi::pcColourOfAnsi(index);
 }
 
 VtScreen::VtScreen(int rows, int columns)
