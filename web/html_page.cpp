@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/text.h"
 #include "generator/bulletin.h"
 #include "generator/row_format.h"
 #include "platform/cp437.h"
@@ -33,7 +34,6 @@ constexpr char kEscape = '\x1B';
 std::string escapedText(std::string_view cp437) {
     std::string html;
     for (char byte : cp437) {
-        const auto value = static_cast<unsigned char>(byte);
         switch (byte) {
             case '&':
                 html += "&amp;";
@@ -51,7 +51,7 @@ std::string escapedText(std::string_view cp437) {
                 html += "&#39;";
                 break;
             default:
-                if (value < 0x20 || value == 0x7F) {
+                if (isControlByte(byte)) {
                     html += ' ';
                 } else {
                     html += cp437ToUtf8(std::string_view(&byte, 1));

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/text.h"
 #include "platform/cp437.h"
 
 namespace zavi {
@@ -23,7 +24,7 @@ std::string jsonString(std::string_view cp437) {
             json += "\\r";
         } else if (byte == '\t') {
             json += "\\t";
-        } else if (value < 0x20 || value == 0x7F) {
+        } else if (isControlByte(byte)) {
             char escape[8];
             std::snprintf(escape, sizeof escape, "\\u%04x", value);
             json += escape;
