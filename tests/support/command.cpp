@@ -33,6 +33,7 @@ CommandResult runCommand(const std::vector<std::string>& argv, const CommandOpti
         throw std::runtime_error("runCommand: cannot start " + argv[0]);
     }
     if (pid == 0) {
+        unblockSignalsForExec();
         int input = ::open("/dev/null", O_RDONLY);
         ::dup2(input, STDIN_FILENO);
         ::dup2(outPipe[1], STDOUT_FILENO);

@@ -1,5 +1,7 @@
 #include "support/exec_arguments.h"
 
+#include <signal.h>
+
 extern char** environ;
 
 namespace zavi::testing {
@@ -28,6 +30,12 @@ std::vector<char*> execPointers(std::vector<std::string>& texts) {
     }
     pointers.push_back(nullptr);
     return pointers;
+}
+
+void unblockSignalsForExec() {
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
 }  // namespace zavi::testing

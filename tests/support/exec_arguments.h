@@ -12,6 +12,12 @@ namespace zavi::testing {
 // sets (or replaces) the variable, "NAME" alone removes it.
 std::vector<std::string> environmentWith(const std::vector<std::string>& changes);
 
+// In a forked child before exec: unblocks every signal. A test may have
+// blocked some (a directory watch blocks SIGTERM and SIGINT for the rest of
+// its process), and the program it starts must receive them as it would from
+// a shell. Async-signal-safe.
+void unblockSignalsForExec();
+
 // Pointers to the texts, then a null pointer, as execve takes argv and envp.
 // They stay valid while `texts` is left as it is.
 std::vector<char*> execPointers(std::vector<std::string>& texts);

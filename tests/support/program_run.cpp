@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/exec_arguments.h"
+
 namespace zavi::testing {
 
 namespace fs = std::filesystem;
@@ -42,10 +44,7 @@ BackgroundProgram::BackgroundProgram(const ProgramRun& run) {
             ::dup2(err, 2) < 0) {
             ::_exit(127);
         }
-        // The test may have blocked signals the program expects to receive.
-        sigset_t none;
-        sigemptyset(&none);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        unblockSignalsForExec();
         for (const auto& [name, value] : run.environment) {
             if (value) {
                 ::setenv(name.c_str(), value->c_str(), 1);

@@ -101,6 +101,7 @@ TerminalSession::TerminalSession(const SessionOptions& options)
                                  std::strerror(errno));
     }
     if (pid == 0) {
+        unblockSignalsForExec();
         if (!options.workingDirectory.empty() && ::chdir(options.workingDirectory.c_str()) != 0) {
             [[maybe_unused]] ssize_t ignored =
                 ::write(STDERR_FILENO, chdirFailure.data(), chdirFailure.size());
