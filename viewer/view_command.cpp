@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "build_config.h"
-#include "platform/cp437.h"
 #include "viewer/bulletin_view.h"
 
 namespace zavi {
@@ -85,8 +84,8 @@ int runViewer(Platform& platform, const std::vector<std::string>& arguments,
     if (!file) {
         return usageError(diagnostics, "missing file operand");
     }
-    // The platform takes paths in code page 437; the command line is UTF-8.
-    if (!viewBulletin(platform, utf8ToCp437(*file), options)) {
+    // A path from the command line is the system's own: used as it stands.
+    if (!viewBulletin(platform, *file, options)) {
         diagnostics += "zavi-view: cannot read '" + *file +
                        "': it is missing, not a regular file, or not readable\n";
         return kViewFileUnreadable;

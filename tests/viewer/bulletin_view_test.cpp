@@ -161,5 +161,20 @@ TEST(RunViewer, OptionsOperandsAndExitCodes) {
     }
 }
 
+// A file is named on the command line as the system names it: a UTF-8 name,
+// one with a character code page 437 lacks among them, is found as it stands.
+TEST(RunViewer, AFileIsNamedAsTheSystemNamesIt) {
+    for (const std::string name : {"b\xC3\xBClletin.CLR", "\xE2\x82\xAC board.CLR"}) {
+        SCOPED_TRACE(name);
+        FakePlatform platform;
+        platform.terminal = false;
+        platform.writeFile(name, "\x1B[1;33mpage one\r\n");
+        std::string diagnostics;
+        EXPECT_EQ(runViewer(platform, {name}, diagnostics), 0);
+        EXPECT_EQ(diagnostics, "");
+        EXPECT_EQ(platform.stdoutBytes, "\x1B[1;33mpage one\r\n\x1B[0m");
+    }
+}
+
 }  // namespace
 }  // namespace zavi::testing
