@@ -10,7 +10,7 @@ ConfigDirectory typedDirectory(Platform& platform, std::string_view typed) {
 }
 
 ConfigDirectory generatorDirectory(std::string_view generatorPath) {
-    const std::string directory = directoryPart(generatorPath);
+    const std::string directory = hostDirectoryPart(generatorPath);
     return ConfigDirectory{shownPath(directory), directory};
 }
 
@@ -22,16 +22,6 @@ namespace {
 
 // As the system itself gives up after this many links in one path.
 constexpr int kMostLinks = 40;
-
-// The directory part of a host path: "." for a bare name, "/" for a name in
-// the root.
-std::string hostDirectoryPart(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string_view::npos) {
-        return ".";
-    }
-    return std::string(slash == 0 ? path.substr(0, 1) : path.substr(0, slash));
-}
 
 std::string lastPart(std::string_view path) {
     const std::size_t slash = path.rfind('/');
@@ -103,17 +93,19 @@ std::string joinPath(std::string_view directory, std::string_view name) {
     const bool slashes = directory.find('/') != std::string_view::npos &&
                          directory.find('\\') == std::string_view::npos;
     std::string path(directory);
-    path += slashes ? '/' : '\\';
+    if (!directory.ends_with('/')) {
+        path += slashes ? '/' : '\\';
+    }
     path += name;
     return path;
 }
 
-std::string directoryPart(std::string_view path) {
-    std::size_t separator = path.find_last_of("\\/");
-    if (separator == std::string_view::npos) {
+std::string hostDirectoryPart(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) {
         return ".";
     }
-    return std::string(path.substr(0, separator));
+    return std::string(slash == 0 ? path.substr(0, 1) : path.substr(0, slash));
 }
 
 }  // namespace zavi

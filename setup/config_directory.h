@@ -86,12 +86,13 @@ ConfigDirectory generatorDirectory(std::string_view generatorPath);
 ConfigFilePath fileIn(const ConfigDirectory& directory, std::string_view name);
 
 // `directory`, a separator and `name`. The separator is "/" for a directory
-// written with "/" (a Linux path), else "\".
+// written with "/" (a Linux path), else "\"; a directory that ends in "/"
+// (the root) gets none.
 std::string joinPath(std::string_view directory, std::string_view name);
 
-// The directory part of a file's path, without its trailing separator:
-// C:\BBS\ZAVI.EXE gives C:\BBS, C:\ZAVI.EXE gives C:, /opt/bbs/zavi gives
-// /opt/bbs. A name without a directory gives ".".
-std::string directoryPart(std::string_view path);
+// The directory part of a host path, without its trailing "/": /opt/bbs/zavi
+// gives /opt/bbs, /zavi gives /, a bare name gives ".". Only "/" separates: a
+// "\" is part of a Linux name.
+std::string hostDirectoryPart(std::string_view path);
 
 }  // namespace zavi

@@ -783,12 +783,29 @@ TEST(GeneratorSearch, CurrentDirectoryFirstThenPathInOrder) {
     }
 }
 
-TEST(GeneratorSearch, ConfigurationDirectoryIsTheDirectoryPart) {
-    EXPECT_EQ(directoryPart("C:\\BBS\\ZAVI.EXE"), "C:\\BBS");
-    EXPECT_EQ(directoryPart("C:\\ZAVI.EXE"), "C:");
-    EXPECT_EQ(directoryPart("/opt/bbs/zavi"), "/opt/bbs");
+TEST(GeneratorSearch, ConfigurationDirectoryIsTheGeneratorsDirectory) {
+    struct Case {
+        std::string generator;
+        std::string directory;  // shown and host alike
+        std::string configFile;
+    };
+    const Case cases[] = {
+        {"/opt/bbs/zavi", "/opt/bbs", "/opt/bbs/ZAVI.CFG"},
+        // A generator in the root: ZAVI.CFG in the root, never a relative name.
+        {"/zavi", "/", "/ZAVI.CFG"},
+        // A "\" is part of a Linux name, not a separator.
+        {"/srv/b\\bs/zavi", "/srv/b\\bs", "/srv/b\\bs/ZAVI.CFG"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.generator);
+        const ConfigDirectory directory = generatorDirectory(c.generator);
+        EXPECT_EQ(directory.host, c.directory);
+        EXPECT_EQ(directory.shown, c.directory);
+        EXPECT_EQ(fileIn(directory, "ZAVI.CFG").host, c.configFile);
+    }
     EXPECT_EQ(joinPath("C:", "ZAVI.CFG"), "C:\\ZAVI.CFG");
     EXPECT_EQ(joinPath("/opt/bbs", "ZAVI.CFG"), "/opt/bbs/ZAVI.CFG");
+    EXPECT_EQ(joinPath("/", "ZAVI.CFG"), "/ZAVI.CFG");
 }
 
 }  // namespace
