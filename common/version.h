@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "build_config.h"
 #include "platform/cp437.h"
 
 namespace zavi {
@@ -21,6 +22,18 @@ inline std::string generatorVersionText() {
 // the release and the letter ß, "v1.01ß".
 inline std::string previewVersionText() {
     return std::string(kReleaseText) + glyph::kSharpS;
+}
+
+// What `--version` prints for the programs that take options (zavi-view,
+// zavi-web), the GNU way: the program, the package and the release, then
+// the copyright and the licence.
+inline std::string gnuVersionText(std::string_view program) {
+    return std::string(program) + " (zavi) " + build::kReleaseVersion +
+           "\n"
+           "Copyright (c) 2026 The zavi developers.\n"
+           "License MIT: <https://opensource.org/licenses/MIT>.\n"
+           "This is free software: you are free to change and redistribute it.\n"
+           "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 }  // namespace zavi

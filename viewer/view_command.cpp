@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "build_config.h"
+#include "common/version.h"
 #include "viewer/bulletin_view.h"
 
 namespace zavi {
@@ -31,12 +31,7 @@ constexpr std::string_view kHelp =
     "See zavi-view(1).\n";
 
 std::string versionText() {
-    return std::string("zavi-view (zavi) ") + build::kReleaseVersion +
-           "\n"
-           "Copyright (c) 2026 The zavi developers.\n"
-           "License MIT: <https://opensource.org/licenses/MIT>.\n"
-           "This is free software: you are free to change and redistribute it.\n"
-           "There is NO WARRANTY, to the extent permitted by law.\n";
+    return gnuVersionText("zavi-view");
 }
 
 int usageError(std::string& diagnostics, const std::string& problem) {

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string_view>
 
-#include "build_config.h"
 #include "common/config.h"
 #include "common/text.h"
+#include "common/version.h"
 #include "platform/dos_files.h"
 #include "web/html_page.h"
 #include "web/json_document.h"
@@ -49,12 +49,7 @@ constexpr std::string_view kHelp =
     "See zavi-web(1).\n";
 
 std::string versionText() {
-    return std::string(kProgram) + " (zavi) " + build::kReleaseVersion +
-           "\n"
-           "Copyright (c) 2026 The zavi developers.\n"
-           "License MIT: <https://opensource.org/licenses/MIT>.\n"
-           "This is free software: you are free to change and redistribute it.\n"
-           "There is NO WARRANTY, to the extent permitted by law.\n";
+    return gnuVersionText(kProgram);
 }
 
 // A line for `errors`.
