@@ -64,7 +64,8 @@ std::unique_ptr<VtScreen> replay(const std::string& output, std::size_t end) {
 class ProgressScreenPtyTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        // Short: every path the generator builds must stay within 39 characters.
+        // Short: the directories in ZAVI.CFG are absolute paths below this
+        // root, and a line of the file holds at most 49 characters.
         std::string pattern = "/tmp/zpty.XXXXXX";
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << "cannot create a directory in /tmp";
         root_ = fs::canonical(pattern);

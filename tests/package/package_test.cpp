@@ -99,8 +99,9 @@ class PackageTest : public ::testing::Test {
         return runCommand({(root_ / "usr/bin/zavi").string()}, host).exitCode;
     }
 
-    // Short: the setup program's configuration directory, below the scratch
-    // root, must stay within its 30 characters.
+    // Short: the paths below the scratch root that the setup program shows
+    // ("Path to ZAVI.EXE = ...") must fit one line of the 80-column screen,
+    // where the test waits for them.
     ScratchDirectory scratch_{"zpk."};
     const fs::path& work_ = scratch_.path();
     const fs::path root_ = work_ / "r";
