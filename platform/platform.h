@@ -88,6 +88,29 @@ struct FileAttributes {
     std::uint32_t group = 0;
 };
 
+// Why a file is not written under a path (see "Writing and links" in
+// Platform).
+struct WriteRefusal {
+    enum class Reason {
+        kForeignLink,     // a symbolic link on the way that another user made
+        kNotRegularFile,  // a directory, FIFO, device or socket stands under the name
+    };
+    Reason reason;
+    std::string path;  // that link or that file, as the path led to it
+};
+
+// Where a write under a path lands, as the writes themselves find it.
+struct WriteTarget {
+    // The file's path after every symbolic link the writes follow, with its
+    // directory absolute and free of links, "." and ".."; nothing when the
+    // way cannot be followed (a link refused, unreadable or in a loop, a
+    // directory missing). The file itself need not exist.
+    std::optional<std::string> path;
+    // Why nothing is written there; nothing when the rule allows the write
+    // (which may still fail for another reason).
+    std::optional<WriteRefusal> refusal;
+};
+
 // Local calendar time, for time stamps.
 struct LocalTime {
     int year = 1970;
@@ -140,6 +163,15 @@ class Platform {
     virtual ~Platform() = default;
 
     // ---- Files -------------------------------------------------------------
+    // Writing and links. Every call that writes, creates, replaces, renames or
+    // removes a file follows a symbolic link, whether it is the file's own
+    // name or a directory on the way, only when the link's owner is this
+    // process's effective user or root, or when the link's owner also owns
+    // the directory that holds the link and nobody else may write there. It
+    // writes only a regular file: a directory, FIFO, device or socket under
+    // the name is refused without being opened for writing. So a user who may
+    // write a directory on the way cannot aim a program that root runs at a
+    // file of that user's choosing. writeTarget tells why a write is refused.
     // Opens an existing regular file for reading, taking no lock and denying
     // nothing. nullptr when it cannot be opened: missing, not readable, not a
     // regular file (a directory, FIFO, device or socket), or write-locked by
@@ -163,6 +195,9 @@ class Platform {
     // failure, when nothing is left under the path.
     virtual std::unique_ptr<OutputFile> createNewFile(
         std::string_view path, const std::optional<FileAttributes>& like) = 0;
+    // Where a write under `path` lands, and why it is refused, by the rule
+    // above; a test of the path, that opens nothing for writing.
+    virtual WriteTarget writeTarget(std::string_view path) = 0;
     // The attributes of the file the path names, after symbolic links;
     // nothing when it cannot be told.
     virtual std::optional<FileAttributes> fileAttributes(std::string_view path) = 0;

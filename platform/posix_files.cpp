@@ -1,6 +1,7 @@
 // The file calls of the POSIX platform.
 //
-// Paths go to the system as they are given. Every open uses O_NONBLOCK and
+// Paths to read go to the system as they are given; paths to write are walked
+// part by part under the link rule (posix_links.h). Every open uses O_NONBLOCK and
 // O_NOCTTY, so that a FIFO or a terminal in place of a file never makes an
 // open wait. Reads are positional (pread) and retried when a signal
 // interrupts them, and once after an I/O error; writes are buffered, and
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "platform/posix_io.h"
+#include "platform/posix_links.h"
 #include "platform/posix_platform.h"
 
 namespace zavi {
@@ -196,30 +198,85 @@ std::unique_ptr<InputFile> PosixPlatform::openRead(std::string_view path, LockCh
     return std::make_unique<PosixInputFile>(fd, std::move(firstBlock), got < 0);
 }
 
+// The rule of platform.h on links and on what is not a regular file: the
+// walk judges every link on the way; a name that holds something else is
+// refused before it is opened, and what the open reached is checked again,
+// since the name may have changed in between (a link or a FIFO put there is
+// then refused, and nothing was written). The file is emptied only once it
+// is known to be a regular file.
 std::unique_ptr<OutputFile> PosixPlatform::openWrite(std::string_view path, WriteMode mode,
                                                      IfMissing ifMissing) {
-    int flags = O_WRONLY | (mode == WriteMode::kAppend ? O_APPEND : O_TRUNC);
+    const posix::Walk walk = posix::walkForWriting(path, posix::LastLink::kFollow);
+    if (!walk.place || posix::refusalOfPlace(*walk.place)) {
+        return nullptr;
+    }
+    const posix::WritePlace& place = *walk.place;
+    int flags = O_WRONLY | O_NOFOLLOW | kOpenFlags | (mode == WriteMode::kAppend ? O_APPEND : 0);
     if (ifMissing == IfMissing::kCreate) {
         flags |= O_CREAT;
     }
-    const int fd = openRetrying(path, flags, 0666);
-    return fd < 0 ? nullptr : std::make_unique<PosixOutputFile>(fd);
+    int fd;
+    do {
+        fd = ::openat(place.directory.get(), place.name.c_str(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    posix::Descriptor file(fd);
+    if (!file || !isRegularFile(file.get())) {
+        return nullptr;
+    }
+    if (mode == WriteMode::kTruncate) {
+        int truncated;
+        do {
+            truncated = ::ftruncate(file.get(), 0);
+        } while (truncated != 0 && errno == EINTR);
+        if (truncated != 0) {
+            return nullptr;
+        }
+    }
+    return std::make_unique<PosixOutputFile>(file.release());
 }
 
 std::unique_ptr<OutputFile> PosixPlatform::createNewFile(
     std::string_view path, const std::optional<FileAttributes>& like) {
+    const posix::Walk walk = posix::walkForWriting(path, posix::LastLink::kKeep);
+    if (!walk.place) {
+        return nullptr;
+    }
+    const posix::WritePlace& place = *walk.place;
     // Owner-only until the attributes are taken over; the usual mode (what
     // the umask leaves of 0666) for a file that replaces none.
-    const int fd = openRetrying(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, like ? 0600 : 0666);
+    int fd;
+    do {
+        fd = ::openat(place.directory.get(), place.name.c_str(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | kOpenFlags, like ? 0600 : 0666);
+    } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         return nullptr;
     }
     if (like && !posix::takeOverAttributes(fd, *like)) {
         ::close(fd);
-        ::unlink(std::string(path).c_str());
+        ::unlinkat(place.directory.get(), place.name.c_str(), 0);
         return nullptr;
     }
     return std::make_unique<PosixOutputFile>(fd);
+}
+
+WriteTarget PosixPlatform::writeTarget(std::string_view path) {
+    const posix::Walk walk = posix::walkForWriting(path, posix::LastLink::kFollow);
+    WriteTarget target;
+    if (walk.refusal) {
+        target.refusal = walk.refusal;
+        return target;
+    }
+    if (!walk.place) {
+        return target;
+    }
+    const posix::WritePlace& place = *walk.place;
+    target.refusal = posix::refusalOfPlace(place);
+    std::string where = posix::pathOf(place);
+    if (!where.empty() && where.front() == '/') {
+        target.path = std::move(where);
+    }
+    return target;
 }
 
 std::optional<FileAttributes> PosixPlatform::fileAttributes(std::string_view path) {
@@ -277,12 +334,16 @@ std::optional<std::string> PosixPlatform::canonicalPath(std::string_view path) {
 }
 
 bool PosixPlatform::remove(std::string_view path) {
-    return namesAFile(path) && ::unlink(std::string(path).c_str()) == 0;
+    const posix::Walk walk = posix::walkForWriting(path, posix::LastLink::kKeep);
+    return walk.place && ::unlinkat(walk.place->directory.get(), walk.place->name.c_str(), 0) == 0;
 }
 
 bool PosixPlatform::rename(std::string_view from, std::string_view to) {
-    return namesAFile(from) && namesAFile(to) &&
-           ::rename(std::string(from).c_str(), std::string(to).c_str()) == 0;
+    const posix::Walk source = posix::walkForWriting(from, posix::LastLink::kKeep);
+    const posix::Walk target = posix::walkForWriting(to, posix::LastLink::kKeep);
+    return source.place && target.place &&
+           ::renameat(source.place->directory.get(), source.place->name.c_str(),
+                      target.place->directory.get(), target.place->name.c_str()) == 0;
 }
 
 bool PosixPlatform::pathExists(std::string_view path) {

@@ -1,7 +1,8 @@
 // The platform on Linux and other POSIX systems.
 //
-// Files (posix_files.cpp): host paths straight to the system calls, opened
-// with O_NONBLOCK and O_NOCTTY so that no open waits; reads are positional
+// Files (posix_files.cpp): host paths to read straight to the system calls,
+// paths to write walked by the link rule (posix_links.cpp), opened with
+// O_NONBLOCK and O_NOCTTY so that no open waits; reads are positional
 // (pread), retried when interrupted; writes are buffered and synced to disk
 // on request.
 // Console (posix_session.cpp): standard output and input; single-key mode
@@ -33,6 +34,7 @@ class PosixPlatform final : public Platform {
                                           IfMissing ifMissing) override;
     std::unique_ptr<OutputFile> createNewFile(std::string_view path,
                                               const std::optional<FileAttributes>& like) override;
+    WriteTarget writeTarget(std::string_view path) override;
     std::optional<FileAttributes> fileAttributes(std::string_view path) override;
     bool syncDirectory(std::string_view path) override;
     std::optional<std::string> readLink(std::string_view path) override;

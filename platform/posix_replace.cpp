@@ -5,66 +5,93 @@
 // directory (so that the rename stays within one file system), are synced to
 // the disk, and the temporary file is renamed over the old one, which is
 // atomic. The directory is synced last, so that the new name outlasts a
-// crash too.
+// crash too. The way to the file is walked by the link rule (posix_links.h),
+// and the temporary file is made, renamed and removed in the directory the
+// walk reached, never by its whole path again.
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <random>
 #include <string>
 
 #include "platform/posix_io.h"
+#include "platform/posix_links.h"
 #include "platform/posix_platform.h"
 
 namespace zavi {
 
+namespace {
+
+// Tries this many names for the temporary file before it gives up: another
+// program that guessed them all would have to make that many files first.
+constexpr int kTemporaryNameAttempts = 100;
+
+// A new file beside `place`, readable by its owner only, under a name of its
+// own ("." + the name + "." + six random letters and digits), written to
+// `name`.
+posix::Descriptor makeTemporary(const posix::WritePlace& place, std::string& name) {
+    static constexpr char kLetters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+    for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+        name = "." + place.name + ".";
+        for (int i = 0; i < 6; ++i) {
+            name += kLetters[pick(random)];
+        }
+        int fd;
+        do {
+            fd = ::openat(place.directory.get(), name.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        } while (fd < 0 && errno == EINTR);
+        if (fd >= 0 || errno != EEXIST) {
+            return posix::Descriptor(fd);
+        }
+    }
+    return posix::Descriptor();
+}
+
+}  // namespace
+
 bool PosixPlatform::replaceFile(std::string_view path, std::string_view bytes) {
-    if (!posix::namesAFile(path)) {
+    const posix::Walk walk = posix::walkForWriting(path, posix::LastLink::kFollow);
+    // Only a regular file is replaced: a directory or a device under the
+    // name is not the sort of file this writes.
+    if (!walk.place || posix::refusalOfPlace(*walk.place)) {
         return false;
     }
-    std::string target(path);
-    struct stat info {};
+    const posix::WritePlace& place = *walk.place;
     std::optional<FileAttributes> replaced;
-    if (::lstat(target.c_str(), &info) == 0) {
-        if (S_ISLNK(info.st_mode)) {
-            std::optional<std::string> real = canonicalPath(target);
-            if (!real || ::stat(real->c_str(), &info) != 0) {
-                return false;
-            }
-            target = *real;
-        }
-        // Only a regular file is replaced: a directory or a device under the
-        // name is not the sort of file this writes.
-        if (!S_ISREG(info.st_mode)) {
-            return false;
-        }
-        replaced = posix::attributesOf(info);
+    if (place.existing) {
+        replaced = posix::attributesOf(*place.existing);
     }
 
-    const std::size_t slash = target.find_last_of('/');
-    const std::string directory = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temporary =
-        (slash == std::string::npos ? std::string() : directory) + "." + name + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
+    std::string temporary;
+    posix::Descriptor file = makeTemporary(place, temporary);
+    if (!file) {
         return false;
     }
     // The new file takes what the replaced one had, or the usual mode of a
-    // new file when it replaces none (mkostemp made it owner-only).
-    const bool attributed = replaced ? posix::takeOverAttributes(fd, *replaced)
-                                     : ::fchmod(fd, posix::usualNewFileMode()) == 0;
-    const bool written = attributed && posix::writeAll(fd, bytes) && posix::syncRetrying(fd);
-    const bool closed = ::close(fd) == 0 || errno == EINTR;
-    if (!written || !closed || ::rename(temporary.c_str(), target.c_str()) != 0) {
-        ::unlink(temporary.c_str());
+    // new file when it replaces none.
+    const bool attributed = replaced ? posix::takeOverAttributes(file.get(), *replaced)
+                                     : ::fchmod(file.get(), posix::usualNewFileMode()) == 0;
+    const bool written =
+        attributed && posix::writeAll(file.get(), bytes) && posix::syncRetrying(file.get());
+    const bool closed = ::close(file.release()) == 0 || errno == EINTR;
+    const int directory = place.directory.get();
+    if (!written || !closed ||
+        ::renameat(directory, temporary.c_str(), directory, place.name.c_str()) != 0) {
+        ::unlinkat(directory, temporary.c_str(), 0);
         return false;
     }
     // The file is in place; syncing its directory entry is what makes the
     // rename outlast a crash, and a file system that cannot do that leaves
     // the replacement done all the same.
-    syncDirectory(directory);
+    if (const posix::Descriptor synced = posix::openPlaceDirectory(place)) {
+        posix::syncRetrying(synced.get());
+    }
     return true;
 }
 

@@ -5,6 +5,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/host_path.h"
+#include "support/child_process.h"
 #include "support/fake_platform.h"
 
 namespace zavi {
@@ -176,12 +179,26 @@ TEST(InputFileTest, ACurrentReadSeesWhatAnotherProgramWroteSinceTheOpen) {
     EXPECT_EQ(std::string(record, 10), std::string(10, 'b'));
 }
 
+// The disk fills up: here a file size limit, past which a write fails as it
+// does on a full disk. (A device such as /dev/full is no file the platform
+// writes.)
 TEST(OutputFileTest, AFullDiskIsReportedByClose) {
-    PosixPlatform platform;
-    auto file = platform.openWrite("/dev/full", WriteMode::kTruncate, IfMissing::kCreate);
-    ASSERT_TRUE(file);
-    file->write("a few bytes that stay in the buffer");
-    EXPECT_FALSE(file->close());
+    testing::TemporaryRoot root;
+    const std::string path = (root.path() / "full").string();
+    const testing::ChildOutcome outcome = testing::runInChild([&] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{16, 16};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        PosixPlatform platform;
+        auto file = platform.openWrite(path, WriteMode::kTruncate, IfMissing::kCreate);
+        if (!file) {
+            return 2;
+        }
+        file->write("a few bytes that stay in the buffer");
+        return file->close() ? 1 : 0;
+    });
+    ASSERT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.exitCode, 0);
 }
 
 TEST(OutputFileTest, LargeWritesReachTheFileWhole) {

@@ -276,6 +276,13 @@ bool FakePlatform::replaceFile(std::string_view path, std::string_view bytes) {
            PlatformWrapper::replaceFile(onDisk(path), bytes);
 }
 
+WriteTarget FakePlatform::writeTarget(std::string_view path) {
+    if (fileOperation(FileOperationKind::kStat, path)) {
+        return WriteTarget{};
+    }
+    return PlatformWrapper::writeTarget(onDisk(path));
+}
+
 std::optional<FileAttributes> FakePlatform::fileAttributes(std::string_view path) {
     if (fileOperation(FileOperationKind::kStat, path)) {
         return std::nullopt;

@@ -127,6 +127,7 @@ class FakePlatform : public PlatformWrapper {
                                           IfMissing ifMissing) override;
     std::unique_ptr<OutputFile> createNewFile(std::string_view path,
                                               const std::optional<FileAttributes>& like) override;
+    WriteTarget writeTarget(std::string_view path) override;
     std::optional<FileAttributes> fileAttributes(std::string_view path) override;
     bool syncDirectory(std::string_view path) override;
     std::optional<std::string> readLink(std::string_view path) override;

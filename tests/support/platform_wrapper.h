@@ -25,6 +25,7 @@ class PlatformWrapper : public Platform {
                                               const std::optional<FileAttributes>& like) override {
         return target_.createNewFile(path, like);
     }
+    WriteTarget writeTarget(std::string_view path) override { return target_.writeTarget(path); }
     std::optional<FileAttributes> fileAttributes(std::string_view path) override {
         return target_.fileAttributes(path);
     }

@@ -1,0 +1,85 @@
+// The link rule of the platform's writes (platform.h, "Writing and links"),
+// and the walk along a path that applies it.
+//
+// A path is walked one part at a time from the root or the current
+// directory, each part looked up in the directory reached so far with
+// O_PATH | O_NOFOLLOW, so that what is judged is what is used: a symbolic
+// link is read through the very handle whose owner was checked, and nothing
+// is looked up by its whole path again, where a link planted in between
+// would be followed unchecked. The walk ends at the directory that holds the
+// last part, open for lookups, with that part's name, and the writes work
+// from there (openat, renameat, unlinkat).
+// Only the POSIX implementation files include this.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "platform/platform.h"
+
+namespace zavi::posix {
+
+// An open file descriptor, closed when it goes.
+class Descriptor {
+  public:
+    Descriptor() = default;
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() { reset(); }
+    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept;
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    // Hands the descriptor over; this object no longer closes it.
+    int release() { return std::exchange(fd_, -1); }
+    void reset();
+
+  private:
+    int fd_ = -1;
+};
+
+// The last part of a path, in the directory the walk reached.
+struct WritePlace {
+    Descriptor directory;  // the directory that holds `name`, open for lookups only
+    std::string name;      // one part of a path: no "/", never empty ("." for a directory itself)
+    std::string walked;    // the path of `directory` as the walk went, links followed
+    // What stands under the name now (a link only when the walk kept the
+    // last link); nothing when nothing does.
+    std::optional<struct stat> existing;
+};
+
+// What the walk found: the place, or why the rule refuses the way; neither
+// when the way could not be walked (errno tells why).
+struct Walk {
+    std::optional<WritePlace> place;
+    std::optional<WriteRefusal> refusal;
+};
+
+enum class LastLink {
+    kFollow,  // a link under the last name is followed, by the rule, to the file it leads to
+    kKeep,    // the last name is taken as it stands (a rename or removal replaces the link itself)
+};
+
+// Walks `path` by the link rule.
+Walk walkForWriting(std::string_view path, LastLink last);
+
+// The path of the place, with its directory absolute and free of links, as
+// the system names it now; the path as walked where the system cannot tell
+// (no /proc).
+std::string pathOf(const WritePlace& place);
+
+// The refusal for what the walk placed: a directory, FIFO, device or socket
+// under the name; nothing for a regular file or a name that is free.
+std::optional<WriteRefusal> refusalOfPlace(const WritePlace& place);
+
+// The directory of `place` open for reading, as fsync needs it; an invalid
+// descriptor when it cannot be opened.
+Descriptor openPlaceDirectory(const WritePlace& place);
+
+}  // namespace zavi::posix
