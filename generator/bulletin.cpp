@@ -10,6 +10,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/host_path.h"
+#include "platform/write_refusal.h"
 
 namespace zavi {
 
@@ -41,14 +42,18 @@ Result<BulletinWriter> openBulletin(std::string_view displayDirectory, std::stri
     const std::string base = std::string(displayDirectory) + "\\SFNOD" + std::string(nodeText);
     BulletinWriter bulletin;
     bulletin.plainPath = base + ".BBS";
-    bulletin.plain = createForWriting(platform, hostPath(platform, bulletin.plainPath));
+    const std::string plainHost = hostPath(platform, bulletin.plainPath);
+    bulletin.plain = createForWriting(platform, plainHost);
     if (!bulletin.plain) {
-        return Failure{kPlainBulletinNotCreated, bulletin.plainPath};
+        return Failure{kPlainBulletinNotCreated, bulletin.plainPath,
+                       refusedWrite(platform, plainHost)};
     }
     bulletin.colourPath = base + ".CLR";
-    bulletin.colour = createForWriting(platform, hostPath(platform, bulletin.colourPath));
+    const std::string colourHost = hostPath(platform, bulletin.colourPath);
+    bulletin.colour = createForWriting(platform, colourHost);
     if (!bulletin.colour) {
-        return Failure{kColourBulletinNotCreated, bulletin.colourPath};
+        return Failure{kColourBulletinNotCreated, bulletin.colourPath,
+                       refusedWrite(platform, colourHost)};
     }
     bulletin.pageLineCount = kFirstPageLineCount;
     return bulletin;

@@ -5,6 +5,7 @@
 #include "generator/progress_screen.h"
 #include "platform/dos_files.h"
 #include "platform/host_path.h"
+#include "platform/write_refusal.h"
 
 namespace zavi {
 
@@ -88,9 +89,10 @@ Status writeSpeedFile(std::string_view workDirectory, const DropInfo& drop, Plat
     const std::string name = speedFileName(drop.nodeText);
     const std::string path = std::string(workDirectory) + "\\" + name;
     showStepMessage(progress, "Creating " + name + " file.");
-    std::unique_ptr<OutputFile> file = createForWriting(platform, hostPath(platform, path));
+    const std::string host = hostPath(platform, path);
+    std::unique_ptr<OutputFile> file = createForWriting(platform, host);
     if (!file) {
-        return Failure{kSpeedFileNotCreated, path};
+        return Failure{kSpeedFileNotCreated, path, refusedWrite(platform, host)};
     }
     const std::string speed = drop.speedText == "0" ? "Local" : drop.speedText;
     file->write(speed + drop.speedSuffix + "\r\n");

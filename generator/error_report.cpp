@@ -22,6 +22,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/host_path.h"
+#include "platform/write_refusal.h"
 
 namespace zavi {
 
@@ -107,8 +108,8 @@ std::string displayDirectoryLines(const RunFacts& facts) {
            "path to your SPITFIRE display directory.\n";
 }
 
-// The error text of `failure`, each line ending in "\n".
-std::string errorText(const Failure& failure, const RunFacts& facts) {
+// The error text of the failure's state, each line ending in "\n".
+std::string stateText(const Failure& failure, const RunFacts& facts) {
     const std::string indent(kContinuation);
     const std::string path = upperCase(failure.path);
     switch (failure.state) {
@@ -173,6 +174,23 @@ std::string errorText(const Failure& failure, const RunFacts& facts) {
                    indent + "control character, in the character set of the locale.\n";
     }
     return "-!- Error ?? = Unknown error occurred -!-\n";
+}
+
+// Why the platform refused the file, as a text: the refused link or file as
+// the system names it. Nothing when it was not refused.
+std::string refusalReason(const std::optional<WriteRefusal>& refusal) {
+    return refusal ? refusalText(*refusal, shownPath(refusal->path)) + "\n" : std::string();
+}
+
+// The error text of `failure`, each line ending in "\n": its state's text,
+// and, after the first line, why the platform refused its file.
+std::string errorText(const Failure& failure, const RunFacts& facts) {
+    std::string text = stateText(failure, facts);
+    if (failure.refusal) {
+        text.insert(text.find('\n') + 1,
+                    std::string(kContinuation) + refusalReason(failure.refusal));
+    }
+    return text;
 }
 
 // Text with "\n" line ends made CR LF, as the log holds them.
@@ -289,7 +307,9 @@ int reportFatalError(const Failure& failure, const RunFacts& facts, RunFiles& fi
     } else {
         // The first log cannot be opened: that is error 09, logged beside the
         // program, where the entry of the failure itself follows.
-        writeConsoleText(progress, "\nCannot open " + first.quoted + " file.\n");
+        const std::optional<WriteRefusal> firstRefusal = refusedWrite(platform, first.host);
+        writeConsoleText(
+            progress, "\nCannot open " + first.quoted + " file.\n" + refusalReason(firstRefusal));
         writeConsoleText(
             progress,
             "Your ZAVI.CFG must not be correct, or you don't have it in the same directory\n"
@@ -305,7 +325,11 @@ int reportFatalError(const Failure& failure, const RunFacts& facts, RunFiles& fi
         log.file =
             besideProgram.host.empty() ? nullptr : openForAppending(platform, besideProgram.host);
         if (!log.file) {
-            writeConsoleText(progress, "\nCannot open " + besideProgram.quoted + " file.\n");
+            writeConsoleText(progress,
+                             "\nCannot open " + besideProgram.quoted + " file.\n" +
+                                 refusalReason(besideProgram.host.empty()
+                                                   ? std::nullopt
+                                                   : refusedWrite(platform, besideProgram.host)));
             writeConsoleText(
                 progress,
                 "I tried again to open an ZAVI.ERR for error logging, but again was not\n"
@@ -314,7 +338,8 @@ int reportFatalError(const Failure& failure, const RunFacts& facts, RunFiles& fi
             return kFatalExitCode;
         }
         // Error 09 quotes the log path as the console showed it, upper-cased.
-        appendTo(log, header, errorText(Failure{kErrorLogNotOpened, first.quoted}, facts),
+        appendTo(log, header,
+                 errorText(Failure{kErrorLogNotOpened, first.quoted, firstRefusal}, facts),
                  progress);
     }
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/platform.h"
+
 namespace zavi {
 
 enum ErrorState : int {
@@ -34,6 +36,9 @@ struct Failure {
     // The file the failure is about, as the error texts show it before they
     // upper-case it; empty where the text names none.
     std::string path;
+    // Why the file was not written, when the platform refused it (a link
+    // that another user made, or no regular file under its name).
+    std::optional<WriteRefusal> refusal = std::nullopt;
 };
 
 // The outcome of a step that produces nothing: success, or its failure.
