@@ -10,6 +10,7 @@
 #include "common/text.h"
 #include "common/version.h"
 #include "platform/dos_files.h"
+#include "platform/write_refusal.h"
 #include "web/html_page.h"
 #include "web/json_document.h"
 
@@ -371,9 +372,11 @@ std::vector<std::string> writeWebFiles(Platform& platform, const WebOptions& opt
     std::vector<std::string> failures;
     auto replace = [&](const std::optional<std::string>& path, const std::string& bytes) {
         if (path && !platform.replaceFile(*path, bytes)) {
+            const std::optional<WriteRefusal> refusal = platform.writeTarget(*path).refusal;
             failures.push_back(*path +
-                               ": cannot be written: its directory is missing or not writable, "
-                               "the disk is full, or it is no regular file");
+                               (refusal ? ": not written: " + refusalText(*refusal, refusal->path)
+                                        : ": cannot be written: its directory is missing or not "
+                                          "writable, the disk is full, or it is no regular file"));
         }
     };
     if (options.htmlPath) {

@@ -2,6 +2,7 @@
 // keeps, where it finds ZAVI.CFG, and what it says when a file fails.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,6 +16,7 @@
 
 #include "support/board.h"
 #include "support/board_parts.h"
+#include "support/other_user.h"
 #include "support/program_run.h"
 #include "support/test_files.h"
 
@@ -220,6 +222,49 @@ TEST(WebCommand, AFileThatCannotBeWrittenIsNamedAndTheOtherIsWritten) {
                                   ": cannot be written: its directory is missing or not "
                                   "writable, the disk is full, or it is no regular file\n");
     EXPECT_TRUE(fs::exists(root.path() / "who.json"));
+}
+
+// Run by root (from cron, or a unit without User=), zavi-web follows no link
+// that another user planted in a directory that user may write, and writes
+// nothing that is not a regular file; it names the file and says why.
+TEST(WebCommand, ALinkThatAnotherUserPlantedIsNotFollowed) {
+    if (!runningAsRoot()) {
+        GTEST_SKIP() << kNeedsRoot;
+    }
+    TemporaryRoot root;
+    const fs::path config = layOutSampleBoard(root.path());
+    const fs::path secret = root.path() / "secret";
+    writeFileBytes(secret, "SECRET");
+    ::chmod(secret.c_str(), 0600);
+    const fs::path shared = root.path() / "www";
+    makeDirectoryOf(0, kOtherGroup, 0775, shared);
+    makeLinkOf(kOtherUser, kOtherGroup, secret, shared / "who.html");
+    makeLinkOf(kOtherUser, kOtherGroup, secret, shared / "who.json");
+    ASSERT_EQ(::mkfifo((root.path() / "fifo.json").c_str(), 0666), 0);
+
+    const std::string real = fs::canonical(shared).string();
+    const ProgramOutcome outcome =
+        runWeb({"--config", config.string(), "--html", (shared / "who.html").string(), "--json",
+                (shared / "who.json").string()});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.errors,
+              "zavi-web: " + (shared / "who.html").string() + ": not written: " + real +
+                  "/who.html is a symbolic link that another user made; such a link is not "
+                  "followed.\n"
+                  "zavi-web: " +
+                  (shared / "who.json").string() + ": not written: " + real +
+                  "/who.json is a symbolic link that another user made; such a link is not "
+                  "followed.\n");
+    EXPECT_EQ(readFileBytes(secret), "SECRET");
+    EXPECT_EQ(std::distance(fs::directory_iterator(shared), fs::directory_iterator()), 2);
+
+    const fs::path fifo = root.path() / "fifo.json";
+    const ProgramOutcome fifoOutcome =
+        runWeb({"--config", config.string(), "--json", fifo.string()});
+    EXPECT_EQ(fifoOutcome.exitCode, 1);
+    EXPECT_EQ(fifoOutcome.errors, "zavi-web: " + fifo.string() +
+                                      ": not written: " + fs::canonical(fifo).string() +
+                                      " is not a regular file; only regular files are written.\n");
 }
 
 // Without --config, ZAVI.CFG is the one beside the generator found in the
