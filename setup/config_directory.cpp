@@ -65,18 +65,24 @@ std::optional<ConfigFiles> placeFiles(Platform& platform, const ConfigDirectory&
         files.config.host =
             matchLetterCase(platform, files.config.host).value_or(files.config.host);
     }
-    const std::optional<FollowedPath> followed = followLinks(platform, files.config.host);
-    if (!followed) {
+    // Followed as the writes will follow it (platform.h): through links
+    // that root, the running user or their directory's sole owner made.
+    const std::optional<std::string> link = platform.readLink(files.config.host);
+    if (!link) {
         return std::nullopt;
     }
     // The others lie beside ZAVI.CFG as it is named, or beside its target.
     std::string prefix =
         files.config.host.substr(0, files.config.host.size() - lastPart(files.config.host).size());
     files.directoryOnDisk = hostDirectoryPart(files.config.host);
-    if (followed->throughLink) {
-        files.directoryOnDisk = hostDirectoryPart(followed->path);
+    if (!link->empty()) {
+        const std::optional<std::string> target = platform.writeTarget(files.config.host).path;
+        if (!target) {
+            return std::nullopt;
+        }
+        files.directoryOnDisk = hostDirectoryPart(*target);
         files.directory = ConfigDirectory{shownPath(files.directoryOnDisk), files.directoryOnDisk};
-        files.config = ConfigFilePath{shownPath(followed->path), followed->path};
+        files.config = ConfigFilePath{shownPath(*target), *target};
         files.linked = true;
         prefix = joinHostPath(files.directoryOnDisk, "");
     }

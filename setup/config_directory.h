@@ -72,8 +72,8 @@ struct FollowedPath {
 std::optional<FollowedPath> followLinks(Platform& platform, std::string_view path);
 
 // The files of `directory`: ZAVI.CFG and the directory found whatever their
-// letter case, and ZAVI.CFG followed through its links. Nothing when its
-// links cannot be followed.
+// letter case, and ZAVI.CFG followed through its links as the writes follow
+// them (Platform::writeTarget). Nothing when its links cannot be followed.
 std::optional<ConfigFiles> placeFiles(Platform& platform, const ConfigDirectory& directory);
 
 // The directory the operator typed (already upper-cased).

@@ -12,6 +12,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/host_path.h"
+#include "platform/write_refusal.h"
 #include "setup/colour_editor.h"
 #include "setup/config_directory.h"
 #include "setup/setup_failure.h"
@@ -82,10 +83,17 @@ void claimConfigDirectory(SetupConsole& console, const SetupRun& run) {
 
 // The files of `directory`. A ZAVI.CFG whose links cannot be followed ends
 // the run as a file that cannot be opened: where it leads cannot be told.
+// So does a way to it through a link that another user made, which no
+// write may follow (platform.h), before anything is read or written there.
 ConfigFiles filesOf(SetupConsole& console, const ConfigDirectory& directory) {
+    const ConfigFilePath config = fileIn(directory, kConfigFileName);
+    const std::optional<WriteRefusal> refusal = refusedWrite(console.platform, config.host);
+    if (refusal && refusal->reason == WriteRefusal::Reason::kForeignLink) {
+        failToOpen(console, config.shown, refusal);
+    }
     std::optional<ConfigFiles> files = placeFiles(console.platform, directory);
     if (!files) {
-        failToOpen(console, fileIn(directory, kConfigFileName).shown);
+        failToOpen(console, config.shown);
     }
     return std::move(*files);
 }
@@ -176,7 +184,7 @@ void createTemporaryFile(SetupConsole& console, SetupRun& run) {
     const ConfigFilePath& path = run.files.temporary;
     run.temporaryFile = createForWriting(console.platform, path.host);
     if (!run.temporaryFile) {
-        failToCreate(console, path.shown);
+        failToCreate(console, path.shown, refusedWrite(console.platform, path.host));
     }
     run.temporaryExists = true;
 }

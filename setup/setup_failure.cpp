@@ -3,16 +3,33 @@
 #include <string>
 
 #include "platform/ansi.h"
+#include "platform/host_path.h"
+#include "platform/write_refusal.h"
 
 namespace zavi {
 
-[[noreturn]] void failToOpen(SetupConsole& console, std::string_view path) {
+namespace {
+
+// The line that says why the platform refused a file; nothing without a refusal.
+void tellRefusal(SetupConsole& console, const std::optional<WriteRefusal>& refusal) {
+    if (refusal) {
+        writeDialogue(console, refusalText(*refusal, shownPath(refusal->path)) + "\n");
+    }
+}
+
+}  // namespace
+
+[[noreturn]] void failToOpen(SetupConsole& console, std::string_view path,
+                             const std::optional<WriteRefusal>& refusal) {
     writeDialogue(console, "Cannot open: " + ansi::bright(path) + "\n");
+    tellRefusal(console, refusal);
     throw SetupFailure{1};
 }
 
-[[noreturn]] void failToCreate(SetupConsole& console, std::string_view path) {
+[[noreturn]] void failToCreate(SetupConsole& console, std::string_view path,
+                               const std::optional<WriteRefusal>& refusal) {
     writeDialogue(console, "Cannot open " + std::string(path) + "\n");
+    tellRefusal(console, refusal);
     throw SetupFailure{255};
 }
 

@@ -8,6 +8,7 @@
 #include "platform/ansi.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
+#include "platform/write_refusal.h"
 #include "setup/config_directory.h"
 #include "setup/setup_failure.h"
 
@@ -87,7 +88,7 @@ std::optional<FileAttributes> backUpPrevious(SetupConsole& console, SetupRun& ru
     LineReader previous = lineReaderFor(std::move(file), kCopyPieces);
     std::unique_ptr<OutputFile> backup = createForWriting(platform, files.backup.host);
     if (!backup) {
-        failToCreate(console, files.backup.shown);
+        failToCreate(console, files.backup.shown, refusedWrite(platform, files.backup.host));
     }
     if (!copyWithSpinner(console, previous, *backup, run.spinnerFrame)) {
         failToRead(console, files.config.shown);
@@ -114,7 +115,8 @@ void writeReplacement(SetupConsole& console, SetupRun& run,
     std::unique_ptr<OutputFile> replacement =
         platform.createNewFile(files.replacement.host, previous);
     if (!replacement) {
-        failToCreate(console, files.replacement.shown);
+        failToCreate(console, files.replacement.shown,
+                     refusedWrite(platform, files.replacement.host));
     }
     const bool copied = copyWithSpinner(console, fresh, *replacement, run.spinnerFrame);
     const bool written = copied && replacement->sync() && replacement->close();

@@ -16,6 +16,7 @@
 #include "setup/dialogue.h"
 #include "support/child_process.h"
 #include "support/fake_platform.h"
+#include "support/other_user.h"
 #include "support/setup_files.h"
 #include "support/test_files.h"
 
@@ -347,6 +348,71 @@ TEST(SymbolicLinks, AZaviCfgLinkStaysALinkAndItsTargetIsReplaced) {
         EXPECT_EQ(fake.readFile(directory + "/ZAVI.OLD"), c.previous);
         EXPECT_FALSE(fake.exists(directory + "/ZAVI.TMP"));
         EXPECT_FALSE(fake.exists(directory + "/ZAVI.NEW"));
+    }
+}
+
+// Run by root in a directory that another user may write, the session
+// follows no link that user planted: not as ZAVI.CFG, nor as ZAVI.TMP or
+// ZAVI.OLD, nor as the typed directory itself. Each refusal is the failure
+// of that file, with a line that says why; the file the link leads to is
+// untouched and nothing is made beside it.
+TEST(SymbolicLinks, ALinkThatAnotherUserPlantedIsNotFollowed) {
+    if (!runningAsRoot()) {
+        GTEST_SKIP() << kNeedsRoot;
+    }
+    struct Case {
+        std::string name;
+        std::string link;  // below the root, planted by the other user
+        std::function<std::string(FakePlatform&)> keys;
+        int exitCode;
+        // Before the reason; "<root>" stands for the root, "<ROOT>" for it upper-cased.
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"ZAVI.CFG", "bbs/ZAVI.CFG", [](FakePlatform&) { return kEditKeys; }, 1,
+         "Cannot open: \033[1;37m<root>/bbs/ZAVI.CFG\033[0m\r\n"},
+        {"ZAVI.TMP", "bbs/ZAVI.TMP", [](FakePlatform&) { return kEditKeys; }, 255,
+         "Cannot open <root>/bbs/ZAVI.TMP\r\n"},
+        {"ZAVI.OLD", "bbs/ZAVI.OLD", [](FakePlatform&) { return kEditKeys; }, 255,
+         "Cannot open <root>/bbs/ZAVI.OLD\r\n"},
+        {"the typed directory", "typed",
+         [](FakePlatform& f) { return "yn" + f.path("typed") + "\ny" + kEditKeys.substr(2); }, 1,
+         "Cannot open: \033[1;37m<ROOT>/TYPED/ZAVI.CFG\033[0m\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePlatform fake;
+        installGenerator(fake);
+        fake.writeFile("bbs/ZAVI.CFG", kPrevious);
+        fake.writeFile("private/ZAVI.CFG", "SECRET");
+        makeDirectoryOf(0, kOtherGroup, 0775, fake.root() / "bbs");
+        makeDirectoryOf(0, kOtherGroup, 0775, fake.root());
+        const fs::path link = fake.root() / c.link;
+        fs::remove(link);
+        makeLinkOf(kOtherUser, kOtherGroup,
+                   c.link == "typed" ? fake.root() / "private" : fake.root() / "private/ZAVI.CFG",
+                   link);
+        fake.keys = c.keys(fake);
+
+        EXPECT_EQ(runSetup(fake), c.exitCode) << fake.stdoutBytes;
+        std::string expected = c.message + fs::canonical(link.parent_path()).string() + "/" +
+                               link.filename().string() +
+                               " is a symbolic link that another user made; such a link is not "
+                               "followed.\r\n";
+        for (std::size_t at; (at = expected.find("<root>")) != std::string::npos;) {
+            expected.replace(at, 6, fake.root().string());
+        }
+        for (std::size_t at; (at = expected.find("<ROOT>")) != std::string::npos;) {
+            expected.replace(at, 6, upperAscii(fake.root().string()));
+        }
+        EXPECT_NE(fake.stdoutBytes.find(expected), std::string::npos) << fake.stdoutBytes;
+        EXPECT_EQ(fake.readFile("private/ZAVI.CFG"), "SECRET");
+        EXPECT_EQ(namesIn(fake, "private"), std::vector<std::string>{"ZAVI.CFG"});
+        if (c.link == "bbs/ZAVI.CFG") {
+            EXPECT_TRUE(fs::is_symlink(link));
+        } else {
+            EXPECT_EQ(fake.readFile("bbs/ZAVI.CFG"), kPrevious);
+        }
     }
 }
 
