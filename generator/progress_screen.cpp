@@ -4,6 +4,7 @@
 
 #include "common/version.h"
 #include "platform/cp437.h"
+#include "platform/terminal_charset.h"
 
 namespace zavi {
 
@@ -138,7 +139,7 @@ void writeConsoleText(ProgressScreen& progress, std::string_view text) {
     if (progress.silent) {
         return;
     }
-    progress.screen.writeText(text);
+    progress.screen.writeText(visibleControls(text));
     progress.screen.flush();
 }
 

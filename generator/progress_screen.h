@@ -52,7 +52,11 @@ void showDone(ProgressScreen& progress);
 // the cursor ends at the start of row lineEnds + 1.
 void restoreScreen(ProgressScreen& progress, int lineEnds);
 
-// Writes a standard-output text (code page 437, "\n" a line end).
+// Writes a standard-output text (code page 437, "\n" a line end), in the
+// terminal's own colours, whatever the window's; the window's attribute is
+// set again after it. A control byte in the text can only have come from
+// the file, the variable or the path it quotes, and is shown as a stand-in
+// (visibleControls); the log keeps such bytes as they are.
 void writeConsoleText(ProgressScreen& progress, std::string_view text);
 
 }  // namespace zavi

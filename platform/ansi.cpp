@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/terminal_charset.h"
+
 namespace zavi::ansi {
 
 namespace {
@@ -37,7 +39,7 @@ std::string coloured(std::string_view code, std::string_view text) {
 }
 
 std::string bright(std::string_view text) {
-    return coloured(kBrightWhiteCode, text);
+    return coloured(kBrightWhiteCode, visibleControls(text));
 }
 
 std::string pcAttribute(std::optional<std::uint8_t> attribute) {

@@ -42,6 +42,8 @@ std::string sgr(std::string_view code);
 std::string coloured(std::string_view code, std::string_view text);
 
 // `text` in bright white, the emphasis of the setup dialogue, then reset.
+// What is emphasized is a value (a path, a loaded setting), never a
+// sequence: its control bytes are shown as stand-ins (visibleControls).
 std::string bright(std::string_view text);
 
 // The eight colours in the PC's order (blue 1, red 4) and in ANSI's (red 1,

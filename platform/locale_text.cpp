@@ -7,6 +7,8 @@
 #include <array>
 #include <cerrno>
 
+#include "platform/cp437.h"
+
 namespace zavi {
 
 namespace {
@@ -72,6 +74,36 @@ std::optional<std::string> textToUtf8(std::string_view text, const std::string& 
         return std::nullopt;
     }
     return output;
+}
+
+TerminalCharset terminalCharsetNamed(const std::string& charset) {
+    if (isUtf8Name(charset)) {
+        return TerminalCharset::utf8();
+    }
+    std::array<std::string, 128> encoded{};
+    iconv_t converter = ::iconv_open(charset.c_str(), "UTF-8");
+    if (converter != reinterpret_cast<iconv_t>(-1)) {
+        for (std::size_t i = 0; i < encoded.size(); ++i) {
+            std::string character = cp437ToUtf8(std::string(1, static_cast<char>(0x80 + i)));
+            char* in = character.data();
+            std::size_t inLeft = character.size();
+            std::array<char, 16> buffer{};
+            char* out = buffer.data();
+            std::size_t outLeft = buffer.size();
+            ::iconv(converter, nullptr, nullptr, nullptr, nullptr);  // a fresh shift state
+            if (::iconv(converter, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1) &&
+                ::iconv(converter, nullptr, nullptr, &out, &outLeft) !=
+                    static_cast<std::size_t>(-1)) {
+                encoded[i].assign(buffer.data(), buffer.size() - outLeft);
+            }
+        }
+        ::iconv_close(converter);
+    }
+    return TerminalCharset::withCharacters(encoded);
+}
+
+TerminalCharset localeTerminalCharset() {
+    return terminalCharsetNamed(localeCharset());
 }
 
 std::optional<std::string> localeTextToUtf8(std::string_view text) {

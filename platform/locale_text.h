@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/terminal_charset.h"
+
 namespace zavi {
 
 // The character set of the locale the environment names (LC_ALL, LC_CTYPE,
@@ -27,5 +29,15 @@ std::optional<std::string> textToUtf8(std::string_view text, const std::string& 
 
 // `text` in the locale's character set as UTF-8 (textToUtf8 with localeCharset()).
 std::optional<std::string> localeTextToUtf8(std::string_view text);
+
+// The terminal character set `charset` (as iconv names it): UTF-8, or each
+// code page 437 character as iconv writes it in that character set, where it
+// can. A character set iconv does not know shows ASCII alone.
+TerminalCharset terminalCharsetNamed(const std::string& charset);
+
+// The character set of a terminal in the locale the environment names:
+// terminalCharsetNamed(localeCharset()), so UTF-8 for the C and POSIX
+// locales too.
+TerminalCharset localeTerminalCharset();
 
 }  // namespace zavi

@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/terminal_charset.h"
+
 namespace zavi {
 
 // A regular file open for reading. It has no read position of its own: every
@@ -253,8 +255,10 @@ class Platform {
     // ---- Console -----------------------------------------------------------
     // True when standard output is a terminal; the text screen draws only then.
     virtual bool stdoutIsTerminal() = 0;
-    // True when the terminal shows UTF-8 (code page 437 is converted for it).
-    virtual bool terminalIsUtf8() = 0;
+    // The character set the terminal shows (platform/terminal_charset.h),
+    // which code page 437 is converted to: the locale's, and UTF-8 for the C
+    // and POSIX locales.
+    virtual const TerminalCharset& terminalCharset() = 0;
     // Writes bytes to standard output as they are (screen sequences and
     // standard-output texts share this one stream, in order).
     virtual void writeStdout(std::string_view bytes) = 0;

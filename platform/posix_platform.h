@@ -51,7 +51,7 @@ class PosixPlatform final : public Platform {
     std::optional<std::string> environment(std::string_view name) override;
 
     bool stdoutIsTerminal() override;
-    bool terminalIsUtf8() override;
+    const TerminalCharset& terminalCharset() override;
     void writeStdout(std::string_view bytes) override;
     bool stdinIsTerminal() override;
     void beginKeyInput() override;

@@ -229,12 +229,10 @@ bool PosixPlatform::stdoutIsTerminal() {
     return *stdoutIsTerminal_;
 }
 
-bool PosixPlatform::terminalIsUtf8() {
-    static const bool utf8 = [] {
-        const std::string codeset = environmentCodeset();
-        return codeset == "UTF-8" || codeset == "utf8";
-    }();
-    return utf8;
+// Asked once: the locale does not change while the program runs.
+const TerminalCharset& PosixPlatform::terminalCharset() {
+    static const TerminalCharset charset = localeTerminalCharset();
+    return charset;
 }
 
 void PosixPlatform::writeStdout(std::string_view bytes) {

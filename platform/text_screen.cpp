@@ -66,8 +66,15 @@ void TextScreen::write(std::string_view text) {
     column_ += static_cast<int>(shown.size());
 }
 
+// A standard-output text is no part of the window: it goes out in the
+// terminal's own colours, and the window's attribute is set again after it
+// for what the window shows next.
 void TextScreen::writeText(std::string_view text) {
+    const std::optional<std::uint8_t> windowAttribute = attribute_;
+    setNormalAttribute();
     frame_ += encode(text);
+    attribute_ = windowAttribute;
+    sendAttribute();
     for (char c : text) {
         if (c == '\n') {
             column_ = 1;
@@ -112,10 +119,10 @@ std::string TextScreen::encode(std::string_view cp437) {
     if (ascii) {
         return std::string(cp437);
     }
-    if (!utf8_) {
-        utf8_ = platform_.terminalIsUtf8();
+    if (!charset_) {
+        charset_ = &platform_.terminalCharset();
     }
-    return *utf8_ ? cp437ToUtf8(cp437) : std::string(cp437);
+    return charset_->encode(cp437);
 }
 
 }  // namespace zavi

@@ -11,7 +11,8 @@
 // with one write: a caller flushes after each update of the screen, and so
 // always before a tone, a wait or a key is read. The destructor flushes too.
 //
-// Texts are code page 437; on a UTF-8 terminal they are sent as UTF-8.
+// Texts are code page 437, sent in the terminal's character set
+// (platform/terminal_charset.h).
 //
 // Sequences emitted:
 //   ESC [ row ; col H     cursor placement (1-based, whole screen)
@@ -62,7 +63,8 @@ class TextScreen {
     void write(std::string_view text);
 
     // Writes a standard-output text at the cursor, whatever the window, in the
-    // normal console way: "\n" moves to the start of the next line. Written
+    // normal console way: "\n" moves to the start of the next line, and in the
+    // normal attribute, the current one being set again after it. Written
     // whether or not standard output is a terminal.
     void writeText(std::string_view text);
 
@@ -77,9 +79,9 @@ class TextScreen {
 
     Platform& platform_;
     bool active_;
-    // Whether the terminal shows UTF-8, asked for only once a text holds a
+    // The terminal's character set, asked for only once a text holds a
     // character beyond ASCII: finding out costs the system's locale set-up.
-    std::optional<bool> utf8_;
+    const TerminalCharset* charset_ = nullptr;
     int left_ = 1, top_ = 1, right_ = kScreenColumns, bottom_ = kScreenRows;
     int column_ = 1, row_ = 1;
     std::optional<std::uint8_t> attribute_;

@@ -222,8 +222,15 @@ std::string colourPreviewText(const ColourSet& colours, bool showsSecurityLevel)
 }
 
 void drawColourPreview(SetupConsole& console, const ColourSet& colours, bool showsSecurityLevel) {
+    // A code loaded from ZAVI.CFG may hold anything; the terminal is sent
+    // only its SGR parameters (digits and ";"), so that it can set colours
+    // and nothing else. The file keeps the code as it is.
+    ColourSet shown = colours;
+    for (std::string& code : shown.codes) {
+        std::erase_if(code, [](char c) { return !((c >= '0' && c <= '9') || c == ';'); });
+    }
     clearDialogue(console);
-    writeDialogue(console, colourPreviewText(colours, showsSecurityLevel));
+    writeDialogue(console, colourPreviewText(shown, showsSecurityLevel));
 }
 
 const std::string& paletteMenuText() {

@@ -37,7 +37,7 @@ std::string terminalBytes(SetupConsole& console, std::string_view text) {
             bytes += c;
         }
     }
-    return console.platform.terminalIsUtf8() ? cp437ToUtf8(bytes) : bytes;
+    return console.platform.terminalCharset().encode(bytes);
 }
 
 // After a stop the shell has had the screen: everything that shows now is
@@ -149,10 +149,16 @@ int readKey(SetupConsole& console) {
     if (byte == kEscape) {
         return readEscape(console);
     }
-    if (byte >= 0x80 && console.platform.terminalIsUtf8()) {
+    if (byte < 0x80) {
+        return byte;
+    }
+    const TerminalCharset& charset = console.platform.terminalCharset();
+    if (charset.isUtf8()) {
         return decodeUtf8(console, byte);
     }
-    return byte;
+    const std::optional<std::uint8_t> typed =
+        charset.typedCharacter(static_cast<std::uint8_t>(byte));
+    return typed ? *typed : kRefusedCharacter;
 }
 
 void ringBell(SetupConsole& console) {

@@ -171,7 +171,7 @@ bool viewBulletin(Platform& platform, std::string_view path, const ViewOptions& 
     file.reset();
 
     const bool wait = options.pauses && platform.stdinIsTerminal() && platform.stdoutIsTerminal();
-    std::vector<std::string> pieces = terminalPieces(bulletin, platform.terminalIsUtf8());
+    std::vector<std::string> pieces = terminalPieces(bulletin, platform.terminalCharset().isUtf8());
     if (wait && pieces.size() > 1) {
         platform.setRestoreSequence(ansi::kReset);
         platform.beginKeyInput();

@@ -11,6 +11,6 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     std::string diagnostics;
     int status = zavi::runViewer(platform, arguments, diagnostics);
-    zavi::writeStandardError(diagnostics);
+    zavi::writeStandardError(platform.terminalCharset(), diagnostics);
     return status;
 }

@@ -1,6 +1,6 @@
 // Text in the locale's character set as UTF-8: what ZAVI_BOARD_NAME is
-// converted from before it becomes code page 437; and whether the locale
-// makes the terminal one that shows UTF-8.
+// converted from before it becomes code page 437; and the character set of
+// the terminal that a locale gives.
 #include "platform/locale_text.h"
 
 #include <gtest/gtest.h>
@@ -71,23 +71,91 @@ TEST(LocaleCharset, UnicodeLocalesAndThePlainCLocaleGiveUtf8) {
     }
 }
 
-// Unlike text, a terminal in the C locale is taken at its word: it is shown
-// code page 437 as it is. Each in a child, as the answer is kept once asked.
-TEST(TerminalIsUtf8, OnlyAUtf8LocaleMakesAUtf8Terminal) {
-    struct Case {
-        const char* locale;
-        bool utf8;
-    };
-    for (const Case& c : {Case{"C.UTF-8", true}, Case{"C", false}, Case{"POSIX", false},
-                          Case{"xx_NO.SUCH-LOCALE", false}}) {
-        SCOPED_TRACE(c.locale);
+// The C and POSIX locales name no character set beyond ASCII; their
+// terminals are taken to show UTF-8, as nearly every terminal does, and as
+// text in them is taken. So is the terminal of a locale this system lacks.
+// Each in a child, as the answer is kept once asked.
+TEST(TerminalCharset, TheCAndPosixLocalesGiveAUtf8Terminal) {
+    for (const char* locale : {"C.UTF-8", "C", "POSIX", "xx_NO.SUCH-LOCALE"}) {
+        SCOPED_TRACE(locale);
         const ChildOutcome outcome = runInChild([&] {
-            ::setenv("LC_ALL", c.locale, 1);
+            ::setenv("LC_ALL", locale, 1);
             PosixPlatform platform;
-            return platform.terminalIsUtf8() == c.utf8 ? 0 : 1;
+            return platform.terminalCharset().isUtf8() ? 0 : 1;
         });
         EXPECT_TRUE(outcome.exited);
         EXPECT_EQ(outcome.exitCode, 0);
+    }
+}
+
+// A terminal of another character set is shown each code page 437
+// character it can show, and the stand-in for the rest; never a byte 0x80
+// to 0x9F (a C1 control there) nor another control byte.
+TEST(TerminalCharset, AnotherCharacterSetShowsWhatItCanAndNoControlByte) {
+    struct Case {
+        std::string charset;
+        std::string cp437;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        // ü and Ö, but no box drawing.
+        {"ISO-8859-1", "\x81\x99\xC4\xCD", "\xFC\xD6??"},
+        // ƒ (0x9F) is 0x83 in CP1252, a C1 byte elsewhere: a stand-in; é stays.
+        {"CP1252", "\x9F\x82", "?\xE9"},
+        // KOI8-R puts ─ at 0x80 and ═ at 0xA0.
+        {"KOI8-R", "\xC4\xCD", "?\xA0"},
+        // Code page 437 named by the locale is still no licence for 0x80-0x9F.
+        {"IBM437", "\x9B\x9C\xB3", "??\xB3"},
+        {"NO-SUCH-CHARSET", "\x81", "?"},
+        {"UTF-8", "\x9B\xC4", "\xC2\xA2\xE2\x94\x80"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.charset);
+        const TerminalCharset charset = terminalCharsetNamed(c.charset);
+        EXPECT_EQ(charset.encode("ok " + c.cp437), "ok " + c.shown);
+        std::string everything;
+        for (int byte = 0x80; byte <= 0xFF; ++byte) {
+            everything.push_back(static_cast<char>(byte));
+        }
+        const std::string sent = charset.encode(everything);
+        if (!charset.isUtf8()) {
+            for (char byte : sent) {
+                const auto value = static_cast<unsigned char>(byte);
+                EXPECT_FALSE(value < 0x20 || value == 0x7F || (value >= 0x80 && value <= 0x9F))
+                    << static_cast<int>(value);
+            }
+        }
+    }
+}
+
+// A host text (a path, a message that quotes one) on the terminal: its
+// control characters, C1 ones and bytes that are no UTF-8 as stand-ins;
+// outside UTF-8, what code page 437 and the terminal share.
+TEST(TerminalCharset, HostTextsReachTheTerminalWithoutControlCharacters) {
+    struct Case {
+        std::string charset;
+        std::string text;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"UTF-8", "/home/Z\xC3\xB6ld\n", "/home/Z\xC3\xB6ld\n"},
+        {"UTF-8",
+         "Bob\xC2\x9B"
+         "6n\xC2\x9D"
+         "0;pwned\xC2\x9C",
+         "Bob?6n?0;pwned?"},
+        {"UTF-8",
+         "Bob\x9B"
+         "6n",
+         "Bob?6n"},                                                // a lone byte
+        {"UTF-8", "\x1B]0;X\x07 \x7F\t", "?]0;X? ??"},             // C0 and DEL
+        {"UTF-8", "\xE0\x82\x9B \xED\xA0\x80 \xC3", "??? ??? ?"},  // overlong, surrogate, cut
+        {"UTF-8", "\xE2\x82\xAC", "\xE2\x82\xAC"},                 // € stays
+        {"ISO-8859-1", "Z\xC3\xB6ld \xE2\x82\xAC \xC2\x9B", "Z\xF6ld ? ?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.charset + " \"" + c.text + "\"");
+        EXPECT_EQ(terminalCharsetNamed(c.charset).hostText(c.text), c.shown);
     }
 }
 

@@ -132,5 +132,29 @@ TEST(SetupConfigFilesTest, AReadErrorWhileCopyingEndsWithCode255AndKeepsZaviCfg)
     }
 }
 
+// A loaded ZAVI.CFG is a file like any other: a directory or a node text
+// holding control bytes is shown with stand-ins on its confirmation screen,
+// and a colour code that is no SGR parameter sends no sequence of its own
+// in the preview; the file written back holds the texts as they were.
+TEST(SetupConfigFilesTest, ALoadedConfigurationCannotSteerTheTerminal) {
+    Session session;
+    std::vector<std::string> lines = withDefaultColours({"C:\\W\x1B]0;X\x07", "D", "1", "YNS"});
+    lines[4] = "6n";  // the title's colour: a cursor-position request
+    lines.push_back("Old\x1B[2J text");
+    lines.push_back("0");
+    session.fake.writeFile("bbs/ZAVI.CFG", fileLines(lines));
+    ASSERT_EQ(session.run(kAcceptLoaded), 0) << session.fake.stdoutBytes;
+
+    const std::string& out = session.fake.stdoutBytes;
+    EXPECT_NE(out.find("SPITFIRE WORK directory is: \x1B[1;37mC:\\W?]0;X?\x1B[0m"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("\x1B[1;37mOld?[2J text\x1B[0m"), std::string::npos) << out;
+    EXPECT_EQ(out.find("\x1B]"), std::string::npos);
+    EXPECT_EQ(out.find("\x1B[2J text"), std::string::npos);
+    EXPECT_EQ(out.find("\x1B[6n"), std::string::npos);
+    EXPECT_EQ(session.fake.readFile("bbs/ZAVI.CFG"), fileLines(lines));
+}
+
 }  // namespace
 }  // namespace zavi

@@ -84,9 +84,9 @@ class FakePlatform : public PlatformWrapper {
     std::map<std::string, std::string> env;  // environment()
     std::string workingDirectory;            // currentDirectory(); root() when empty
     bool terminal = true;                    // stdoutIsTerminal()
-    bool utf8 = true;                        // terminalIsUtf8()
-    bool keyboardIsTerminal = false;         // stdinIsTerminal()
-    std::string keys;                        // bytes readByte() hands out, in order
+    bool utf8 = true;                 // terminalCharset(): UTF-8, else code page 437 as it is
+    bool keyboardIsTerminal = false;  // stdinIsTerminal()
+    std::string keys;                 // bytes readByte() hands out, in order
     // Positions in `keys` of bytes typed after a pause: a read with a time
     // limit that would get one reports kNoByteYet once, and the clock moves on.
     std::set<std::size_t> lateKeys;
@@ -142,7 +142,8 @@ class FakePlatform : public PlatformWrapper {
     std::string programPath() override { return program; }
     std::optional<std::string> environment(std::string_view name) override;
     bool stdoutIsTerminal() override { return terminal; }
-    bool terminalIsUtf8() override { return utf8; }
+    // A UTF-8 terminal, or one that shows code page 437 as it is.
+    const TerminalCharset& terminalCharset() override { return utf8 ? utf8_ : codePage437_; }
     void writeStdout(std::string_view bytes) override { stdoutBytes.append(bytes); }
     bool stdinIsTerminal() override { return keyboardIsTerminal; }
     void beginKeyInput() override { keyInputActive = true; }
@@ -166,6 +167,8 @@ class FakePlatform : public PlatformWrapper {
 
     TemporaryRoot root_;
     std::size_t nextKey_ = 0;
+    TerminalCharset utf8_ = TerminalCharset::utf8();
+    TerminalCharset codePage437_ = TerminalCharset::codePage437();
 };
 
 }  // namespace zavi::testing

@@ -56,7 +56,7 @@ class PlatformWrapper : public Platform {
     }
 
     bool stdoutIsTerminal() override { return target_.stdoutIsTerminal(); }
-    bool terminalIsUtf8() override { return target_.terminalIsUtf8(); }
+    const TerminalCharset& terminalCharset() override { return target_.terminalCharset(); }
     void writeStdout(std::string_view bytes) override { target_.writeStdout(bytes); }
     bool stdinIsTerminal() override { return target_.stdinIsTerminal(); }
     void beginKeyInput() override { target_.beginKeyInput(); }

@@ -16,4 +16,30 @@ namespace zavi::testing {
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult noC1Control(std::string_view output) {
+    std::size_t at = 0;
+    while (at < output.size()) {
+        const auto lead = static_cast<unsigned char>(output[at]);
+        std::size_t length = lead < 0x80                      ? 1
+                             : (lead >= 0xC2 && lead <= 0xDF) ? 2
+                             : (lead >= 0xE0 && lead <= 0xEF) ? 3
+                             : (lead >= 0xF0 && lead <= 0xF4) ? 4
+                                                              : 0;
+        bool wellFormed = length > 0 && at + length <= output.size();
+        for (std::size_t i = 1; wellFormed && i < length; ++i) {
+            wellFormed = (static_cast<unsigned char>(output[at + i]) & 0xC0) == 0x80;
+        }
+        const bool c1 = wellFormed ? length == 2 && lead == 0xC2 &&
+                                         static_cast<unsigned char>(output[at + 1]) <= 0x9F
+                                   : lead >= 0x80 && lead <= 0x9F;
+        if (c1) {
+            return ::testing::AssertionFailure()
+                   << "a C1 control at byte " << at << " of the output: ..."
+                   << ::testing::PrintToString(output.substr(at > 20 ? at - 20 : 0, 40)) << "...";
+        }
+        at += wellFormed ? length : 1;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace zavi::testing

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "support/vt_screen.h"
 
 namespace zavi::testing {
@@ -11,5 +13,11 @@ namespace zavi::testing {
 // not is named.
 ::testing::AssertionResult rowAttribute(const VtScreen& screen, int row, int first, int last,
                                         int attribute);
+
+// Output for a terminal holds no C1 control: no code point U+0080 to U+009F
+// in its UTF-8, and no byte 0x80 to 0x9F outside a well-formed UTF-8
+// sequence, which a terminal that is not in UTF-8 would take as one (0x9B a
+// CSI, 0x9D a title string). The first one found is named.
+::testing::AssertionResult noC1Control(std::string_view output);
 
 }  // namespace zavi::testing

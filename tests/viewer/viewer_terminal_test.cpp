@@ -30,11 +30,13 @@ class ViewerTerminalTest : public ::testing::Test {
         return path;
     }
 
-    void view(const std::vector<std::string>& arguments) {
+    void view(const std::vector<std::string>& arguments,
+              const std::vector<std::string>& environment = {}) {
         SessionOptions options;
         options.argv = {builtProgram("zavi-view").string()};
         options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
         options.workingDirectory = root_.string();
+        options.environment = environment;
         session_ = std::make_unique<TerminalSession>(options);
     }
 
@@ -56,6 +58,22 @@ TEST_F(ViewerTerminalTest, ShowsCodePage437InColourAndEndsInTheTerminalsColours)
     EXPECT_TRUE(rowAttribute(screen(), 2, 1, 5, 0x03));
     EXPECT_TRUE(rowAttribute(screen(), 2, 6, 10, 0x8C));
     EXPECT_EQ(screen().penPcAttribute(), 0x07) << "colours not reset at the end";
+}
+
+// A caller's name may hold any byte of code page 437. 0x9B, 0x9D and 0x9C
+// are letters there (¢ ¥ £), but C1 controls to a terminal that takes them
+// as they are: a CSI that asks for the cursor position, whose answer the
+// terminal would type into the input, and a window title. In the C locale
+// (a fresh machine where LANG is unset) the terminal is sent UTF-8.
+TEST_F(ViewerTerminalTest, InTheCLocaleTheTerminalIsSentUtf8AndNoByteActsAsAControl) {
+    view({bulletin(" Bob\x9B"
+                   "6n\x9D"
+                   "0;pwned\x9C \xCD\xCD\r\n")
+              .string()},
+         {"LANG", "LC_ALL", "LC_CTYPE"});
+    ASSERT_EQ(session_->waitForExit(), 0);
+    EXPECT_EQ(screen().rowText(1), " Bob¢6n¥0;pwned£ ══");
+    EXPECT_TRUE(noC1Control(session_->output()));
 }
 
 TEST_F(ViewerTerminalTest, TheClearCodeClearsWhatWasShownBefore) {
@@ -94,14 +112,25 @@ TEST_F(ViewerTerminalTest, WithoutAKeyboardOrWithNoPauseItGoesStraightOn) {
 }
 
 TEST_F(ViewerTerminalTest, AFileItCannotReadIsRefusedOnStandardError) {
-    for (const char* name : {"missing.clr", "a-directory"}) {
-        SCOPED_TRACE(name);
+    struct Case {
+        std::string name;
+        std::string shown;  // in the message
+    };
+    // A name that would set the window title and ask for the cursor
+    // position is quoted with its control bytes as stand-ins.
+    const std::vector<Case> cases = {{"missing.clr", "missing.clr"},
+                                     {"a-directory", "a-directory"},
+                                     {"t\x1B]0;X\x07-\x9B"
+                                      "6n.clr",
+                                      "t?]0;X?-?6n.clr"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
         fs::create_directories(root_ / "a-directory");
-        const std::string path = (root_ / name).string();
+        const std::string path = (root_ / c.name).string();
         CommandResult result = runCommand({builtProgram("zavi-view").string(), path});
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_EQ(result.output, "");
-        EXPECT_EQ(result.errors, "zavi-view: cannot read '" + path +
+        EXPECT_EQ(result.errors, "zavi-view: cannot read '" + (root_ / c.shown).string() +
                                      "': it is missing, not a regular file, or not readable\n");
     }
 }

@@ -184,6 +184,24 @@ TEST(WebCommand, AFailureNamesTheFileEndsWithOneAndLeavesTheFilesAsTheyWere) {
     }
 }
 
+// A work directory in ZAVI.CFG whose name would set the window title is
+// quoted in the message with its control bytes as stand-ins.
+TEST(WebCommand, AMessageShowsTheControlBytesOfWhatItQuotesAsStandIns) {
+    TemporaryRoot root;
+    Board board;
+    board.users = {person("Ellen Ripley", "Nostromo Station", 20, 0)};
+    board.nodes = {callerNode(0, 'D')};
+    board.workDirectory = "w\x1B]0;X\x07";
+    const fs::path config = layOutBoard(board, root.path());
+    fs::remove(root.path() / board.workDirectory / "SFUSERS.DAT");
+    const ProgramOutcome outcome =
+        runWeb({"--config", config.string(), "--json", (root.path() / "who.json").string()});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.errors, "zavi-web: " + root.path().string() +
+                                  "/w?]0;X?/SFUSERS.DAT: cannot be opened: it is missing, not a "
+                                  "regular file, or not readable\n");
+}
+
 // ZAVI_BOARD_NAME names the board on the page as in the bulletin; a value
 // that does not fit the header is refused as the generator refuses it.
 TEST(WebCommand, TheRunTimeBoardNameIsTheBulletinsOne) {
