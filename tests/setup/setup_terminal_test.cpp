@@ -104,9 +104,10 @@ class SetupTerminalTest : public ::testing::Test {
 
     fs::path bbs() const { return root_ / "bbs"; }
 
-    void start(const std::string& path, bool ownProcessGroup = false) {
-        SessionOptions options{
-            {builtProgram("zavicfg").string()}, root_.string(), {"PATH=" + path}};
+    void start(const std::string& path, bool ownProcessGroup = false,
+               std::vector<std::string> environment = {}) {
+        environment.push_back("PATH=" + path);
+        SessionOptions options{{builtProgram("zavicfg").string()}, root_.string(), environment};
         options.ownProcessGroup = ownProcessGroup;
         session_ = std::make_unique<TerminalSession>(options);
     }
@@ -155,6 +156,18 @@ class SetupTerminalTest : public ::testing::Test {
     fs::path root_;
     std::unique_ptr<TerminalSession> session_;
 };
+
+// On a fresh machine LANG is unset: the C locale. The banner is sent as
+// UTF-8 all the same, and what is typed is read as UTF-8.
+TEST_F(SetupTerminalTest, InTheCLocaleTheScreenIsUtf8AndTypedUtf8IsRead) {
+    start(bbs().string() + ":/usr/bin:/bin", false, {"LANG", "LC_ALL", "LC_CTYPE"});
+    answer("Do you have ANSI.SYS loaded? [Y/n]", "");
+    expectBanner(screen());
+    newFileStart();
+    answer("Enter path to SPITFIRE work directory:", "c:\\caf\xC3\xA9\r");
+    answer("SPITFIRE WORK directory is: C:\\CAFé", "");
+    EXPECT_TRUE(noC1Control(session_->output()));
+}
 
 TEST_F(SetupTerminalTest, NewConfigurationEndToEnd) {
     start();
