@@ -2,7 +2,7 @@
 // would.
 #include "viewer/bulletin_view.h"
 
-#include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -46,22 +46,6 @@ bool isFinalByte(char c) {
     return c >= 0x40 && c <= 0x7E;
 }
 
-// The length of the control sequence at the start of `text` (which begins
-// with ESC [), or 0 when it does not end within kLongestSequence bytes.
-std::size_t sequenceLength(std::string_view text) {
-    std::size_t at = 2;
-    while (at < text.size() && at < kLongestSequence && isParameterByte(text[at])) {
-        ++at;
-    }
-    while (at < text.size() && at < kLongestSequence && isIntermediateByte(text[at])) {
-        ++at;
-    }
-    if (at < text.size() && at < kLongestSequence && isFinalByte(text[at])) {
-        return at + 1;
-    }
-    return 0;
-}
-
 // Cursor, colour and erase sequences without private parameters or
 // intermediates: those a bulletin uses to draw.
 bool isDrawingSequence(std::string_view sequence) {
@@ -78,117 +62,191 @@ bool isDrawingSequence(std::string_view sequence) {
 // control string and the like) that runs to BEL or to ESC \.
 constexpr std::string_view kControlStringOpeners = "]P_^X";
 
-// The length of the control string at the start of `text` (ESC and its
-// opener, up to and with its end); all of the rest when it does not end.
-std::size_t controlStringLength(std::string_view text) {
-    for (std::size_t at = 2; at < text.size(); ++at) {
-        if (text[at] == '\a') {
-            return at + 1;
-        }
-        if (text[at] == kEscape && at + 1 < text.size() && text[at + 1] == '\\') {
-            return at + 2;
-        }
-    }
-    return text.size();
-}
-
 bool isPassedControl(char c) {
     return c == '\r' || c == '\n' || c == '\t' || c == '\b' || c == '\a';
 }
 
+// A byte shown as a character: printable ASCII and the upper half of code
+// page 437.
+bool isCharacter(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte >= 0x20 && byte != 0x7F);
+}
+
 }  // namespace
 
-std::vector<std::string> terminalPieces(std::string_view bulletin, bool utf8) {
-    std::vector<std::string> pieces(1);
+std::size_t BulletinStream::takeText(std::string_view input, std::size_t at, std::string& out,
+                                     bool& paused) {
+    std::size_t end = at;
+    while (end < input.size() && isCharacter(input[end])) {
+        ++end;
+    }
+    if (end > at) {
+        out += charset_.encode(input.substr(at, end - at));
+        return end;
+    }
+    const char c = input[at];
+    if (c == kEndOfText) {
+        state_ = State::kEnded;
+    } else if (c == kEscape) {
+        state_ = State::kEscape;
+    } else if (c == kClearCode) {
+        out.append(kClearCodeOutput);
+    } else if (c == kPauseCode) {
+        paused = true;
+    } else if (c == kHeaderCode) {
+        // opens the header line; the host does not show it
+    } else if (isPassedControl(c)) {
+        out.push_back(c);
+    }
+    return at + 1;
+}
+
+std::size_t BulletinStream::convert(std::string_view input, std::string& out, bool& paused) {
+    paused = false;
     std::size_t at = 0;
-    while (at < bulletin.size()) {
-        const char c = bulletin[at];
-        std::string& out = pieces.back();
-        if (c == kEndOfText) {
-            break;
-        }
-        if (c == kEscape) {
-            const char next = at + 1 < bulletin.size() ? bulletin[at + 1] : '\0';
-            if (next != '\0' && kControlStringOpeners.find(next) != std::string_view::npos) {
-                at += controlStringLength(bulletin.substr(at));
+    while (at < input.size() && !paused && state_ != State::kEnded) {
+        const char c = input[at];
+        switch (state_) {
+            case State::kText:
+                at = takeText(input, at, out, paused);
                 continue;
-            }
-            if (next == '[') {
-                std::size_t length = sequenceLength(bulletin.substr(at));
-                if (length > 0) {
-                    std::string_view sequence = bulletin.substr(at, length);
-                    if (isDrawingSequence(sequence)) {
-                        out.append(sequence);
-                    }
-                    at += length;
+            case State::kEscape:
+                if (c == '[') {
+                    state_ = State::kSequence;
+                    sequence_ = "\x1B[";
+                    intermediates_ = false;
+                } else if (c != '\0' && kControlStringOpeners.find(c) != std::string_view::npos) {
+                    state_ = State::kControlString;
+                } else {
+                    state_ = State::kText;  // a lone ESC is dropped; `c` is text again
                     continue;
                 }
+                break;
+            case State::kSequence: {
+                const bool room = sequence_.size() < kLongestSequence;
+                if (room && isParameterByte(c) && !intermediates_) {
+                    sequence_.push_back(c);
+                } else if (room && isIntermediateByte(c)) {
+                    intermediates_ = true;
+                    sequence_.push_back(c);
+                } else if (room && isFinalByte(c)) {
+                    sequence_.push_back(c);
+                    if (isDrawingSequence(sequence_)) {
+                        out += sequence_;
+                    }
+                    state_ = State::kText;
+                } else {
+                    // Not a sequence a bulletin writes: its ESC is dropped,
+                    // what followed it is text, and so is `c`.
+                    finish(out);
+                    continue;
+                }
+                break;
             }
-            ++at;  // a lone ESC, or one whose sequence does not end: the ESC is dropped
-            continue;
-        }
-        if (c == kClearCode) {
-            out.append(kClearCodeOutput);
-        } else if (c == kPauseCode) {
-            pieces.emplace_back();
-        } else if (c == kHeaderCode) {
-            // opens the header line; the host does not show it
-        } else if (static_cast<unsigned char>(c) < 0x20 || c == '\x7F') {
-            if (isPassedControl(c)) {
-                out.push_back(c);
-            }
-        } else if (utf8 && static_cast<unsigned char>(c) >= 0x80) {
-            out.append(cp437ToUtf8(bulletin.substr(at, 1)));
-        } else {
-            out.push_back(c);
+            case State::kControlString:
+                if (c == '\a') {
+                    state_ = State::kText;
+                } else if (c == kEscape) {
+                    state_ = State::kControlStringEscape;
+                }
+                break;
+            case State::kControlStringEscape:
+                if (c == '\\' || c == '\a') {
+                    state_ = State::kText;
+                } else if (c != kEscape) {
+                    state_ = State::kControlString;
+                }
+                break;
+            case State::kEnded:
+                break;
         }
         ++at;
     }
+    return at;
+}
+
+void BulletinStream::finish(std::string& out) {
+    if (state_ == State::kSequence) {
+        // Parameter and intermediate bytes: printable ASCII, shown as they are.
+        out.append(sequence_, 1, std::string::npos);
+        sequence_.clear();
+    }
+    if (state_ != State::kEnded) {
+        state_ = State::kText;
+    }
+}
+
+std::vector<std::string> terminalPieces(std::string_view bulletin, const TerminalCharset& charset) {
+    std::vector<std::string> pieces(1);
+    BulletinStream stream(charset);
+    while (!bulletin.empty() && !stream.ended()) {
+        bool paused = false;
+        bulletin.remove_prefix(stream.convert(bulletin, pieces.back(), paused));
+        if (paused) {
+            pieces.emplace_back();
+        }
+    }
+    stream.finish(pieces.back());
     return pieces;
 }
 
-bool viewBulletin(Platform& platform, std::string_view path, const ViewOptions& options) {
+Viewed viewBulletin(Platform& platform, std::string_view path, const ViewOptions& options) {
     // Bulletins have DOS names: SFNOD1.CLR is found as sfnod1.clr too.
     std::unique_ptr<InputFile> file = openForReading(platform, path);
     if (!file) {
-        return false;
+        return Viewed::kNotOpened;
     }
-    // A read that fails refuses the file like one that cannot be opened:
-    // half a bulletin shown as if whole would mislead.
-    std::string bulletin;
-    std::array<char, kReadChunk> buffer{};
-    for (;;) {
-        const std::optional<std::size_t> got =
-            file->readAt(bulletin.size(), buffer.data(), buffer.size());
-        if (!got) {
-            return false;
-        }
-        if (*got == 0) {
+    const TerminalCharset& charset =
+        options.charset ? *options.charset : platform.terminalCharset();
+    const bool wait = options.pauses && platform.stdinIsTerminal() && platform.stdoutIsTerminal();
+    BulletinStream stream(charset);
+    std::vector<char> buffer(kReadChunk);
+    std::string out;
+    bool shown = false;
+    bool waitedForKeys = false;
+    bool readFailed = false;
+    for (std::uint64_t offset = 0; !stream.ended();) {
+        const std::optional<std::size_t> got = file->readAt(offset, buffer.data(), buffer.size());
+        if (!got || *got == 0) {
+            readFailed = !got;
             break;
         }
-        bulletin.append(buffer.data(), *got);
-    }
-    file.reset();
-
-    const bool wait = options.pauses && platform.stdinIsTerminal() && platform.stdoutIsTerminal();
-    std::vector<std::string> pieces = terminalPieces(bulletin, platform.terminalCharset().isUtf8());
-    if (wait && pieces.size() > 1) {
-        platform.setRestoreSequence(ansi::kReset);
-        platform.beginKeyInput();
-    }
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        if (i > 0 && wait) {
-            platform.writeStdout(kBeforePrompt + std::string(kPausePrompt));
-            platform.readByte();
-            platform.writeStdout(kAfterPrompt);
+        offset += *got;
+        for (std::string_view input(buffer.data(), *got); !input.empty() && !stream.ended();) {
+            bool paused = false;
+            input.remove_prefix(stream.convert(input, out, paused));
+            if (paused && wait) {
+                if (!waitedForKeys) {
+                    platform.setRestoreSequence(ansi::kReset);
+                    platform.beginKeyInput();
+                    waitedForKeys = true;
+                }
+                platform.writeStdout(out + kBeforePrompt + std::string(kPausePrompt));
+                out.clear();
+                platform.readByte();
+                platform.writeStdout(kAfterPrompt);
+                shown = true;
+            }
         }
-        platform.writeStdout(i + 1 == pieces.size() ? pieces[i] + std::string(ansi::kReset)
-                                                    : pieces[i]);
+        if (!out.empty()) {
+            platform.writeStdout(out);
+            out.clear();
+            shown = true;
+        }
     }
-    if (wait && pieces.size() > 1) {
+    // A read that fails ends the bulletin there: what was shown is left in
+    // the terminal's own colours, and the failure is told.
+    if (!readFailed) {
+        stream.finish(out);
+    }
+    if (shown || !readFailed) {
+        platform.writeStdout(out + std::string(ansi::kReset));
+    }
+    if (waitedForKeys) {
         platform.endKeyInput();
     }
-    return true;
+    return readFailed ? Viewed::kReadFailed : Viewed::kShown;
 }
 
 }  // namespace zavi

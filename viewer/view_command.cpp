@@ -16,15 +16,21 @@ constexpr std::string_view kHelp =
     "Show a zavi bulletin (SFNOD<node>.BBS or SFNOD<node>.CLR) in the terminal\n"
     "as a caller of the board sees it.\n"
     "\n"
-    "Code page 437 is shown in the terminal's character set and the ANSI colours\n"
-    "are passed through. The host's control bytes work as on the board: 0x0C\n"
-    "clears the screen, 0x03 is not shown, and 0x10 pauses with a prompt until a\n"
-    "key is pressed, when standard input and output are a terminal. The colours\n"
-    "are reset at the end. FILE is found whatever the letter case of its name.\n"
+    "Code page 437 is shown in the terminal's character set, with a \"?\" for a\n"
+    "character it lacks, and the ANSI colours are passed through; no other\n"
+    "control sequence of the file reaches the terminal. The host's control bytes\n"
+    "work as on the board: 0x0C clears the screen, 0x03 is not shown, and 0x10\n"
+    "pauses with a prompt until a key is pressed, when standard input and output\n"
+    "are a terminal. The colours are reset at the end. FILE is found whatever the\n"
+    "letter case of its name, and is read piece by piece, whatever its size.\n"
     "\n"
-    "  -n, --no-pause   do not stop at the pauses\n"
-    "      --help       display this help and exit\n"
-    "      --version    output version information and exit\n"
+    "  -n, --no-pause         do not stop at the pauses\n"
+    "      --charset=CHARSET  the terminal's character set: locale (the default:\n"
+    "                         the locale's, UTF-8 in the C and POSIX locales),\n"
+    "                         utf-8, or cp437 for a terminal that shows code page\n"
+    "                         437 itself\n"
+    "      --help             display this help and exit\n"
+    "      --version          output version information and exit\n"
     "\n"
     "Exit status: 0 when the bulletin was shown, 1 when FILE could not be read,\n"
     "2 when the command line was wrong.\n"
@@ -32,6 +38,26 @@ constexpr std::string_view kHelp =
 
 std::string versionText() {
     return gnuVersionText("zavi-view");
+}
+
+// The character set an argument of --charset names, in any letter case;
+// nothing for a name it does not know.
+std::optional<std::optional<TerminalCharset>> charsetNamed(std::string name) {
+    for (char& c : name) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    if (name == "locale") {
+        return std::optional<TerminalCharset>();
+    }
+    if (name == "utf-8" || name == "utf8") {
+        return std::optional<TerminalCharset>(TerminalCharset::utf8());
+    }
+    if (name == "cp437") {
+        return std::optional<TerminalCharset>(TerminalCharset::codePage437());
+    }
+    return std::nullopt;
 }
 
 int usageError(std::string& diagnostics, const std::string& problem) {
@@ -47,7 +73,8 @@ int runViewer(Platform& platform, const std::vector<std::string>& arguments,
     ViewOptions options;
     std::optional<std::string> file;
     bool operandsOnly = false;
-    for (const std::string& argument : arguments) {
+    for (std::size_t at = 0; at < arguments.size(); ++at) {
+        const std::string& argument = arguments[at];
         const bool isOption = !operandsOnly && argument.size() > 1 && argument[0] == '-';
         if (!isOption) {
             if (file) {
@@ -64,6 +91,21 @@ int runViewer(Platform& platform, const std::vector<std::string>& arguments,
             return kViewShown;
         } else if (argument == "--no-pause") {
             options.pauses = false;
+        } else if (argument == "--charset" || argument.starts_with("--charset=")) {
+            std::string name;
+            if (argument != "--charset") {
+                name = argument.substr(std::string_view("--charset=").size());
+            } else if (at + 1 < arguments.size()) {
+                name = arguments[++at];
+            } else {
+                return usageError(diagnostics, "option '--charset' requires an argument");
+            }
+            const auto charset = charsetNamed(name);
+            if (!charset) {
+                return usageError(diagnostics, "invalid character set '" + name +
+                                                   "' for --charset: locale, utf-8 or cp437");
+            }
+            options.charset = *charset;
         } else if (argument.starts_with("--")) {
             return usageError(diagnostics, "unrecognized option '" + argument + "'");
         } else {
@@ -80,12 +122,19 @@ int runViewer(Platform& platform, const std::vector<std::string>& arguments,
         return usageError(diagnostics, "missing file operand");
     }
     // A path from the command line is the system's own: used as it stands.
-    if (!viewBulletin(platform, *file, options)) {
-        diagnostics += "zavi-view: cannot read '" + *file +
-                       "': it is missing, not a regular file, or not readable\n";
-        return kViewFileUnreadable;
+    switch (viewBulletin(platform, *file, options)) {
+        case Viewed::kShown:
+            return kViewShown;
+        case Viewed::kNotOpened:
+            diagnostics += "zavi-view: cannot read '" + *file +
+                           "': it is missing, not a regular file, or not readable\n";
+            return kViewFileUnreadable;
+        case Viewed::kReadFailed:
+            break;
     }
-    return kViewShown;
+    diagnostics += "zavi-view: cannot read '" + *file +
+                   "' to its end: a read failed; it was shown up to there\n";
+    return kViewFileUnreadable;
 }
 
 }  // namespace zavi

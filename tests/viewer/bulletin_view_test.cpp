@@ -13,63 +13,102 @@
 namespace zavi::testing {
 namespace {
 
+struct PiecesCase {
+    std::string name;
+    std::string bulletin;
+    bool utf8;
+    std::vector<std::string> pieces;
+};
+
+const std::vector<PiecesCase> kPiecesCases = {
+    {"code page 437 as UTF-8",
+     "\xCD\xCD \xF0 \xFE\r\n",
+     true,
+     {"\xE2\x95\x90\xE2\x95\x90 \xE2\x89\xA1 \xE2\x96\xA0\r\n"}},
+    {"code page 437 kept for a terminal without UTF-8", "\xCD\xF0\r\n", false, {"\xCD\xF0\r\n"}},
+    {"colours and cursor moves pass",
+     "\x1B[1;33mA\x1B[0;36mB\x1B[12C\x1B[2;5H\x1B[K",
+     true,
+     {"\x1B[1;33mA\x1B[0;36mB\x1B[12C\x1B[2;5H\x1B[K"}},
+    {"the header mark is not shown", "\x03      \xF0 Who", true, {"      \xE2\x89\xA1 Who"}},
+    {"the clear code clears and homes",
+     "\x0C"
+     "A",
+     true,
+     {"\x1B[H\x1B[2JA"}},
+    {"pause codes cut the pieces",
+     "one\r\n\x10two\r\n\x10\r\n",
+     true,
+     {"one\r\n", "two\r\n", "\r\n"}},
+    {"the end-of-file mark ends the text", "shown\x1Anot shown\x10", true, {"shown"}},
+    {"a title string is dropped whole",
+     "a\x1B]0;owned\x07"
+     "b\x1B]2;x\x1B\\c",
+     true,
+     {"abc"}},
+    {"modes and queries are dropped",
+     "a\x1B[?25l\x1B[6n\x1B[>c"
+     "b",
+     true,
+     {"ab"}},
+    {"a lone escape is dropped",
+     "a\x1B"
+     "c"
+     "b",
+     true,
+     {"acb"}},
+    {"other control bytes are dropped",
+     "a\x01\x02\x1B\x7F\x0E"
+     "b\tc\bd\a",
+     true,
+     {"ab\tc\bd\a"}},
+    {"a sequence that never ends loses its escape", "x\x1B[1;3", true, {"x[1;3"}},
+    {"a sequence too long for a bulletin loses its escape",
+     "x\x1B[" + std::string(30, '1') + "my",
+     true,
+     {"x[" + std::string(30, '1') + "my"}},
+    {"a sequence broken by another byte loses its escape", "x\x1B[1;\x01m", true, {"x[1;m"}},
+    {"an escape in a title string does not end it",
+     "a\x1B]0;x\x1Bq\x07"
+     "b",
+     true,
+     {"ab"}},
+};
+
+const TerminalCharset& charsetOf(const PiecesCase& c) {
+    static const TerminalCharset utf8 = TerminalCharset::utf8();
+    static const TerminalCharset codePage = TerminalCharset::codePage437();
+    return c.utf8 ? utf8 : codePage;
+}
+
 TEST(TerminalPieces, BulletinBytesBecomeTerminalOutput) {
-    struct Case {
-        std::string name;
-        std::string bulletin;
-        bool utf8;
-        std::vector<std::string> pieces;
-    };
-    const std::vector<Case> cases = {
-        {"code page 437 as UTF-8",
-         "\xCD\xCD \xF0 \xFE\r\n",
-         true,
-         {"\xE2\x95\x90\xE2\x95\x90 \xE2\x89\xA1 \xE2\x96\xA0\r\n"}},
-        {"code page 437 kept for a terminal without UTF-8",
-         "\xCD\xF0\r\n",
-         false,
-         {"\xCD\xF0\r\n"}},
-        {"colours and cursor moves pass",
-         "\x1B[1;33mA\x1B[0;36mB\x1B[12C\x1B[2;5H\x1B[K",
-         true,
-         {"\x1B[1;33mA\x1B[0;36mB\x1B[12C\x1B[2;5H\x1B[K"}},
-        {"the header mark is not shown", "\x03      \xF0 Who", true, {"      \xE2\x89\xA1 Who"}},
-        {"the clear code clears and homes",
-         "\x0C"
-         "A",
-         true,
-         {"\x1B[H\x1B[2JA"}},
-        {"pause codes cut the pieces",
-         "one\r\n\x10two\r\n\x10\r\n",
-         true,
-         {"one\r\n", "two\r\n", "\r\n"}},
-        {"the end-of-file mark ends the text", "shown\x1Anot shown\x10", true, {"shown"}},
-        {"a title string is dropped whole",
-         "a\x1B]0;owned\x07"
-         "b\x1B]2;x\x1B\\c",
-         true,
-         {"abc"}},
-        {"modes and queries are dropped",
-         "a\x1B[?25l\x1B[6n\x1B[>c"
-         "b",
-         true,
-         {"ab"}},
-        {"a lone escape is dropped",
-         "a\x1B"
-         "c"
-         "b",
-         true,
-         {"acb"}},
-        {"other control bytes are dropped",
-         "a\x01\x02\x1B\x7F\x0E"
-         "b\tc\bd\a",
-         true,
-         {"ab\tc\bd\a"}},
-        {"a sequence that never ends loses its escape", "x\x1B[1;3", true, {"x[1;3"}},
-    };
-    for (const Case& c : cases) {
+    for (const PiecesCase& c : kPiecesCases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(terminalPieces(c.bulletin, c.utf8), c.pieces);
+        EXPECT_EQ(terminalPieces(c.bulletin, charsetOf(c)), c.pieces);
+    }
+}
+
+// The file is read in pieces: wherever a piece ends, inside a sequence, a
+// title string or a UTF-8 character to be, the output is the same.
+TEST(BulletinStream, WhereverTheReadsCutTheBulletinTheOutputIsTheSame) {
+    for (const PiecesCase& c : kPiecesCases) {
+        for (std::size_t size = 1; size <= c.bulletin.size(); ++size) {
+            SCOPED_TRACE(c.name + ", reads of " + std::to_string(size));
+            BulletinStream stream(charsetOf(c));
+            std::vector<std::string> pieces(1);
+            for (std::size_t at = 0; at < c.bulletin.size() && !stream.ended(); at += size) {
+                std::string_view input = std::string_view(c.bulletin).substr(at, size);
+                while (!input.empty() && !stream.ended()) {
+                    bool paused = false;
+                    input.remove_prefix(stream.convert(input, pieces.back(), paused));
+                    if (paused) {
+                        pieces.emplace_back();
+                    }
+                }
+            }
+            stream.finish(pieces.back());
+            EXPECT_EQ(pieces, c.pieces);
+        }
     }
 }
 
@@ -135,6 +174,17 @@ TEST(RunViewer, OptionsOperandsAndExitCodes) {
         {{"SFNOD1.CLR", "SFNOD1.BBS"}, 2, "zavi-view: extra operand 'SFNOD1.BBS'\n" + hint, ""},
         {{"--colour", "SFNOD1.CLR"}, 2, "zavi-view: unrecognized option '--colour'\n" + hint, ""},
         {{"-nx", "SFNOD1.CLR"}, 2, "zavi-view: invalid option -- 'x'\n" + hint, ""},
+        {{"--charset=cp437", "SFNOD1.CLR"}, 0, "", "\x1B[1;33mpage one"},
+        {{"--charset", "UTF-8", "SFNOD1.CLR"}, 0, "", "\x1B[1;33mpage one"},
+        {{"--charset=locale", "SFNOD1.CLR"}, 0, "", "\x1B[1;33mpage one"},
+        {{"--charset=latin1", "SFNOD1.CLR"},
+         2,
+         "zavi-view: invalid character set 'latin1' for --charset: locale, utf-8 or cp437\n" + hint,
+         ""},
+        {{"SFNOD1.CLR", "--charset"},
+         2,
+         "zavi-view: option '--charset' requires an argument\n" + hint,
+         ""},
         {{"missing.clr"},
          1,
          "zavi-view: cannot read 'missing.clr': it is missing, not a regular file, or not "
@@ -159,6 +209,68 @@ TEST(RunViewer, OptionsOperandsAndExitCodes) {
             EXPECT_EQ(run.platform.stdoutBytes, "");
         }
     }
+}
+
+// --charset=cp437 is for a terminal that shows code page 437 itself: its
+// letters 0x80 to 0x9F pass as they are, while the file's control strings
+// and control bytes are dropped as for any terminal. Without it, the
+// terminal's character set is the platform's.
+TEST(RunViewer, TheCharacterSetIsTheLocalesOrTheOneAskedFor) {
+    struct Case {
+        std::vector<std::string> options;
+        bool utf8Terminal;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {{"--charset=cp437"},
+         true,
+         "Bob\x9B"
+         "6n\x9D"
+         "0;pwned\x9C \xCD|"},
+        {{"--charset=utf-8"},
+         false,
+         "Bob\xC2\xA2"
+         "6n\xC2\xA5"
+         "0;pwned\xC2\xA3 \xE2\x95\x90|"},
+        {{},
+         true,
+         "Bob\xC2\xA2"
+         "6n\xC2\xA5"
+         "0;pwned\xC2\xA3 \xE2\x95\x90|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.empty() ? "the platform's" : c.options[0]);
+        FakePlatform platform;
+        platform.terminal = false;
+        platform.utf8 = c.utf8Terminal;
+        platform.writeFile("SFNOD1.BBS",
+                           "Bob\x9B"
+                           "6n\x9D"
+                           "0;pwned\x9C \xCD\x1B]0;X\x07\x01\x7F|");
+        std::vector<std::string> arguments = c.options;
+        arguments.push_back("SFNOD1.BBS");
+        std::string diagnostics;
+        EXPECT_EQ(runViewer(platform, arguments, diagnostics), 0);
+        EXPECT_EQ(platform.stdoutBytes, c.shown + "\x1B[0m");
+    }
+}
+
+// A read that fails part way ends the bulletin there: what came before it
+// is shown and left in the terminal's own colours, and the failure is told.
+TEST(RunViewer, AReadThatFailsPartWayIsToldAfterWhatWasShown) {
+    FakePlatform platform;
+    platform.terminal = false;
+    platform.writeFile("SFNOD1.BBS", std::string(20000, 'a') + std::string(20000, 'b'));
+    platform.failReadsOfByte["SFNOD1.BBS"] = 30000;
+    std::string diagnostics;
+    EXPECT_EQ(runViewer(platform, {"SFNOD1.BBS"}, diagnostics), 1);
+    EXPECT_EQ(diagnostics,
+              "zavi-view: cannot read 'SFNOD1.BBS' to its end: a read failed; it was shown up to "
+              "there\n");
+    const std::string& shown = platform.stdoutBytes;
+    EXPECT_TRUE(shown.starts_with(std::string(20000, 'a'))) << shown.size();
+    EXPECT_LT(shown.size(), 30000u);
+    EXPECT_TRUE(shown.ends_with("\x1B[0m"));
 }
 
 // A file is named on the command line as the system names it: a UTF-8 name,
