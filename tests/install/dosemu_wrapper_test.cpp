@@ -79,6 +79,42 @@ TEST_F(DosemuWrapperTest, StartsTheGeneratorInTheHostsDirectoryWithNoArguments) 
     EXPECT_FALSE(fs::exists(dosemuDirectory() / "ZAVI1.DAT"));
 }
 
+// Any name is a directory: one that begins with "-" is no option of cd,
+// "-" is not the previous directory, and a relative name is never looked up
+// along CDPATH (where cd would print the path it found into the door's
+// output).
+TEST_F(DosemuWrapperTest, AHostDirectoryNamedLikeAnOptionIsThatDirectory) {
+    const fs::path elsewhere = root_ / "cdpath";
+    for (const std::string name : {"-P", "-L", "--", "-", "-foo", "--help"}) {
+        SCOPED_TRACE(name);
+        Board board;
+        board.hostDirectory = "dosemu/" + name;
+        board.workDirectory = "dosemu/" + name + "/WORK";
+        board.displayDirectory = "dosemu/" + name + "/DISPLAY";
+        board.workDirectoryText = "WORK";
+        board.displayDirectoryText = "DISPLAY";
+        board.users = {person("Ann Example", "Springfield")};
+        board.nodes = {callerNode(0)};
+        board.dropSpeed = "14400";
+        layOutBoard(board, root_);
+        fs::create_directories(elsewhere / name);
+        CommandResult result = wrap(
+            {name, program()}, {"CDPATH=" + elsewhere.string(), "OLDPWD=" + elsewhere.string()});
+        EXPECT_EQ(result.exitCode, 0) << result.errors;
+        EXPECT_EQ(result.output.find(root_.string()), std::string::npos) << result.output;
+        EXPECT_EQ(readFileBytes(dosemuDirectory() / name / "WORK/ZAVI1.DAT"), "14400 \r\n");
+        EXPECT_TRUE(fs::is_empty(elsewhere / name));
+    }
+}
+
+TEST_F(DosemuWrapperTest, HelpIsAnsweredOnStandardOutput) {
+    CommandResult result = wrap({"--help"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(result.output.starts_with("Usage: zavi-dosemu HOST_DIRECTORY [PROGRAM]\n"))
+        << result.output;
+    EXPECT_EQ(result.errors, "");
+}
+
 TEST_F(DosemuWrapperTest, WhatKeepsItFromStartingTheGeneratorIsExitCodeTwoWithAMessage) {
     struct Case {
         std::vector<std::string> arguments;
@@ -99,6 +135,7 @@ TEST_F(DosemuWrapperTest, WhatKeepsItFromStartingTheGeneratorIsExitCodeTwoWithAM
          {},
          "zavi-dosemu: " + notProgram + " is not an executable program\n"},
         {{host().string()}, {"PATH=/nowhere"}, "zavi-dosemu: zavi is not on the PATH (/nowhere)\n"},
+        {{"", program()}, {}, "zavi-dosemu: an empty HOST_DIRECTORY names no directory\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
