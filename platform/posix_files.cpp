@@ -198,28 +198,31 @@ std::unique_ptr<InputFile> PosixPlatform::openRead(std::string_view path, LockCh
     return std::make_unique<PosixInputFile>(fd, std::move(firstBlock), got < 0);
 }
 
-// The rule of platform.h on links and on what is not a regular file: the
-// walk judges every link on the way; a name that holds something else is
+// The rule of platform.h on links and on what is not a regular file: a path
+// without a link is opened at once, one with a link is walked and every
+// link on the way judged; a name that holds anything but a regular file is
 // refused before it is opened, and what the open reached is checked again,
 // since the name may have changed in between (a link or a FIFO put there is
 // then refused, and nothing was written). The file is emptied only once it
 // is known to be a regular file.
 std::unique_ptr<OutputFile> PosixPlatform::openWrite(std::string_view path, WriteMode mode,
                                                      IfMissing ifMissing) {
-    const posix::Walk walk = posix::walkForWriting(path, posix::LastLink::kFollow);
-    if (!walk.place || posix::refusalOfPlace(*walk.place)) {
-        return nullptr;
-    }
-    const posix::WritePlace& place = *walk.place;
     int flags = O_WRONLY | O_NOFOLLOW | kOpenFlags | (mode == WriteMode::kAppend ? O_APPEND : 0);
     if (ifMissing == IfMissing::kCreate) {
         flags |= O_CREAT;
     }
-    int fd;
-    do {
-        fd = ::openat(place.directory.get(), place.name.c_str(), flags, 0666);
-    } while (fd < 0 && errno == EINTR);
-    posix::Descriptor file(fd);
+    std::optional<int> fd = posix::openWithoutLinks(path, flags, 0666);
+    if (!fd) {
+        const posix::Walk walk = posix::walkForWriting(path, posix::LastLink::kFollow);
+        if (!walk.place || posix::refusalOfPlace(*walk.place)) {
+            return nullptr;
+        }
+        const posix::WritePlace& place = *walk.place;
+        do {
+            fd = ::openat(place.directory.get(), place.name.c_str(), flags, 0666);
+        } while (*fd < 0 && errno == EINTR);
+    }
+    posix::Descriptor file(*fd);
     if (!file || !isRegularFile(file.get())) {
         return nullptr;
     }

@@ -1,9 +1,12 @@
 #include "platform/posix_links.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <deque>
 #include <vector>
 
@@ -110,6 +113,39 @@ std::string pathIn(int directory, const std::string& walked, const std::string& 
 }
 
 }  // namespace
+
+std::optional<int> openWithoutLinks(std::string_view path, int flags, mode_t mode) {
+    if (!namesAFile(path)) {
+        errno = ENOENT;
+        return -1;
+    }
+    const std::string terminated(path);
+    struct stat info {};
+    if (::fstatat(AT_FDCWD, terminated.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (!S_ISREG(info.st_mode)) {
+            return std::nullopt;
+        }
+    } else if (errno != ENOENT) {
+        return std::nullopt;
+    }
+    open_how how{};
+    how.flags = static_cast<std::uint64_t>(flags | O_NOFOLLOW);
+    how.mode = (flags & O_CREAT) != 0 ? mode : 0;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    long fd;
+    do {
+        fd = ::syscall(SYS_openat2, AT_FDCWD, terminated.c_str(), &how, sizeof how);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) {
+        return static_cast<int>(fd);
+    }
+    // ELOOP: a link on the way; the others: no openat2 here (an old kernel,
+    // a sandbox that forbids it).
+    if (errno == ELOOP || errno == ENOSYS || errno == EPERM || errno == EINVAL || errno == E2BIG) {
+        return std::nullopt;
+    }
+    return -1;
+}
 
 Walk walkForWriting(std::string_view path, LastLink last) {
     Walk walk;

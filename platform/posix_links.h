@@ -69,6 +69,15 @@ enum class LastLink {
 // Walks `path` by the link rule.
 Walk walkForWriting(std::string_view path, LastLink last);
 
+// The quick way to open a file for writing, for the path that holds no
+// symbolic link at all (nearly every one): a look at what stands under the
+// name, then one open that the system itself refuses when a link is on the
+// way (openat2 with RESOLVE_NO_SYMLINKS). A descriptor, or -1 when the open
+// failed (errno tells why); nothing when the walk must decide: a link, or
+// anything but a regular file, under the name or on the way, or a system
+// without that open.
+std::optional<int> openWithoutLinks(std::string_view path, int flags, mode_t mode);
+
 // The path of the place, with its directory absolute and free of links, as
 // the system names it now; the path as walked where the system cannot tell
 // (no /proc).
