@@ -8,8 +8,11 @@ std::optional<WriteRefusal> refusedWrite(Platform& platform, std::string_view pa
     if (std::optional<WriteRefusal> refusal = platform.writeTarget(path).refusal) {
         return refusal;
     }
-    // Nothing in the way under the exact name: the file written may have
-    // been the one under another letter case.
+    // Nothing under the exact name: the file written may have been the one
+    // under another letter case.
+    if (platform.pathExists(path)) {
+        return std::nullopt;
+    }
     const std::optional<std::string> found = matchLetterCase(platform, path);
     return found ? platform.writeTarget(*found).refusal : std::nullopt;
 }

@@ -128,6 +128,17 @@ TEST(TerminalCharset, AnotherCharacterSetShowsWhatItCanAndNoControlByte) {
     }
 }
 
+// A key typed on a terminal of a single-byte character set is the code
+// page 437 character it stands for, or none.
+TEST(TerminalCharset, ATypedByteIsTheCharacterItStandsFor) {
+    const TerminalCharset latin1 = terminalCharsetNamed("ISO-8859-1");
+    EXPECT_EQ(latin1.typedCharacter(0xFC), 0x81);  // ü
+    EXPECT_EQ(latin1.typedCharacter('a'), 'a');
+    EXPECT_EQ(latin1.typedCharacter(0xA4), std::nullopt);  // ¤, which code page 437 lacks
+    EXPECT_EQ(latin1.typedCharacter(0x9B), std::nullopt);  // a C1 control there
+    EXPECT_EQ(TerminalCharset::codePage437().typedCharacter(0x9B), 0x9B);
+}
+
 // A host text (a path, a message that quotes one) on the terminal: its
 // control characters, C1 ones and bytes that are no UTF-8 as stand-ins;
 // outside UTF-8, what code page 437 and the terminal share.
