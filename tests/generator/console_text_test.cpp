@@ -5,7 +5,6 @@
 // they are; and the standard-output lines it writes while the progress
 // window is drawn, which are in the terminal's own colours.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <memory>
@@ -15,6 +14,7 @@
 #include "support/board.h"
 #include "support/board_parts.h"
 #include "support/program_run.h"
+#include "support/scratch_directory.h"
 #include "support/screen_checks.h"
 #include "support/terminal_session.h"
 #include "support/test_files.h"
@@ -32,19 +32,10 @@ const std::string kTitleName = "w\x1B]0;X\x07";
 class ConsoleTextTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        // Short: the directories in ZAVI.CFG are absolute paths below this
-        // root, and a line of the file holds at most 49 characters.
-        std::string pattern = "/tmp/zcon.XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << "cannot create a directory in /tmp";
-        root_ = fs::canonical(pattern);
         // Node 1, where the program runs, has a caller; so has node 2, whose
         // speed file is missing.
         board_.users = {person("Ann Smith", "Springfield"), person("Bob Jones", "Rome")};
         board_.nodes = {callerNode(0), callerNode(1, 'L', std::nullopt)};
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
     }
 
     fs::path programPath() const { return root_ / board_.programDirectory / "zavi"; }
@@ -62,7 +53,10 @@ class ConsoleTextTest : public ::testing::Test {
         return runProgram(ProgramRun{{programPath().string()}, hostDirectory().string(), {}});
     }
 
-    fs::path root_;
+    // Short: the directories in ZAVI.CFG are absolute paths below this root,
+    // and a line of the file holds at most 49 characters.
+    ScratchDirectory scratch_{"zcon."};
+    const fs::path root_ = fs::canonical(scratch_.path());
     Board board_;
 };
 

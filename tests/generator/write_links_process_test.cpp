@@ -5,13 +5,10 @@
 // made it, and is written only when it is a regular file. A refusal is the
 // error that file already has, and the entry says why. The sysop's own links
 // keep working.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -19,6 +16,7 @@
 
 #include "support/board.h"
 #include "support/board_parts.h"
+#include "support/catching_files.h"
 #include "support/other_user.h"
 #include "support/program_run.h"
 #include "support/test_files.h"
@@ -170,47 +168,34 @@ TEST(PlantedLinks, WhatIsNotARegularFileIsRefusedWithoutAByteWritten) {
     TemporaryRoot root("zavi-links");
     SharedBoard board(root.path());
     const fs::path speedFile = root.path() / "work/ZAVI1.DAT";
-
     fs::remove(speedFile);
-    ASSERT_EQ(::mkfifo(speedFile.c_str(), 0666), 0);
-    const int fifo = ::open(speedFile.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(fifo, 0);
-    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(terminal, 0);
-    ASSERT_EQ(::grantpt(terminal), 0);
-    ASSERT_EQ(::unlockpt(terminal), 0);
-    ASSERT_EQ(::fcntl(terminal, F_SETFL, O_NONBLOCK), 0);
-    const std::string terminalPath = ::ptsname(terminal);
-    const int keptOpen = ::open(terminalPath.c_str(), O_RDWR | O_NOCTTY);
-    ASSERT_GE(keptOpen, 0);
+    const CatchingFifo fifo(speedFile);
+    const CatchingTerminal terminal;
 
     struct Case {
         std::string name;
-        int reader;
+        const std::function<bool()> caughtBytes;
         std::string refused;
     };
-    const std::vector<Case> cases = {{"a FIFO someone reads", fifo, speedFile.string()},
-                                     {"root's link to a terminal", terminal, terminalPath}};
+    const std::vector<Case> cases = {
+        {"a FIFO someone reads", [&] { return fifo.caughtBytes(); }, speedFile.string()},
+        {"root's link to a terminal", [&] { return terminal.caughtBytes(); }, terminal.path()}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.reader == terminal) {
+        if (c.refused == terminal.path()) {
             fs::remove(speedFile);
-            fs::create_symlink(terminalPath, speedFile);
+            fs::create_symlink(terminal.path(), speedFile);
         }
         fs::remove(root.path() / "work/ZAVI.ERR");
         const ProgramOutcome outcome = board.run();
         EXPECT_EQ(outcome.exitCode, 255);
-        std::array<char, 64> buffer{};
-        EXPECT_LE(::read(c.reader, buffer.data(), buffer.size()), 0);
+        EXPECT_FALSE(c.caughtBytes());
         const std::string log = board.log("work/ZAVI.ERR");
         EXPECT_NE(log.find("Error 04 = Could not create"), std::string::npos) << log;
         EXPECT_NE(log.find("\r\n           " + notRegularText(c.refused) + "\r\n"),
                   std::string::npos)
             << log;
     }
-    ::close(keptOpen);
-    ::close(terminal);
-    ::close(fifo);
 }
 
 // The package's ZAVI.ERR beside the program is root's link into the log

@@ -22,18 +22,23 @@ const std::string kWrapper = std::string(ZAVI_SOURCE_DIR) + "/scripts/zavi-dosem
 class DosemuWrapperTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        layOutHost("drive_c/SF");
+        installCopy(builtProgram("zavi"), root_ / "bin" / "zavi");
+        fs::create_directories(dosemuDirectory());
+    }
+    // A board whose host directory is `host` (below the root), with its work
+    // and display directories inside, named relative to it in ZAVI.CFG.
+    void layOutHost(const std::string& host) {
         Board board;
-        board.hostDirectory = "drive_c/SF";
-        board.workDirectory = "drive_c/SF/WORK";
-        board.displayDirectory = "drive_c/SF/DISPLAY";
+        board.hostDirectory = host;
+        board.workDirectory = host + "/WORK";
+        board.displayDirectory = host + "/DISPLAY";
         board.workDirectoryText = "WORK";
         board.displayDirectoryText = "DISPLAY";
         board.users = {person("Ann Example", "Springfield")};
         board.nodes = {callerNode(0)};
         board.dropSpeed = "14400";
         layOutBoard(board, root_);
-        installCopy(builtProgram("zavi"), root_ / "bin" / "zavi");
-        fs::create_directories(dosemuDirectory());
     }
     // Where dosemu2 runs a Linux command: not the host's directory.
     fs::path dosemuDirectory() const { return root_ / "dosemu"; }
@@ -87,16 +92,7 @@ TEST_F(DosemuWrapperTest, AHostDirectoryNamedLikeAnOptionIsThatDirectory) {
     const fs::path elsewhere = root_ / "cdpath";
     for (const std::string name : {"-P", "-L", "--", "-", "-foo", "--help"}) {
         SCOPED_TRACE(name);
-        Board board;
-        board.hostDirectory = "dosemu/" + name;
-        board.workDirectory = "dosemu/" + name + "/WORK";
-        board.displayDirectory = "dosemu/" + name + "/DISPLAY";
-        board.workDirectoryText = "WORK";
-        board.displayDirectoryText = "DISPLAY";
-        board.users = {person("Ann Example", "Springfield")};
-        board.nodes = {callerNode(0)};
-        board.dropSpeed = "14400";
-        layOutBoard(board, root_);
+        layOutHost("dosemu/" + name);
         fs::create_directories(elsewhere / name);
         CommandResult result = wrap(
             {name, program()}, {"CDPATH=" + elsewhere.string(), "OLDPWD=" + elsewhere.string()});

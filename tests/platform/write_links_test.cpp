@@ -3,19 +3,17 @@
 // directory on the way. A link is followed only when root or the running
 // user made it, or when its maker also owns the directory that holds it and
 // nobody else may write there; only a regular file is written.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/posix_platform.h"
+#include "support/catching_files.h"
 #include "support/child_process.h"
 #include "support/other_user.h"
 #include "support/test_files.h"
@@ -115,10 +113,14 @@ fs::path makeSecret(const fs::path& directory) {
     return secret;
 }
 
-TEST(WriteLinks, ALinkAsTheFilesNameIsFollowedOnlyWhenItsMakerMayBeTrusted) {
-    if (!testing::runningAsRoot()) {
-        GTEST_SKIP() << kNeedsRoot;
-    }
+// Where the planted link stands: as the file's own name, or as a directory
+// on the way to it.
+enum class Placement { kFileName, kDirectoryOnTheWay };
+
+// Every write call through a link of every case of kLinkCases, placed so:
+// it reaches the file only when the case says the link is followed, and
+// writeTarget tells the same.
+void expectFollowedOnlyWhenTrusted(Placement placement) {
     PosixPlatform platform;
     for (const WriteCall& call : kWriteCalls) {
         for (const LinkCase& c : kLinkCases) {
@@ -127,19 +129,29 @@ TEST(WriteLinks, ALinkAsTheFilesNameIsFollowedOnlyWhenItsMakerMayBeTrusted) {
             const fs::path secret = makeSecret(root.path() / "private");
             const fs::path shared = root.path() / "shared";
             makeDirectoryOf(c.directoryOwner, c.directoryGroup, c.directoryMode, shared);
-            makeLinkOf(c.linkOwner, c.directoryGroup, "../private/secret", shared / "page");
-            if (c.followed) {
-                expectTarget(platform, shared / "page", real(secret), std::nullopt);
+            fs::path link;
+            fs::path path;
+            if (placement == Placement::kFileName) {
+                link = shared / "page";
+                path = link;
+                makeLinkOf(c.linkOwner, c.directoryGroup, "../private/secret", link);
             } else {
-                expectTarget(
-                    platform, shared / "page", std::nullopt,
-                    WriteRefusal{WriteRefusal::Reason::kForeignLink, real(shared) + "/page"});
+                // The way to the work directory passes a link that leads elsewhere.
+                link = shared / "work";
+                path = link / "secret";
+                makeLinkOf(c.linkOwner, c.directoryGroup, root.path() / "private", link);
+            }
+            if (c.followed) {
+                expectTarget(platform, path, real(secret), std::nullopt);
+            } else {
+                expectTarget(platform, path, std::nullopt,
+                             WriteRefusal{WriteRefusal::Reason::kForeignLink,
+                                          real(shared) + "/" + link.filename().string()});
             }
 
-            const bool written = call.write(platform, (shared / "page").string());
-            EXPECT_EQ(written, c.followed);
+            EXPECT_EQ(call.write(platform, path.string()), c.followed);
             EXPECT_EQ(readFileBytes(secret), c.followed ? call.afterward : kSecret);
-            EXPECT_TRUE(fs::is_symlink(shared / "page"));
+            EXPECT_TRUE(fs::is_symlink(link));
             EXPECT_EQ(std::distance(fs::directory_iterator(root.path() / "private"),
                                     fs::directory_iterator()),
                       1);
@@ -147,31 +159,18 @@ TEST(WriteLinks, ALinkAsTheFilesNameIsFollowedOnlyWhenItsMakerMayBeTrusted) {
     }
 }
 
+TEST(WriteLinks, ALinkAsTheFilesNameIsFollowedOnlyWhenItsMakerMayBeTrusted) {
+    if (!testing::runningAsRoot()) {
+        GTEST_SKIP() << kNeedsRoot;
+    }
+    expectFollowedOnlyWhenTrusted(Placement::kFileName);
+}
+
 TEST(WriteLinks, ALinkAsADirectoryOnTheWayIsFollowedOnlyWhenItsMakerMayBeTrusted) {
     if (!testing::runningAsRoot()) {
         GTEST_SKIP() << kNeedsRoot;
     }
-    PosixPlatform platform;
-    for (const WriteCall& call : kWriteCalls) {
-        for (const LinkCase& c : kLinkCases) {
-            SCOPED_TRACE(call.name + ", " + c.name);
-            TemporaryRoot root("zavi-links");
-            const fs::path secret = makeSecret(root.path() / "private");
-            const fs::path shared = root.path() / "shared";
-            makeDirectoryOf(c.directoryOwner, c.directoryGroup, c.directoryMode, shared);
-            // The way to the work directory passes a link that leads elsewhere.
-            makeLinkOf(c.linkOwner, c.directoryGroup, root.path() / "private", shared / "work");
-            if (!c.followed) {
-                expectTarget(
-                    platform, shared / "work/secret", std::nullopt,
-                    WriteRefusal{WriteRefusal::Reason::kForeignLink, real(shared) + "/work"});
-            }
-
-            const bool written = call.write(platform, (shared / "work" / "secret").string());
-            EXPECT_EQ(written, c.followed);
-            EXPECT_EQ(readFileBytes(secret), c.followed ? call.afterward : kSecret);
-        }
-    }
+    expectFollowedOnlyWhenTrusted(Placement::kDirectoryOnTheWay);
 }
 
 // A link that root made may lead on to another user's link: each link on the
@@ -231,34 +230,24 @@ TEST(WriteLinks, TheRunningUsersOwnLinkIsFollowed) {
 TEST(WriteLinks, OnlyARegularFileIsWritten) {
     PosixPlatform platform;
     TemporaryRoot root("zavi-links");
-    const fs::path fifo = root.path() / "fifo";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
-    const int fifoReader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(fifoReader, 0);
-    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(terminal, 0);
-    ASSERT_EQ(::grantpt(terminal), 0);
-    ASSERT_EQ(::unlockpt(terminal), 0);
-    const std::string terminalPath = ::ptsname(terminal);
-    ASSERT_EQ(::fcntl(terminal, F_SETFL, O_NONBLOCK), 0);
-    // A terminal that the system keeps open on its own side, so that
-    // nothing written to it is lost when the program closes it again.
-    const int keptOpen = ::open(terminalPath.c_str(), O_RDWR | O_NOCTTY);
-    ASSERT_GE(keptOpen, 0);
+    const testing::CatchingFifo fifo(root.path() / "fifo");
+    const testing::CatchingTerminal terminal;
     fs::create_directory(root.path() / "directory");
-    fs::create_symlink(fifo, root.path() / "link-to-fifo");
+    fs::create_symlink(fifo.path(), root.path() / "link-to-fifo");
 
     struct Case {
         std::string name;
         std::string path;
-        int reader;  // where bytes written would show, or -1
+        std::function<bool()> caughtBytes;
     };
+    const auto fifoBytes = [&] { return fifo.caughtBytes(); };
+    const auto none = [] { return false; };
     const std::vector<Case> cases = {
-        {"a FIFO someone reads", fifo.string(), fifoReader},
-        {"a terminal", terminalPath, terminal},
-        {"root's link to a FIFO", (root.path() / "link-to-fifo").string(), fifoReader},
-        {"the null device", "/dev/null", -1},
-        {"a directory", (root.path() / "directory").string(), -1},
+        {"a FIFO someone reads", fifo.path(), fifoBytes},
+        {"a terminal", terminal.path(), [&] { return terminal.caughtBytes(); }},
+        {"root's link to a FIFO", (root.path() / "link-to-fifo").string(), fifoBytes},
+        {"the null device", "/dev/null", none},
+        {"a directory", (root.path() / "directory").string(), none},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -270,16 +259,10 @@ TEST(WriteLinks, OnlyARegularFileIsWritten) {
         for (const Case& c : cases) {
             SCOPED_TRACE(call.name + ", " + c.name);
             EXPECT_FALSE(call.write(platform, c.path));
-            if (c.reader >= 0) {
-                std::array<char, 64> buffer{};
-                EXPECT_LE(::read(c.reader, buffer.data(), buffer.size()), 0);
-            }
+            EXPECT_FALSE(c.caughtBytes());
         }
     }
     EXPECT_TRUE(fs::is_directory(root.path() / "directory"));
-    ::close(keptOpen);
-    ::close(terminal);
-    ::close(fifoReader);
 }
 
 }  // namespace
