@@ -4,12 +4,15 @@
 // real file system, ended by SIGTERM and SIGINT.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -427,6 +430,104 @@ TEST(WatchProcess, ARewrittenStatusFileReachesTheFilesWithinTwoSecondsAndASignal
         EXPECT_EQ(outcome->exitCode, 0);
         EXPECT_EQ(outcome->errors, "");
     }
+}
+
+// The real program on a board below `root`, writing who.html and who.json
+// in `site`.
+BackgroundProgram watchBoard(const fs::path& root, const fs::path& site) {
+    Board board = sampleBoard();
+    board.hostDirectory = "host";
+    const fs::path config = layOutBoard(board, root);
+    fs::create_directories(site);
+    return BackgroundProgram(
+        ProgramRun{{builtProgram("zavi-web").string(), "--watch", "--config", config.string(),
+                    "--html", (site / "who.html").string(), "--json", (site / "who.json").string()},
+                   (root / "host").string(),
+                   {}});
+}
+
+// Node 2's text in the document, or nothing when it cannot be read.
+std::optional<std::string> nodeTwoText(const fs::path& document) {
+    try {
+        return json::parse(readFileBytes(document).value_or(""))["nodes"][1]["text"]
+            .get<std::string>();
+    } catch (const json::exception&) {
+        return std::nullopt;
+    }
+}
+
+// An editor writes ZAVI.CFG anew in place: it empties the file, writes half
+// of it, pauses, writes the rest and closes it. The watch reads it once it
+// is closed: the next page is the right one, and nothing is said.
+TEST(WatchProcess, ZaviCfgRewrittenInPlaceShowsTheRightPageAndNothingIsSaid) {
+    TemporaryRoot root;
+    const fs::path site = root.path() / "site";
+    BackgroundProgram program = watchBoard(root.path(), site);
+    ASSERT_TRUE(waitUntil([&] { return nodeTwoText(site / "who.json") == "Free for a caller"; },
+                          std::chrono::seconds(10)))
+        << program.errorsSoFar();
+    // More than a second after that pass, so that a change is written at once.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+
+    const fs::path config = root.path() / "bin" / "ZAVI.CFG";
+    std::string text = readFileBytes(config).value_or("");
+    text.replace(text.find("Free for a caller"), 17, "Back at nine");
+    std::FILE* file = std::fopen(config.c_str(), "r+");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(::ftruncate(::fileno(file), 0), 0);
+    std::fwrite(text.data(), 1, text.size() / 2, file);
+    std::fflush(file);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::fwrite(text.data() + text.size() / 2, 1, text.size() - text.size() / 2, file);
+    std::fclose(file);
+
+    EXPECT_TRUE(waitUntil([&] { return nodeTwoText(site / "who.json") == "Back at nine"; },
+                          std::chrono::seconds(10)));
+    program.signal(SIGTERM);
+    const std::optional<ProgramOutcome> outcome = program.waitForExit(std::chrono::seconds(10));
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->exitCode, 0);
+    EXPECT_EQ(outcome->errors, "");
+}
+
+// A pass that cannot write the page (its directory has gone) is tried again
+// on its own: once the directory is back, the files are written without any
+// further change of the host's, and standard error says so.
+TEST(WatchProcess, AFailedPassIsTriedAgainUntilTheFilesAreWritten) {
+    TemporaryRoot root;
+    const fs::path site = root.path() / "site";
+    BackgroundProgram program = watchBoard(root.path(), site);
+    ASSERT_TRUE(waitUntil([&] { return nodeOneHasACaller(site / "who.json") == true; },
+                          std::chrono::seconds(10)))
+        << program.errorsSoFar();
+    fs::remove_all(site);
+    BoardNode free = emptyNode();
+    writeFileBytes(root.path() / "work" / "SFWHOSON.DAT",
+                   statusRecordBytes(free) + statusRecordBytes(free));
+    ASSERT_TRUE(
+        waitUntil([&] { return program.errorsSoFar().find("trying again") != std::string::npos; },
+                  std::chrono::seconds(10)))
+        << program.errorsSoFar();
+    fs::create_directories(site);
+    EXPECT_TRUE(waitUntil([&] { return nodeOneHasACaller(site / "who.json") == false; },
+                          std::chrono::seconds(20)))
+        << program.errorsSoFar();
+    program.signal(SIGTERM);
+    const std::optional<ProgramOutcome> outcome = program.waitForExit(std::chrono::seconds(10));
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->exitCode, 0);
+    const std::string cannotBeWritten =
+        ": cannot be written: its directory is missing or not writable, the disk is full, or it "
+        "is no regular file\n";
+    EXPECT_TRUE(std::regex_match(
+        outcome->errors,
+        std::regex("zavi-web: " + (site / "who.html").string() + cannotBeWritten +
+                   "zavi-web: " + (site / "who.json").string() + cannotBeWritten +
+                   "zavi-web: the files stay as the last good pass left them; trying again in a "
+                   "second, then less often, up to once a minute\n"
+                   "zavi-web: recovered: a pass succeeded after [0-9]+ that failed; the files are "
+                   "current again\n")))
+        << outcome->errors;
 }
 
 }  // namespace
