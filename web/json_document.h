@@ -27,8 +27,9 @@
 //
 // Texts are the rows' texts as the bulletin shows them, without the blanks
 // that fill their columns: code page 437 as UTF-8, control characters
-// escaped; a text of blanks alone is empty. A no-caller text is given
-// without the colour codes the sysop may have put in it. "speed" reads the
+// escaped; a text of blanks alone is empty. A no-caller text is given as
+// the page shows it: without the colour codes the sysop may have put in it,
+// its other control bytes as blanks. "speed" reads the
 // speed file's text (kept in "text" as the generator recorded it): the
 // speed in bits per second (null for a local caller or a text that is no
 // speed), whether the connection corrects errors (the suffix E) and whether

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/text.h"
+
 namespace zavi {
 
 namespace {
@@ -79,6 +81,7 @@ std::string shownCharacters(std::string_view bytes) {
     for (const ShownRun& run : shownRuns(bytes, colours)) {
         text += run.text;
     }
+    std::replace_if(text.begin(), text.end(), isControlByte, ' ');
     return text;
 }
 

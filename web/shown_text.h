@@ -2,7 +2,8 @@
 // characters, each in the colours the SGR sequences before it set. The frame
 // and the rows are read so, and so is a node's no-caller text, in which the
 // sysop may have put colour codes of his own: the page shows them as the
-// colour bulletin would, the JSON document gives the characters alone.
+// colour bulletin would, the JSON document gives the characters alone, as
+// the page shows them.
 //
 // The reading, as an ANSI console driver does it:
 //   ESC [ params m        the colours change (applySgr), nothing is shown
@@ -34,7 +35,8 @@ struct ShownRun {
 // the same colours share a run.
 std::vector<ShownRun> shownRuns(std::string_view bytes, SgrState& colours);
 
-// The characters `bytes` shows, without the colours.
+// The characters `bytes` shows, without the colours, each control byte a
+// blank as the page shows it: the text as plain text.
 std::string shownCharacters(std::string_view bytes);
 
 }  // namespace zavi

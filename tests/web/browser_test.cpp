@@ -104,8 +104,7 @@ class BrowserTest : public ::testing::Test {
     void SetUp() override {
         chromium = findChromium();
         if (!chromium) {
-            GTEST_SKIP() << "Chromium is not installed: `make test` installs the Debian package "
-                            "chromium when run as root; or set ZAVI_CHROMIUM to a Chromium binary";
+            GTEST_SKIP() << kNoChromium;
         }
         config = layOutBoard(sampleBoard(), root.path());
         fs::create_directories(root.path() / "site");

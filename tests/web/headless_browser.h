@@ -9,12 +9,18 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zavi::testing {
 
 // Chromium: ZAVI_CHROMIUM when set, else chromium or chromium-browser on the PATH.
 std::optional<std::string> findChromium();
+
+// Why a test that needs Chromium is skipped when findChromium finds none.
+inline constexpr std::string_view kNoChromium =
+    "Chromium is not installed: `make test` installs the Debian package chromium when run as "
+    "root; or set ZAVI_CHROMIUM to a Chromium binary";
 
 // Headless Chromium with a fresh profile, spoken to through the DevTools
 // protocol on the pipe of --remote-debugging-pipe: it reads commands from

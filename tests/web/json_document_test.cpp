@@ -142,7 +142,8 @@ TEST(JsonDocument, TheSpeedIsANumberAFlagAndTheText) {
 }
 
 // A node text holds the sysop's colour codes for the colour bulletin; the
-// document gives the text without them, and no text of blanks alone.
+// document gives the text without them, as the page shows it, and no text
+// of blanks alone.
 TEST(JsonDocument, ANodeTextComesWithoutTheSysopsColourCodes) {
     struct Case {
         std::string text;
@@ -155,7 +156,7 @@ TEST(JsonDocument, ANodeTextComesWithoutTheSysopsColourCodes) {
         {" ", ""},
         {"   ", ""},
         {" Free ", " Free "},
-        {"bell\x07", "bell\x07"},
+        {"bell\x07 and \x1B(0", "bell  and  (0"},  // other control bytes are blanks, as on the page
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

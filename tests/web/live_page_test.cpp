@@ -75,8 +75,7 @@ class LivePageTest : public ::testing::Test {
     void SetUp() override {
         chromium = findChromium();
         if (!chromium) {
-            GTEST_SKIP() << "Chromium is not installed: `make test` installs the Debian package "
-                            "chromium when run as root; or set ZAVI_CHROMIUM to a Chromium binary";
+            GTEST_SKIP() << kNoChromium;
         }
         Board board = liveBoard();
         board.hostDirectory = "host";
