@@ -217,7 +217,15 @@ json BrowserTab::evaluate(const std::string& expression) {
 
 bool BrowserTab::waitUntil(const std::string& expression, int seconds) {
     const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-    while (evaluate(expression) != true) {
+    // While a page loads, what the expression asks for may not be there yet.
+    auto holds = [&] {
+        try {
+            return evaluate(expression) == true;
+        } catch (const std::runtime_error&) {
+            return false;
+        }
+    };
+    while (!holds()) {
         if (Clock::now() > deadline) {
             return false;
         }

@@ -66,8 +66,9 @@ class BrowserTab {
     // The value of a JavaScript expression; an exception thrown is a test
     // failure (std::runtime_error).
     nlohmann::json evaluate(const std::string& expression);
-    // Waits until `expression` is true, a tenth of a second at a time;
-    // false after `seconds`.
+    // Waits until `expression` is true, a tenth of a second at a time (one
+    // that throws, as while a page loads, is not yet true); false after
+    // `seconds`.
     bool waitUntil(const std::string& expression, int seconds);
     nlohmann::json call(const std::string& method,
                         const nlohmann::json& params = nlohmann::json::object());
