@@ -107,7 +107,7 @@ Status writeSpeedFile(std::string_view workDirectory, const DropInfo& drop, Plat
 ConnectionSpeed connectionSpeed(std::string_view speedText) {
     ConnectionSpeed speed;
     std::string_view rest = speedText;
-    if (rest.starts_with(kLocalSpeedText)) {
+    if (rest.substr(0, kLocalSpeedText.size()) == kLocalSpeedText) {
         speed.local = true;
         rest.remove_prefix(kLocalSpeedText.size());
     } else {
