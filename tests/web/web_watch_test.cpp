@@ -456,9 +456,11 @@ std::optional<std::string> nodeTwoText(const fs::path& document) {
     }
 }
 
-// An editor writes ZAVI.CFG anew in place: it empties the file, writes half
-// of it, pauses, writes the rest and closes it. The watch reads it once it
-// is closed: the next page is the right one, and nothing is said.
+// An editor writes ZAVI.CFG anew in place: it empties the file, pauses,
+// writes half of it, pauses, writes the rest and closes it. The watch reads
+// it once it is closed: the next page is the right one, and nothing is said
+// (a pass that read the empty file would look for the host's files in a
+// work directory of a blank, and say that it cannot find them).
 TEST(WatchProcess, ZaviCfgRewrittenInPlaceShowsTheRightPageAndNothingIsSaid) {
     TemporaryRoot root;
     const fs::path site = root.path() / "site";
@@ -475,9 +477,10 @@ TEST(WatchProcess, ZaviCfgRewrittenInPlaceShowsTheRightPageAndNothingIsSaid) {
     std::FILE* file = std::fopen(config.c_str(), "r+");
     ASSERT_NE(file, nullptr);
     ASSERT_EQ(::ftruncate(::fileno(file), 0), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
     std::fwrite(text.data(), 1, text.size() / 2, file);
     std::fflush(file);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
     std::fwrite(text.data() + text.size() / 2, 1, text.size() - text.size() / 2, file);
     std::fclose(file);
 
