@@ -2,8 +2,8 @@
 // own page: the bulletin as the colour bulletin shows it on a caller's
 // screen, made for every reader.
 //
-// The list is a table (with the table roles spelt out, which a browser would
-// otherwise drop from a table laid out as blocks): column headers, one row
+// The list is a table (with the table roles spelt out, which some browsers
+// drop from a table laid out as blocks): column headers, one row
 // per node, one cell per column, read in that order. The frame around it (the
 // rules, the marks around the header's words and the version) is hidden from
 // screen readers. On a screen wide enough for the bulletin's 80 columns the
