@@ -18,8 +18,8 @@ TEST_PACKAGES    := $(PROGRAM_PACKAGES) pkg-config libgtest-dev libgmock-dev lib
                     clang-format groff-base man-db dpkg-dev nlohmann-json3-dev
 PACKAGE_PACKAGES := $(PROGRAM_PACKAGES) dpkg-dev
 
-.PHONY: all deps deps-programs programs build test test-asan demo bench picture install package \
-        deps-package format clean browser
+.PHONY: all deps deps-programs programs build test test-asan demo bench picture web-pictures \
+        install package deps-package format clean browser
 
 # The browser test's browser. Without it that test is skipped, saying why.
 BROWSER_PACKAGES := chromium
@@ -75,6 +75,11 @@ bench: build
 # docs/bulletin.png, from the demo board's colour bulletin.
 picture: programs
 	scripts/render-bulletin.sh $(BUILD)
+
+# docs/web-desktop.png and docs/web-phone.png, the demo board's web page in
+# headless Chromium.
+web-pictures: programs
+	scripts/render-web.sh $(BUILD)
 
 # make install [PREFIX=/usr/local] [DESTDIR=/staging]
 install: programs

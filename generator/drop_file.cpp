@@ -1,5 +1,7 @@
 #include "generator/drop_file.h"
 
+#include <algorithm>
+
 #include "common/config.h"
 #include "common/text.h"
 #include "generator/progress_screen.h"
@@ -62,7 +64,7 @@ Result<DropInfo> readDropInfo(LineReader& lines) {
                 drop.callerSecurityLevel = parseNumber(leftPart(line.text, kSecurityLevelLimit));
                 break;
             case kTrueFlagLine:
-                drop.speedSuffix = line.text == "TRUE" ? 'E' : ' ';
+                drop.speedSuffix = line.text == "TRUE" ? kErrorCorrectionSuffix : ' ';
                 break;
             case kNodeLine:
                 nodeLine = std::move(line);
@@ -94,7 +96,7 @@ Status writeSpeedFile(std::string_view workDirectory, const DropInfo& drop, Plat
     if (!file) {
         return Failure{kSpeedFileNotCreated, path, refusedWrite(platform, host)};
     }
-    const std::string speed = drop.speedText == "0" ? "Local" : drop.speedText;
+    const std::string speed = drop.speedText == "0" ? std::string(kLocalSpeedText) : drop.speedText;
     file->write(speed + drop.speedSuffix + "\r\n");
     showStepMessage(progress, "Writing " + name + " file.");
     // A write that failed stays failed, so the close tells about the line too.
@@ -102,6 +104,32 @@ Status writeSpeedFile(std::string_view workDirectory, const DropInfo& drop, Plat
         return Failure{kSpeedFileNotCreated, path};
     }
     return Status();
+}
+
+ConnectionSpeed connectionSpeed(std::string_view speedText) {
+    ConnectionSpeed speed;
+    std::string_view rest = speedText;
+    if (rest.substr(0, kLocalSpeedText.size()) == kLocalSpeedText) {
+        speed.local = true;
+        rest.remove_prefix(kLocalSpeedText.size());
+    } else {
+        const std::size_t digits = std::min(rest.find_first_not_of("0123456789"), rest.size());
+        if (digits == 0 || digits > kSpeedTextLimit) {
+            return ConnectionSpeed{};
+        }
+        std::int32_t value = 0;
+        for (char digit : rest.substr(0, digits)) {
+            value = value * 10 + (digit - '0');
+        }
+        speed.bitsPerSecond = value;
+        rest.remove_prefix(digits);
+    }
+    if (rest.size() > 1 ||
+        (rest.size() == 1 && rest[0] != ' ' && rest[0] != kErrorCorrectionSuffix)) {
+        return ConnectionSpeed{};
+    }
+    speed.errorCorrection = rest == std::string_view(&kErrorCorrectionSuffix, 1);
+    return speed;
 }
 
 std::string readSpeedText(std::string_view workDirectory, int nodeNumber, Platform& platform,

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,11 @@ struct ProgressScreen;
 
 inline constexpr std::size_t kNodeTextLimit = 4;
 inline constexpr std::size_t kSpeedTextLimit = 7;
+// A speed file holds "Local" for a caller at the console (drop-file speed
+// "0"), and after the speed the suffix: 'E' for an error-correcting
+// connection, a blank otherwise.
+inline constexpr std::string_view kLocalSpeedText = "Local";
+inline constexpr char kErrorCorrectionSuffix = 'E';
 
 struct DropInfo {
     std::string nodeText;                  // line 24 as the host wrote it, at most 4 characters
@@ -47,6 +53,16 @@ Result<DropInfo> readDropInfo(LineReader& lines);
 // Fails with kSpeedFileNotCreated when it cannot be created or written.
 Status writeSpeedFile(std::string_view workDirectory, const DropInfo& drop, Platform& platform,
                       ProgressScreen& progress);
+
+// What a speed text as a speed file holds it says.
+struct ConnectionSpeed {
+    // The digits that open the text, for a text of digits and at most the
+    // suffix after them; nothing for a local caller or any other text.
+    std::optional<std::int32_t> bitsPerSecond;
+    bool errorCorrection = false;  // the suffix E after the digits or "Local"
+    bool local = false;            // "Local", with or without its suffix
+};
+ConnectionSpeed connectionSpeed(std::string_view speedText);
 
 // The speed text recorded for node `nodeNumber`: the first line of its speed
 // file, at most 7 characters (a single blank for an empty line or file), or an

@@ -60,6 +60,12 @@ const Activity* findActivity(std::uint8_t code) {
     return nullptr;
 }
 
+// The node's text for the viewer: its own, or the refusal.
+void takeFreeNodeText(NodeRow& row, const RowInputs& inputs, const NodeTextPair& pair) {
+    row.refused = inputs.viewerLevel < pair.privateLevel;
+    row.freeNodeText = row.refused ? std::string(kRefusalText) : pair.noCallerText;
+}
+
 // A caller's row; fails when the node's pair of ZAVI.CFG cannot be read.
 Result<NodeRow> gatherCallerRow(const RowInputs& inputs, ProgressScreen& progress, int nodeNumber,
                                 const NodeStatusRecord& status) {
@@ -74,9 +80,11 @@ Result<NodeRow> gatherCallerRow(const RowInputs& inputs, ProgressScreen& progres
     row.city = hostText(user.city);
 
     // Not shown in a caller row; read so that pair n stays with node n.
-    if (Result<NodeTextPair> pair = nextNodePair(inputs.configFile); !pair) {
+    const Result<NodeTextPair> pair = nextNodePair(inputs.configFile);
+    if (!pair) {
         return pair.failure();
     }
+    takeFreeNodeText(row, inputs, *pair);
 
     row.activityCode = status.activityCode;
     const Activity* activity = findActivity(status.activityCode);
@@ -110,8 +118,7 @@ Result<NodeRow> gatherFreeNodeRow(const RowInputs& inputs, ProgressScreen& progr
 
     NodeRow row;
     row.node = nodeNumber;
-    row.refused = inputs.viewerLevel < pair->privateLevel;
-    row.freeNodeText = row.refused ? std::string(kRefusalText) : pair->noCallerText;
+    takeFreeNodeText(row, inputs, *pair);
     return row;
 }
 

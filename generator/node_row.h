@@ -60,6 +60,9 @@ struct NodeRow {
     std::int16_t lastFieldValue = 0;  // the security level or the number of calls
 
     // ---- A row without a caller ------------------------------------------------
+    // Filled in a caller's row too, where no bulletin shows them: what the
+    // row says once the caller has gone, for an output that keeps a row
+    // current without reading the board again.
     bool refused = false;  // the viewer's level is below the node's private level
     // The node's no-caller text (at most 40 characters), or kRefusalText when
     // refused: a refused viewer's row never holds the node's own text.

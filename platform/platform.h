@@ -126,11 +126,24 @@ struct LocalTime {
     int utcOffsetMinutes = 0;
 };
 
+// How far a change that a watch saw has got.
+enum class ChangeKind {
+    // The entry was created or written to, and may still be open for writing:
+    // what it holds may be only part of what its writer means it to hold.
+    kWriting,
+    // A writer closed it: what that writer wrote is all there.
+    kClosedAfterWriting,
+    // It was moved in or out, removed, or had its attributes changed: it is
+    // whole as it stands.
+    kChanged,
+};
+
 // A change that a directory watch saw: an entry of a watched directory was
 // created, written, moved in or out, removed, or had its attributes changed.
 struct WatchedChange {
     std::size_t directory;  // index into the directories the watch was made for
     std::string name;       // the entry's name in that directory
+    ChangeKind kind = ChangeKind::kChanged;
 };
 
 // What a directory watch reports.
@@ -158,6 +171,10 @@ class DirectoryWatch {
     // Gathers every change for `milliseconds`; returns earlier only for a
     // request to end or a lost watch.
     virtual WatchReport gatherFor(int milliseconds) = 0;
+    // The time on the steady clock that the waits are measured on, in
+    // milliseconds from a start of its own: for a program that plans its
+    // waits, unmoved by changes of the calendar time.
+    virtual std::int64_t steadyMilliseconds() = 0;
 };
 
 class Platform {

@@ -55,6 +55,19 @@ int endSignalDescriptor() {
     return descriptor;
 }
 
+// A file that is created (by an open that makes it) or written to stays open
+// for writing until its writer closes it, which inotify reports on its own.
+// A directory made in a watched one is never written so.
+ChangeKind kindOf(std::uint32_t mask) {
+    if (mask & IN_CLOSE_WRITE) {
+        return ChangeKind::kClosedAfterWriting;
+    }
+    if ((mask & (IN_CREATE | IN_MODIFY)) && !(mask & IN_ISDIR)) {
+        return ChangeKind::kWriting;
+    }
+    return ChangeKind::kChanged;
+}
+
 class PosixDirectoryWatch final : public DirectoryWatch {
   public:
     PosixDirectoryWatch(int inotifyFd, std::multimap<int, std::size_t> directories)
@@ -63,6 +76,7 @@ class PosixDirectoryWatch final : public DirectoryWatch {
 
     WatchReport waitForChange(int milliseconds) override { return collect(milliseconds, true); }
     WatchReport gatherFor(int milliseconds) override { return collect(milliseconds, false); }
+    std::int64_t steadyMilliseconds() override { return monotonicMilliseconds(); }
 
   private:
     // Collects until the time is up (never, for a negative time), a request
@@ -137,9 +151,10 @@ class PosixDirectoryWatch final : public DirectoryWatch {
             if (event->len == 0) {
                 continue;
             }
+            const ChangeKind kind = kindOf(event->mask);
             const auto [first, last] = directories_.equal_range(event->wd);
             for (auto it = first; it != last; ++it) {
-                report.changes.push_back({it->second, std::string(event->name)});
+                report.changes.push_back({it->second, std::string(event->name), kind});
             }
         }
     }

@@ -66,9 +66,11 @@ echo "  program and ZAVI.CFG:          $demo/bin"
 echo "  work directory (SFWHOSON.DAT, SFUSERS.DAT, ZAVI<node>.DAT): $demo/work"
 echo "  bulletins SFNOD1.BBS and SFNOD1.CLR: $demo/display"
 
-# The same rows for the web: the page and the JSON document, for a viewer of
-# the demo caller's level, from the host directory as the generator runs.
+# The same rows for the web: the page, the list alone for a site's page and
+# the JSON document, for a viewer of the demo caller's level, from the host
+# directory as the generator runs.
 mkdir -p "$demo/web"
 (cd "$demo/host" && "$zavi_web" --config "$demo/bin/ZAVI.CFG" --level 20 \
-    --html "$demo/web/who.html" --json "$demo/web/who.json")
-echo "  web page and JSON document (zavi-web): $demo/web/who.html and $demo/web/who.json"
+    --html "$demo/web/who.html" --fragment "$demo/web/who-list.html" --json "$demo/web/who.json")
+echo "  web page, fragment and JSON document (zavi-web): $demo/web/who.html,"
+echo "    $demo/web/who-list.html and $demo/web/who.json"

@@ -2,31 +2,30 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
-#include <string_view>
 #include <vector>
 
 #include "common/text.h"
 #include "generator/bulletin.h"
 #include "generator/row_format.h"
 #include "platform/cp437.h"
+#include "web/live_script.h"
+#include "web/shown_text.h"
 #include "web/vga_colours.h"
 
 namespace zavi {
 
 namespace {
 
-// The class of each column's span, in the order of the row's cells.
+// The class of each column's cell, in the order of the row's cells.
 constexpr std::array<std::string_view, kCallerRowColumns.size()> kCallerCellClasses = {
     "name", "from", "is", "node", "bps", "last"};
 constexpr std::array<std::string_view, kFreeNodeRowColumns.size()> kFreeNodeCellClasses = {
     "words", "text", "node"};
 
-// Bytes of the colour bulletin that the host takes for its own and that show
-// nothing: the header code, the clear code and the pause code.
-constexpr std::string_view kHostCodes = "\x03\x0C\x10";
+// The block's own colours: the terminal's, light grey on black.
+const ShownColours kBlockColours{};
 
-constexpr char kEscape = '\x1B';
+// ---- Text and markup -----------------------------------------------------------
 
 // A text from the files as HTML text: code page 437 as UTF-8, the five
 // characters that could make markup as references. A control byte, which
@@ -61,152 +60,373 @@ std::string escapedText(std::string_view cp437) {
     return html;
 }
 
-// The page's text as it is built, and the colours the bulletin's sequences
-// have set so far: like a terminal's, they hold from line to line.
-struct PageText {
-    std::string html;
-    SgrState colours;
+// Class names separated by blanks, the empty ones left out.
+std::string classList(std::initializer_list<std::string_view> names) {
+    std::string list;
+    for (std::string_view name : names) {
+        if (!name.empty()) {
+            list += list.empty() ? "" : " ";
+            list += name;
+        }
+    }
+    return list;
+}
+
+// The classes of shown colours: fN the foreground, bN the background, k
+// blinking. Without `all`, only what differs from the block's own colours.
+std::string colourClasses(const ShownColours& shown, bool all = false) {
+    std::string foreground;
+    std::string background;
+    if (all || shown.foreground != kBlockColours.foreground) {
+        foreground = "f" + std::to_string(shown.foreground);
+    }
+    if (all || shown.background != kBlockColours.background) {
+        background = "b" + std::to_string(shown.background);
+    }
+    return classList({foreground, background, shown.blink ? "k" : ""});
+}
+
+std::string spanned(std::string_view cp437, const std::string& classes) {
+    if (classes.empty()) {
+        return escapedText(cp437);
+    }
+    return "<span class=\"" + classes + "\">" + escapedText(cp437) + "</span>";
+}
+
+// ---- The frame ---------------------------------------------------------------------
+
+// Characters that only draw the frame: the rules, the marks around the
+// header's words and the version, and the blanks between them.
+bool isFrameDecoration(char byte) {
+    return byte == glyph::kDoubleHorizontal || byte == glyph::kHorizontal ||
+           byte == glyph::kTripleBar || byte == glyph::kBlackSquare || byte == '-' || byte == '=' ||
+           byte == ' ';
+}
+
+// A line of the frame in its colours, the decoration at its start and end
+// hidden from screen readers, so that they read the words alone.
+std::string frameLineHtml(const std::vector<ShownRun>& runs) {
+    std::string text;
+    for (const ShownRun& run : runs) {
+        text += run.text;
+    }
+    std::size_t words = 0;
+    while (words < text.size() && isFrameDecoration(text[words])) {
+        ++words;
+    }
+    std::size_t wordsEnd = text.size();
+    while (wordsEnd > words && isFrameDecoration(text[wordsEnd - 1])) {
+        --wordsEnd;
+    }
+    // The runs' characters from `from` to `to`, each in its colours.
+    auto part = [&](std::size_t from, std::size_t to) {
+        std::string html;
+        std::size_t at = 0;
+        for (const ShownRun& run : runs) {
+            const std::size_t begin = std::max(from, at);
+            const std::size_t end = std::min(to, at + run.text.size());
+            if (begin < end) {
+                html += spanned(std::string_view(run.text).substr(begin - at, end - begin),
+                                colourClasses(shownColours(run.colours)));
+            }
+            at += run.text.size();
+        }
+        return html;
+    };
+    auto hidden = [](const std::string& html) {
+        return html.empty() ? html : "<span aria-hidden=\"true\">" + html + "</span>";
+    };
+    return hidden(part(0, words)) + part(words, wordsEnd) + hidden(part(wordsEnd, text.size()));
+}
+
+// ---- The column titles -------------------------------------------------------------
+
+// A column title: its word and where its header stands in the titles line.
+struct ColumnTitle {
+    std::string word;
+    std::size_t from = 0;  // columns, counted from 0
+    std::size_t to = 0;
+    SgrState colours;     // the word's
+    SgrState gapColours;  // those of the line's first column, a blank
 };
 
-// The classes of the colours now, empty for the terminal's own.
-std::string colourClasses(const SgrState& state) {
-    const ShownColours shown = shownColours(state);
-    std::string classes;
-    auto add = [&](std::string_view name) {
-        if (!classes.empty()) {
-            classes += ' ';
-        }
-        classes += name;
-    };
-    if (shown.foreground != kDefaultForeground) {
-        add("f" + std::to_string(shown.foreground));
-    }
-    if (shown.background != kDefaultBackground) {
-        add("b" + std::to_string(shown.background));
-    }
-    if (shown.blink) {
-        add("k");
-    }
-    return classes;
-}
-
-// Appends code page 437 text in the colours now, in a span of `cellClass`
-// and the colour classes when there are any.
-void appendText(PageText& page, std::string_view cp437, std::string_view cellClass = {}) {
-    if (cp437.empty() && cellClass.empty()) {
-        return;
-    }
-    std::string classes(cellClass);
-    const std::string colours = colourClasses(page.colours);
-    if (!colours.empty()) {
-        classes += classes.empty() ? colours : " " + colours;
-    }
-    if (classes.empty()) {
-        page.html += escapedText(cp437);
-        return;
-    }
-    page.html += "<span class=\"" + classes + "\">" + escapedText(cp437) + "</span>";
-}
-
-// Appends one line of the colour bulletin as the screen shows it: SGR
-// sequences change the colours, a cursor-forward sequence leaves blanks in
-// the screen's own colours, the host's codes and the line end show nothing.
-void appendColourBytes(PageText& page, std::string_view bytes) {
-    std::string run;
-    auto flush = [&] {
-        appendText(page, run);
-        run.clear();
-    };
-    for (std::size_t at = 0; at < bytes.size(); ++at) {
-        const char byte = bytes[at];
-        if (byte == kEscape && at + 1 < bytes.size() && bytes[at + 1] == '[') {
-            // Parameter bytes, intermediate bytes, one final byte.
-            std::size_t end = at + 2;
-            while (end < bytes.size() && bytes[end] >= 0x30 && bytes[end] <= 0x3F) {
-                ++end;
+// The titles of the bulletin's titles line, one per caller column: each
+// header reaches from its word to the next word (the first from the line's
+// start), so the words stand where the titles line has them.
+std::vector<ColumnTitle> columnTitles(const Configuration& config, SgrState& colours) {
+    const std::vector<ShownRun> runs = shownRuns(columnTitlesLine(config).colour, colours);
+    std::vector<ColumnTitle> titles;
+    std::size_t column = 0;
+    for (const ShownRun& run : runs) {
+        for (char byte : run.text) {
+            if (byte != ' ' && (titles.empty() || titles.back().to != column)) {
+                titles.push_back(ColumnTitle{std::string(), column, column, run.colours, {}});
             }
-            const std::string_view parameters = bytes.substr(at + 2, end - at - 2);
-            const std::size_t intermediates = end;
-            while (end < bytes.size() && bytes[end] >= 0x20 && bytes[end] <= 0x2F) {
-                ++end;
+            if (byte != ' ') {
+                titles.back().word += byte;
+                titles.back().to = column + 1;
             }
-            if (end == bytes.size()) {
-                break;
-            }
-            const bool plain = end == intermediates;
-            flush();
-            if (plain && bytes[end] == 'm') {
-                applySgr(page.colours, parameters);
-            } else if (plain && bytes[end] == 'C') {
-                const int count = std::max(1, std::atoi(std::string(parameters).c_str()));
-                page.html += std::string(static_cast<std::size_t>(count), ' ');
-            }
-            at = end;
-        } else if (byte != '\r' && byte != '\n' &&
-                   kHostCodes.find(byte) == std::string_view::npos) {
-            run += byte;
+            ++column;
         }
     }
-    flush();
-}
-
-void appendFrameLine(PageText& page, std::string_view element, std::string_view classes,
-                     const RowElement& line) {
-    page.html += "<" + std::string(element) + " class=\"" + std::string(classes) + "\">";
-    appendColourBytes(page, line.colour);
-    page.html += "</" + std::string(element) + ">\n";
-}
-
-// A row from its cells: the opening blank in the colours before the cell,
-// then the cell's own colour sequence, value and reset, as in the colour
-// bulletin.
-void appendRow(PageText& page, const NodeRow& row, const ColourSet& colours) {
-    std::string classes = row.hasCaller ? "row caller" : "row free";
-    if (row.refused) {
-        classes += " refused";
+    for (std::size_t index = 0; index < titles.size(); ++index) {
+        titles[index].to = index + 1 < titles.size() ? titles[index + 1].from : column;
     }
-    page.html += "<div class=\"" + classes + "\" id=\"node-" + std::to_string(row.node) + "\">";
+    if (!titles.empty()) {
+        titles.front().from = 0;
+        titles.front().gapColours = runs.empty() ? SgrState{} : runs.front().colours;
+    }
+    return titles;
+}
+
+// A quoted CSS string.
+std::string cssString(std::string_view cp437) {
+    std::string css = "\"";
+    for (char byte : cp437) {
+        if (byte == '"' || byte == '\\') {
+            css += '\\';
+        }
+        css += byte;
+    }
+    return cp437ToUtf8(css) + "\"";
+}
+
+// ---- The rows ----------------------------------------------------------------------
+
+// The gap class of an opening blank in `colours`: gN for a background
+// other than black, which is the blank's own.
+std::string gapClass(const SgrState& colours) {
+    const int background = shownColours(colours).background;
+    return background == kDefaultBackground ? std::string() : "g" + std::to_string(background);
+}
+
+struct RowHtml {
+    std::string cells;  // the cells, without the row's element
+    SgrState end;       // the colours after the row
+};
+
+// A row's cells from the colours `start` on, as the colour bulletin shows
+// them: the opening blank of a column in the colours before it (a gap
+// class), then the column's colour sequence, the value (with any sequences
+// of its own) and the blanks that fill the column, in the colours the value
+// leaves; an unknown activity resets the colours after itself.
+RowHtml rowCellsHtml(const NodeRow& row, const ColourSet& colours, SgrState start) {
+    RowHtml html{std::string(), start};
+    SgrState& state = html.end;
     const std::vector<RowCell> cells = rowCells(row, colours);
     for (std::size_t index = 0; index < cells.size(); ++index) {
         const RowCell& cell = cells[index];
-        if (cell.column.openingBlank) {
-            appendText(page, " ");
-        }
+        const std::string gap = cell.column.openingBlank ? gapClass(state) : std::string();
         if (!cell.colourCode.empty()) {
-            applySgr(page.colours, cell.colourCode);
+            applySgr(state, cell.colourCode);
+        }
+        const SgrState before = state;
+        const std::vector<ShownRun> runs = shownRuns(webText(cell.value), state);
+        const ShownColours padding = shownColours(state);
+        std::string value;
+        if (runs.size() == 1 && runs.front().colours == before && before == state) {
+            value = escapedText(runs.front().text);
+        } else {
+            for (const ShownRun& run : runs) {
+                const ShownColours shown = shownColours(run.colours);
+                value += spanned(run.text, shown == padding ? "" : colourClasses(shown, true));
+            }
         }
         const std::string_view cellClass =
             row.hasCaller ? kCallerCellClasses.at(index) : kFreeNodeCellClasses.at(index);
-        appendText(page, filledValue(cell), cellClass);
+        html.cells += "<td role=\"cell\" class=\"" +
+                      classList({cellClass, colourClasses(padding), gap}) + "\">" + value + "</td>";
         if (cell.resetAfter) {
-            page.colours = SgrState{};
+            state = SgrState{};
         }
     }
-    page.html += "</div>\n";
+    return html;
 }
 
-std::string styleSheet() {
+std::string rowClasses(const NodeRow& row) {
+    return row.hasCaller ? "row caller" : (row.refused ? "row free refused" : "row free");
+}
+
+// ---- The style sheet ---------------------------------------------------------------
+
+constexpr std::string_view kFontFamilies =
+    "\"DejaVu Sans Mono\",\"Liberation Mono\",Menlo,Consolas,\"Courier New\",monospace";
+
+// The style sheet of the block, every rule under .zavi. `titles` give the
+// headers' widths and, on a narrow screen, the cells' labels.
+std::string blockStyleSheet(const std::vector<ColumnTitle>& titles) {
+    const std::string black(vgaColourHex(kDefaultBackground));
     std::string css =
-        "html,body{margin:0;background:#000000;color:" +
-        std::string(vgaColourHex(kDefaultForeground)) +
-        "}\n"
-        "body{padding:1em}\n"
-        ".bulletin{font-family:\"DejaVu Sans Mono\",\"Liberation Mono\",Menlo,Consolas,"
-        "\"Courier New\",monospace;font-size:16px;line-height:1.25;overflow-x:auto}\n"
-        ".bulletin>*{margin:0;font:inherit;white-space:pre}\n"
-        ".made{font-family:sans-serif;font-size:12px;margin:1em 0 0}\n"
-        ".k{animation:blink 1s step-end infinite}\n"
-        "@keyframes blink{50%{color:transparent}}\n"
-        "@media (prefers-reduced-motion:reduce){.k{animation:none}}\n";
+        ".zavi{font-family:" + std::string(kFontFamilies) +
+        ";font-size:1rem;line-height:1.25;color:" + std::string(vgaColourHex(kDefaultForeground)) +
+        ";background:" + black +
+        ";color-scheme:dark;container:zavi/inline-size;overflow-x:auto;padding:1rem}\n"
+        // The lines and the table as blocks of preformatted lines.
+        ".zavi .line,.zavi table,.zavi thead,.zavi tbody,.zavi tr{display:block;margin:0;"
+        "padding:0;border:0;font:inherit;text-align:left}\n"
+        ".zavi .line,.zavi tr{white-space:pre}\n"
+        ".zavi th,.zavi td{display:inline-block;padding:0;font:inherit;text-align:left;"
+        "vertical-align:top}\n"
+        // A column's opening blank, in the colours before it (gN).
+        ".zavi .row td::before,.zavi .titles th:first-child::before{content:\" \";"
+        "content:\" \"/\"\";float:left;width:1ch;background:" +
+        black + "}\n";
+    for (int colour = 1; colour < 8; ++colour) {
+        const std::string gap = ".g" + std::to_string(colour) + "::before";
+        css += ".zavi .row " + gap + ",.zavi .titles " + gap +
+               "{background:" + std::string(vgaColourHex(colour)) + "}";
+    }
+    css += "\n";
+    // Each column at least as wide as in the bulletin, its opening blank
+    // included; a wider value pushes the rest of its row to the right.
+    auto addColumns = [&](const auto& columns, const auto& classes) {
+        for (std::size_t index = 0; index < columns.size(); ++index) {
+            const RowColumn& column = columns[index];
+            const std::string selector = ".zavi .row ." + std::string(classes[index]);
+            css += selector +
+                   "{min-width:" + std::to_string(column.width + (column.openingBlank ? 1 : 0)) +
+                   "ch" + (column.alignment == Alignment::kRight ? ";text-align:right" : "") + "}";
+            if (!column.openingBlank) {
+                css += selector + "::before{content:none}";
+            }
+        }
+        css += "\n";
+    };
+    addColumns(kCallerRowColumns, kCallerCellClasses);
+    addColumns(kFreeNodeRowColumns, kFreeNodeCellClasses);
+    for (std::size_t index = 0; index < titles.size() && index < kCallerCellClasses.size();
+         ++index) {
+        css += ".zavi .titles ." + std::string(kCallerCellClasses[index]) +
+               "{width:" + std::to_string(titles[index].to - titles[index].from) + "ch}";
+    }
+    css +=
+        "\n.zavi .summary,.zavi .made{font-family:sans-serif;font-size:.75rem;margin:1em 0 0;"
+        "white-space:normal}\n"
+        ".zavi .made button{font:inherit;margin-left:1em}\n"
+        ".zavi .k{animation:zavi-blink 1s step-end infinite}\n"
+        "@keyframes zavi-blink{50%{color:transparent}}\n"
+        "@media (prefers-reduced-motion:reduce){.zavi .k{animation:none}}\n";
     for (int colour = 0; colour < kVgaColourCount; ++colour) {
-        css += ".f" + std::to_string(colour) + "{color:" + std::string(vgaColourHex(colour)) + "}";
+        css += ".zavi .f" + std::to_string(colour) + "{color:" + std::string(vgaColourHex(colour)) +
+               "}";
     }
     css += "\n";
     for (int colour = 0; colour < 8; ++colour) {
-        css += ".b" + std::to_string(colour) +
+        css += ".zavi .b" + std::to_string(colour) +
                "{background-color:" + std::string(vgaColourHex(colour)) + "}";
     }
-    return css + "\n";
+    // More contrast: the foregrounds too dark on black are lifted, where
+    // they stand on black.
+    css += "\n@media (prefers-contrast:more){";
+    for (int colour = 0; colour < kVgaColourCount; ++colour) {
+        const std::string lifted = liftedColourHex(colour);
+        if (lifted != vgaColourHex(colour)) {
+            css += ".zavi .f" + std::to_string(colour) +
+                   ":not(.b1,.b2,.b3,.b4,.b5,.b6,.b7){color:" + lifted + "}";
+        }
+    }
+    css += "}\n";
+    // Narrower than the bulletin's 80 columns: each node's fields stacked,
+    // each after its column's title; the rules cut at the edge, the titles
+    // row kept for screen readers only. (.zavi twice: these rules win over
+    // the columns' own.)
+    const std::string titleColour(vgaColourHex(
+        titles.empty() ? kDefaultForeground : shownColours(titles[0].colours).foreground));
+    css +=
+        "@container zavi (width < 80ch){"
+        ".zavi.zavi .header{white-space:normal}"
+        ".zavi.zavi .rule{overflow:hidden}"
+        ".zavi.zavi .titles{position:absolute;width:1px;height:1px;overflow:hidden;"
+        "clip-path:inset(50%)}"
+        ".zavi.zavi .row{padding:.5em 0 0}"
+        ".zavi.zavi .row td{display:block;width:fit-content;max-width:100%;min-width:0;"
+        "text-align:left;white-space:pre-wrap;overflow-wrap:anywhere}"
+        ".zavi.zavi .row td::before{float:none;display:inline-block;width:7ch;vertical-align:top;"
+        "text-align:left;background:none;color:" +
+        titleColour + "}";
+    for (std::size_t index = 0; index < titles.size() && index < kCallerCellClasses.size();
+         ++index) {
+        const std::string label = cssString(titles[index].word);
+        css += ".zavi.zavi .row ." + std::string(kCallerCellClasses[index]) +
+               "::before{content:" + label + ";content:" + label + "/\"\"}";
+    }
+    css += ".zavi.zavi .row .words::before,.zavi.zavi .row .text::before{content:none}}\n";
+    return css;
+}
+
+std::string pageStyleSheet() {
+    return "html,body{margin:0;background:" + std::string(vgaColourHex(kDefaultBackground)) +
+           ";color-scheme:dark}\n";
+}
+
+// ---- The live page's states --------------------------------------------------------
+
+// The colour states rows may start in, numbered in the order first met.
+class StateNumbers {
+  public:
+    int numberOf(const SgrState& state) {
+        const auto found = std::find(states_.begin(), states_.end(), state);
+        if (found != states_.end()) {
+            return static_cast<int>(found - states_.begin());
+        }
+        states_.push_back(state);
+        return static_cast<int>(states_.size()) - 1;
+    }
+    const std::vector<SgrState>& states() const { return states_; }
+
+  private:
+    std::vector<SgrState> states_;
+};
+
+// The key a live page finds a row's look under: its kind (c a caller, u a
+// caller whose activity is unknown, f a free node) and the number of the
+// colour state it starts in.
+std::string rowKey(const NodeRow& row, int start) {
+    const char kind = !row.hasCaller ? 'f' : (row.activityKnown ? 'c' : 'u');
+    return kind + std::to_string(start);
+}
+
+// What a live page's script needs besides the rows: a row for each kind of
+// caller in each state a row may start in, and every free node's row for
+// the nodes the page does not show free.
+struct LiveTemplates {
+    std::string html;
+    std::string gapClasses;  // a JSON array: the gap class of each state
+};
+
+// The text a free node's row shows, as the JSON document gives it.
+std::string shownFreeText(const NodeRow& row) {
+    return escapedText(webText(shownCharacters(row.freeNodeText)));
+}
+
+// ---- The block ---------------------------------------------------------------------
+
+std::string base64(std::string_view bytes) {
+    static constexpr std::string_view kDigits =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    for (std::size_t at = 0; at < bytes.size(); at += 3) {
+        const std::size_t left = std::min<std::size_t>(3, bytes.size() - at);
+        std::uint32_t group = 0;
+        for (std::size_t index = 0; index < 3; ++index) {
+            group =
+                group << 8 | (index < left ? static_cast<unsigned char>(bytes[at + index]) : 0u);
+        }
+        for (std::size_t index = 0; index < 4; ++index) {
+            text += index <= left ? kDigits[(group >> (18 - 6 * index)) & 63] : '=';
+        }
+    }
+    return text;
+}
+
+// The live script's SHA-256 digest in base64, as a policy names it.
+std::string liveScriptHash() {
+    std::string digest;
+    for (std::size_t at = 0; at + 1 < kLiveScriptSha256.size(); at += 2) {
+        digest +=
+            static_cast<char>(std::stoi(std::string(kLiveScriptSha256.substr(at, 2)), nullptr, 16));
+    }
+    return "sha256-" + base64(digest);
 }
 
 // "2026-12-22 13:05:09 +01:00"
@@ -217,17 +437,189 @@ std::string shownTime(const LocalTime& time) {
     return iso;
 }
 
+enum class BlockKind { kPage, kFragment };
+
+// The board's header line with its name, as the page shows it: a control
+// byte in the name stays text.
+RowElement boardHeaderLine(const WebBoard& board) {
+    std::string name = board.boardName;
+    std::replace_if(name.begin(), name.end(), isControlByte, ' ');
+    return headerLine(name, board.config.colours);
+}
+
+// The column titles in the colours the header and the first rule leave.
+std::vector<ColumnTitle> titlesOf(const WebBoard& board) {
+    SgrState colours;
+    shownRuns(boardHeaderLine(board).colour, colours);
+    shownRuns(doubleRuleLine(board.config.colours).colour, colours);
+    return columnTitles(board.config, colours);
+}
+
+// The block: heading, rules, the table, the version line, the summary and
+// when it was made; for a live page the data its script reads.
+std::string block(const WebBoard& board, const PageOptions& options, BlockKind kind) {
+    const ColourSet& colours = board.config.colours;
+    const bool live = kind == BlockKind::kPage && options.live;
+    SgrState state;
+
+    // A site's page that includes the fragment has a heading of its own.
+    const std::string heading = kind == BlockKind::kPage ? "h1" : "h2";
+    std::string lines = "<" + heading + " class=\"line header\" id=\"zavi-title\">" +
+                        frameLineHtml(shownRuns(boardHeaderLine(board).colour, state)) + "</" +
+                        heading + ">\n";
+    auto rule = [&](const RowElement& line) {
+        return frameLineHtml(shownRuns(line.colour, state));
+    };
+    lines += "<div class=\"line rule\" aria-hidden=\"true\">" + rule(doubleRuleLine(colours)) +
+             "</div>\n";
+
+    const std::vector<ColumnTitle> titles = columnTitles(board.config, state);
+    std::string table =
+        "<table role=\"table\" aria-labelledby=\"zavi-title\" aria-describedby=\"zavi-summary\">\n"
+        "<thead role=\"rowgroup\">\n<tr role=\"row\" class=\"line titles\">";
+    for (std::size_t index = 0; index < titles.size() && index < kCallerCellClasses.size();
+         ++index) {
+        const ColumnTitle& title = titles[index];
+        table += "<th role=\"columnheader\" scope=\"col\" class=\"" +
+                 classList({kCallerCellClasses[index], colourClasses(shownColours(title.colours)),
+                            index == 0 ? gapClass(title.gapColours) : ""}) +
+                 "\">" + escapedText(title.word) + "</th>";
+    }
+    table += "</tr>\n<tr class=\"line rule\" aria-hidden=\"true\"><td colspan=\"" +
+             std::to_string(kCallerCellClasses.size()) + "\">" + rule(singleRuleLine(colours)) +
+             "</td></tr>\n</thead>\n<tbody role=\"rowgroup\">\n";
+
+    StateNumbers states;
+    const int first = states.numberOf(state);
+    for (const NodeRow& row : board.rows) {
+        const int start = states.numberOf(state);
+        const RowHtml cells = rowCellsHtml(row, colours, state);
+        state = cells.end;
+        if (options.hideIdle && !row.hasCaller) {
+            continue;
+        }
+        std::string attributes;
+        if (live) {
+            attributes = " data-k=\"" + rowKey(row, start) + "\" data-e=\"" +
+                         std::to_string(states.numberOf(cells.end)) + "\"";
+            if (!row.hasCaller) {
+                attributes += " data-text=\"" + shownFreeText(row) + "\"";
+            }
+        }
+        table += "<tr role=\"row\" class=\"" + rowClasses(row) + "\" id=\"node-" +
+                 std::to_string(row.node) + "\"" + attributes + ">" + cells.cells + "</tr>\n";
+    }
+    table += "</tbody>\n</table>\n";
+
+    std::string footer = "<div class=\"line rule\" aria-hidden=\"true\">" +
+                         rule(doubleRuleLine(colours)) + "</div>\n<p class=\"line version\">" +
+                         frameLineHtml(shownRuns(versionLine().colour, state)) + "</p>\n";
+    const std::size_t count = board.rows.size();
+    footer += "<p class=\"summary\" id=\"zavi-summary\"><span class=\"in-use\">" +
+              std::to_string(nodesInUse(board)) + "</span> of " + std::to_string(count) +
+              (count == 1 ? " node" : " nodes") + " in use</p>\n";
+    const std::string time =
+        "<time datetime=\"" + isoTime(board.madeAt) + "\">" + shownTime(board.madeAt) + "</time>";
+    if (!live) {
+        footer += "<p class=\"made\">Made " + time + "</p>\n";
+        return "<section class=\"zavi\" aria-labelledby=\"zavi-title\">\n" + lines + table +
+               footer + "</section>\n";
+    }
+    footer += "<p class=\"made\">Last updated " + time +
+              "<span class=\"state\" role=\"status\"></span><button type=\"button\" "
+              "class=\"pause\" hidden>Pause updates</button></p>\n";
+
+    // The looks a row may take when the document says it changed: for every
+    // state a row may start in (those of the rows, those the rows lead to),
+    // a caller's row of either kind; every node's free row it does not show.
+    std::string templates;
+    for (const NodeRow& row : board.rows) {
+        if (row.hasCaller || options.hideIdle) {
+            NodeRow free = row;
+            free.hasCaller = false;
+            const RowHtml cells = rowCellsHtml(free, colours, SgrState{});
+            templates += "<template data-node=\"" + std::to_string(row.node) + "\" data-e=\"" +
+                         std::to_string(states.numberOf(cells.end)) + "\" data-text=\"" +
+                         shownFreeText(free) + "\"><tr role=\"row\" class=\"" + rowClasses(free) +
+                         "\">" + cells.cells + "</tr></template>\n";
+        }
+    }
+    for (std::size_t number = 0; number < states.states().size(); ++number) {
+        const SgrState start = states.states()[number];
+        for (bool known : {true, false}) {
+            NodeRow caller;
+            caller.hasCaller = true;
+            caller.activityKnown = known;
+            const RowHtml cells = rowCellsHtml(caller, colours, start);
+            templates += "<template data-k=\"" + rowKey(caller, static_cast<int>(number)) +
+                         "\" data-e=\"" + std::to_string(states.numberOf(cells.end)) +
+                         "\"><tr role=\"row\" class=\"row caller\">" + cells.cells +
+                         "</tr></template>\n";
+        }
+    }
+    std::string gaps = "[";
+    for (const SgrState& start : states.states()) {
+        gaps += (gaps.size() > 1 ? ",\"" : "\"") + gapClass(start) + "\"";
+    }
+    gaps += "]";
+
+    const LiveUpdates& updates = *options.live;
+    return "<section class=\"zavi\" aria-labelledby=\"zavi-title\" data-live=\"" +
+           std::to_string(updates.seconds) + "\" data-json=\"" + escapedText(updates.jsonUrl) +
+           "\" data-board=\"" + escapedText(board.boardName) + "\" data-last-field=\"" +
+           std::string(lastFieldKind(board.config.showsSecurityLevel())) + "\" data-nodes=\"" +
+           std::to_string(board.rows.size()) + "\" data-made=\"" + isoTime(board.madeAt) +
+           "\" data-stale-after=\"" + std::to_string(2 * kRewriteSeconds + updates.seconds) +
+           "\" data-start=\"" + std::to_string(first) + "\" data-gaps=\"" + escapedText(gaps) +
+           "\"" + (options.hideIdle ? " data-hide-idle=\"\"" : "") + ">\n" + lines + table +
+           footer + templates + "</section>\n";
+}
+
 }  // namespace
 
+std::optional<std::string> stylesheetSource(std::string_view url) {
+    if (url.empty() || std::any_of(url.begin(), url.end(), [](char c) {
+            return isControlByte(c) || c == ' ' || c == '"' || c == '\'' || c == '\\' || c == ';' ||
+                   c == ',' || static_cast<unsigned char>(c) >= 0x80;
+        })) {
+        return std::nullopt;
+    }
+    const std::string_view address = url.substr(0, url.find_first_of("?#"));
+    const std::size_t colon = url.find(':');
+    const std::size_t slash = url.find('/');
+    if (url.starts_with("//")) {
+        return std::string(address.substr(2));
+    }
+    if (colon == std::string_view::npos || (slash != std::string_view::npos && slash < colon)) {
+        return std::string("'self'");
+    }
+    const std::string scheme = upperCase(std::string(url.substr(0, colon)));
+    if ((scheme == "HTTP" || scheme == "HTTPS") && url.substr(colon).starts_with("://") &&
+        address.size() > colon + 3) {
+        return std::string(address);
+    }
+    return std::nullopt;
+}
+
 std::string htmlPage(const WebBoard& board, const PageOptions& options) {
+    std::string policy = "default-src 'none'; style-src 'unsafe-inline'";
+    if (options.stylesheetUrl) {
+        policy += " " + stylesheetSource(*options.stylesheetUrl).value_or("'none'");
+    }
+    policy += "; img-src data:; base-uri 'none'; form-action 'none'";
+    if (options.live) {
+        policy += "; script-src '" + liveScriptHash() + "'; connect-src 'self'";
+    }
     std::string html =
         "<!DOCTYPE html>\n"
         "<html lang=\"en\">\n"
         "<head>\n"
         "<meta charset=\"utf-8\">\n"
-        "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-        "style-src 'unsafe-inline'; img-src data:; base-uri 'none'; form-action 'none'\">\n"
-        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
+        "<meta http-equiv=\"Content-Security-Policy\" content=\"" +
+        policy +
+        "\">\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+        "<meta name=\"color-scheme\" content=\"dark\">\n";
     if (options.refreshSeconds) {
         html += "<meta http-equiv=\"refresh\" content=\"" +
                 std::to_string(*options.refreshSeconds) + "\">\n";
@@ -235,29 +627,23 @@ std::string htmlPage(const WebBoard& board, const PageOptions& options) {
     html += "<title>Who is logged on " + escapedText(board.boardName) + " now?</title>\n";
     // An empty icon, so that a browser asks the server for none.
     html += "<link rel=\"icon\" href=\"data:,\">\n";
-    html += "<style>\n" + styleSheet() + "</style>\n</head>\n<body>\n<main class=\"bulletin\">\n";
-
-    PageText page;
-    const ColourSet& colours = board.config.colours;
-    // The header is drawn from the colour bulletin's bytes, in which the
-    // board's name stands as it is; a control byte in it must stay text.
-    std::string name = board.boardName;
-    std::replace_if(
-        name.begin(), name.end(),
-        [](char byte) { return static_cast<unsigned char>(byte) < 0x20 || byte == '\x7F'; }, ' ');
-    appendFrameLine(page, "h1", "line header", headerLine(name, colours));
-    appendFrameLine(page, "div", "line rule", doubleRuleLine(colours));
-    appendFrameLine(page, "div", "line titles", columnTitlesLine(board.config));
-    appendFrameLine(page, "div", "line rule", singleRuleLine(colours));
-    for (const NodeRow& row : board.rows) {
-        appendRow(page, row, colours);
+    html += "<style>\n" + pageStyleSheet() + blockStyleSheet(titlesOf(board)) + "</style>\n";
+    if (options.stylesheetUrl) {
+        html += "<link rel=\"stylesheet\" href=\"" + escapedText(*options.stylesheetUrl) + "\">\n";
     }
-    appendFrameLine(page, "div", "line rule", doubleRuleLine(colours));
-    appendFrameLine(page, "div", "line version", versionLine());
-    html += page.html;
+    html += "</head>\n<body>\n<main>\n" + block(board, options, BlockKind::kPage) + "</main>\n";
+    if (options.live) {
+        html += "<script>" + std::string(kLiveScript) + "</script>\n";
+    }
+    return html + "</body>\n</html>\n";
+}
 
-    html += "</main>\n<p class=\"made\">Made <time datetime=\"" + isoTime(board.madeAt) + "\">" +
-            shownTime(board.madeAt) + "</time></p>\n</body>\n</html>\n";
+std::string htmlFragment(const WebBoard& board, const PageOptions& options) {
+    PageOptions fragment;
+    fragment.hideIdle = options.hideIdle;
+    std::string html = block(board, fragment, BlockKind::kFragment);
+    // The style sheet goes inside the block, so that the block is whole.
+    html.insert(html.find('\n') + 1, "<style>\n" + blockStyleSheet(titlesOf(board)) + "</style>\n");
     return html;
 }
 

@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "common/text.h"
+#include "generator/drop_file.h"
 #include "platform/cp437.h"
+#include "web/shown_text.h"
 
 namespace zavi {
 
@@ -39,33 +41,47 @@ std::string jsonBool(bool value) {
     return value ? "true" : "false";
 }
 
+// A row's text: unpadded, a text of blanks alone empty.
+std::string jsonText(std::string_view cp437) {
+    return jsonString(webText(cp437));
+}
+
+std::string speedObject(std::string_view text) {
+    const ConnectionSpeed speed = connectionSpeed(text);
+    return "{\"bitsPerSecond\": " +
+           (speed.bitsPerSecond ? std::to_string(*speed.bitsPerSecond) : std::string("null")) +
+           ", \"errorCorrection\": " + jsonBool(speed.errorCorrection) +
+           ", \"local\": " + jsonBool(speed.local) + ", \"text\": " + jsonText(text) + "}";
+}
+
 std::string nodeObject(const NodeRow& row) {
     std::string json =
         "{\"node\": " + std::to_string(row.node) + ", \"caller\": " + jsonBool(row.hasCaller);
     if (!row.hasCaller) {
+        // The sysop's colour codes are the colour bulletin's business.
         return json + ", \"refused\": " + jsonBool(row.refused) +
-               ", \"text\": " + jsonString(row.freeNodeText) + "}";
+               ", \"text\": " + jsonText(shownCharacters(row.freeNodeText)) + "}";
     }
-    json += ", \"name\": " + jsonString(row.name) + ", \"city\": " + jsonString(row.city) +
-            ", \"activity\": " + jsonString(row.activity) +
-            ", \"activityKnown\": " + jsonBool(row.activityKnown) +
-            ", \"speed\": " + jsonString(row.speed);
-    if (row.lastField == LastField::kSecurityLevel) {
-        return json + ", \"securityLevel\": " + std::to_string(row.lastFieldValue) + "}";
-    }
-    return json + ", \"calls\": " + std::to_string(row.lastFieldValue) +
-           ", \"newCaller\": " + jsonBool(row.lastField == LastField::kNewCaller) + "}";
+    return json + ", \"name\": " + jsonText(row.name) + ", \"city\": " + jsonText(row.city) +
+           ", \"activity\": " + jsonText(row.activity) +
+           ", \"activityKnown\": " + jsonBool(row.activityKnown) +
+           ", \"speed\": " + speedObject(row.speed) + ", \"lastField\": {\"kind\": \"" +
+           std::string(lastFieldKind(row.lastField == LastField::kSecurityLevel)) +
+           "\", \"value\": " + std::to_string(row.lastFieldValue) +
+           ", \"text\": " + jsonString(lastFieldText(row)) + "}}";
 }
 
 }  // namespace
 
 std::string jsonDocument(const WebBoard& board) {
     std::string json = "{\n";
+    json += "  \"version\": " + std::to_string(kJsonVersion) + ",\n";
     json += "  \"board\": " + jsonString(board.boardName) + ",\n";
     json += "  \"made\": \"" + isoTime(board.madeAt) + "\",\n";
-    json += std::string("  \"lastField\": \"") +
-            (board.config.showsSecurityLevel() ? "securityLevel" : "calls") + "\",\n";
+    json += "  \"lastFieldKind\": \"" +
+            std::string(lastFieldKind(board.config.showsSecurityLevel())) + "\",\n";
     json += "  \"nodeCount\": " + std::to_string(board.rows.size()) + ",\n";
+    json += "  \"nodesInUse\": " + std::to_string(nodesInUse(board)) + ",\n";
     json += "  \"nodes\": [";
     for (std::size_t index = 0; index < board.rows.size(); ++index) {
         json += index == 0 ? "\n    " : ",\n    ";

@@ -4,6 +4,7 @@
 // screen those states come out in.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace zavi {
@@ -14,6 +15,18 @@ inline constexpr int kDefaultBackground = 0;  // black
 
 // The colour `colour` (0 to 15) of the VGA text palette as "#RRGGBB".
 std::string_view vgaColourHex(int colour);
+
+// The least contrast with black that text needs (WCAG 2, level AA).
+inline constexpr double kLeastTextContrast = 4.5;
+
+// The contrast ratio of the colour "#RRGGBB" with black, by WCAG 2's
+// relative luminance: from 1 (black itself) to 21 (white).
+double contrastWithBlack(std::string_view hex);
+
+// The colour `colour` (0 to 15) for a reader who asked for more contrast:
+// as it is when its contrast with black is at least kLeastTextContrast,
+// otherwise mixed with white, as little as it takes to reach that.
+std::string liftedColourHex(int colour);
 
 // What the SGR sequences so far have set, as a terminal keeps it: each
 // sequence changes only what its parameters name, the rest holds.

@@ -1,5 +1,6 @@
 #include "web/web_board.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -100,6 +101,15 @@ std::optional<std::string> webWorkDirectory(Platform& platform, const std::strin
         return std::nullopt;
     }
     return workDirectoryOnDisk(platform, loaded.config);
+}
+
+int nodesInUse(const WebBoard& board) {
+    return static_cast<int>(std::count_if(board.rows.begin(), board.rows.end(),
+                                          [](const NodeRow& row) { return row.hasCaller; }));
+}
+
+std::string_view webText(std::string_view text) {
+    return text.find_first_not_of(' ') == std::string_view::npos ? std::string_view() : text;
 }
 
 std::string isoTime(const LocalTime& time) {

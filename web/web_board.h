@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "build_config.h"
@@ -18,6 +19,11 @@
 #include "platform/platform.h"
 
 namespace zavi {
+
+// How often, at the longest, the files are written again: --watch writes
+// them at least this often, as does the cron line of zavi-web(1). A live page
+// takes a document older than twice this for one whose updates have stopped.
+inline constexpr int kRewriteSeconds = 60;
 
 // Where a board is read from, and for whom.
 struct WebSources {
@@ -46,6 +52,19 @@ struct WebReading {
     std::optional<WebBoard> board;  // nothing after a failure
     WebReadFailure failure;
 };
+
+// The JSON document's name of what the last column shows.
+inline std::string_view lastFieldKind(bool securityLevel) {
+    return securityLevel ? "securityLevel" : "calls";
+}
+
+// The number of rows with a caller.
+int nodesInUse(const WebBoard& board);
+
+// A text of a row as the web gives it, without the blanks that fill its
+// column: a text of blanks alone is empty (an empty line of ZAVI.CFG and an
+// empty speed file read as a single blank).
+std::string_view webText(std::string_view text);
 
 // Reads the board. Fails when ZAVI.CFG cannot be opened or read (its node
 // lines included), SFWHOSON.DAT cannot be opened within the generator's

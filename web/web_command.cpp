@@ -1,7 +1,9 @@
 #include "web/web_command.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <limits>
 #include <memory>
 #include <string_view>
@@ -13,6 +15,7 @@
 #include "platform/write_refusal.h"
 #include "web/html_page.h"
 #include "web/json_document.h"
+#include "web/web_watch.h"
 
 namespace zavi {
 
@@ -21,7 +24,7 @@ namespace {
 constexpr std::string_view kProgram = "zavi-web";
 
 constexpr std::string_view kHelp =
-    "Usage: zavi-web [OPTION]... --html FILE | --json FILE\n"
+    "Usage: zavi-web [OPTION]... --html FILE | --fragment FILE | --json FILE\n"
     "Write who is on line on a zavi board as a web page and as a JSON document,\n"
     "from the host's files that the zavi generator reads: the rows of the bulletin,\n"
     "as a caller of the given security level sees them. No bulletin, speed file or\n"
@@ -30,13 +33,19 @@ constexpr std::string_view kHelp =
     "  -c, --config=FILE    the ZAVI.CFG to use (default: the one beside the zavi\n"
     "                       found in the current directory or on the PATH)\n"
     "      --html=FILE      write the web page to FILE\n"
+    "      --fragment=FILE  write the list alone, with its style, for a site's page\n"
     "      --json=FILE      write the JSON document to FILE\n"
     "  -l, --level=N        the security level of the viewer (default 0, a visitor\n"
     "                       who is not logged on)\n"
+    "      --hide-idle      leave the nodes without a caller out of the page\n"
+    "      --live=SECONDS   make the page read the JSON document every SECONDS\n"
+    "                       seconds and update its rows in place (needs --json)\n"
     "  -r, --refresh=SECONDS  make the page reload itself every SECONDS seconds\n"
+    "      --stylesheet=URL  link the site's style sheet URL from the page\n"
     "  -w, --watch          stay running and write the files again whenever the\n"
-    "                       host's files or ZAVI.CFG change, at most once a second;\n"
-    "                       SIGTERM or SIGINT ends it\n"
+    "                       host's files or ZAVI.CFG change (at most once a second)\n"
+    "                       and at least once a minute, trying a failed pass again\n"
+    "                       on its own; SIGTERM or SIGINT ends it\n"
     "      --help           display this help and exit\n"
     "      --version        output version information and exit\n"
     "\n"
@@ -51,11 +60,6 @@ constexpr std::string_view kHelp =
 
 std::string versionText() {
     return gnuVersionText(kProgram);
-}
-
-// A line for `errors`.
-std::string message(std::string_view text) {
-    return std::string(kProgram) + ": " + std::string(text);
 }
 
 struct UsageError {
@@ -91,8 +95,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         bool takesValue;
     };
     static constexpr Option kOptions[] = {
-        {"config", 'c', true},  {"html", 0, true},     {"json", 0, true},  {"level", 'l', true},
-        {"refresh", 'r', true}, {"watch", 'w', false}, {"help", 0, false}, {"version", 0, false},
+        {"config", 'c', true}, {"html", 0, true},      {"fragment", 0, true},
+        {"json", 0, true},     {"level", 'l', true},   {"hide-idle", 0, false},
+        {"live", 0, true},     {"refresh", 'r', true}, {"stylesheet", 0, true},
+        {"watch", 'w', false}, {"help", 0, false},     {"version", 0, false},
     };
     for (std::size_t index = 0; index < arguments.size(); ++index) {
         const std::string& argument = arguments[index];
@@ -158,10 +164,29 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         }
         if (name == "watch") {
             options.watch = true;
+        } else if (name == "hide-idle") {
+            options.hideIdle = true;
         } else if (name == "config") {
             options.configPath = *value;
         } else if (name == "html") {
             options.htmlPath = *value;
+        } else if (name == "fragment") {
+            options.fragmentPath = *value;
+        } else if (name == "stylesheet") {
+            if (!stylesheetSource(*value)) {
+                throw UsageError{"invalid style sheet URL '" + *value +
+                                 "': an http or https URL or a path on the page's own site, "
+                                 "without blanks, quotes, backslashes, ';' or ','"};
+            }
+            options.stylesheet = *value;
+        } else if (name == "live") {
+            // A day at the longest: a browser's timer holds no more than
+            // about 24 days.
+            options.liveSeconds = wholeNumber(*value, 1, 86400);
+            if (!options.liveSeconds) {
+                throw UsageError{"invalid live time '" + *value +
+                                 "': a whole number of seconds from 1 to 86400"};
+            }
         } else if (name == "json") {
             options.jsonPath = *value;
         } else if (name == "level") {
@@ -181,8 +206,16 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             }
         }
     }
-    if (!options.htmlPath && !options.jsonPath) {
-        throw UsageError{"nothing to write: give --html FILE, --json FILE or both"};
+    if (!options.htmlPath && !options.fragmentPath && !options.jsonPath) {
+        throw UsageError{
+            "nothing to write: give --html FILE, --fragment FILE, --json FILE or several"};
+    }
+    if (options.liveSeconds && (!options.htmlPath || !options.jsonPath)) {
+        throw UsageError{"--live needs --html FILE and --json FILE: the page reads the document"};
+    }
+    if (options.liveSeconds && options.refreshSeconds) {
+        throw UsageError{
+            "--live and --refresh do not go together: a live page updates itself in place"};
     }
     return line;
 }
@@ -201,161 +234,77 @@ std::optional<std::string> configBesideGenerator(Platform& platform) {
     return (slash == std::string::npos ? std::string() : real.substr(0, slash + 1)) + "ZAVI.CFG";
 }
 
-// A file as found on disk, after links: where changes to it show.
-std::string fileOnDisk(Platform& platform, const std::string& path) {
-    const std::string found = matchLetterCase(platform, path).value_or(path);
-    return platform.canonicalPath(found).value_or(found);
-}
-
-struct WatchedFiles {
-    std::vector<std::string> directories;  // 0: the work directory, 1: ZAVI.CFG's directory
-    std::string configName;
-
-    bool operator==(const WatchedFiles&) const = default;
-};
-
-WatchedFiles watchedFiles(Platform& platform, const std::string& configPath,
-                          const std::string& workDirectory) {
-    const std::string config = fileOnDisk(platform, configPath);
-    const std::size_t slash = config.find_last_of('/');
+// The directory of a host path, after links; the path's own directory part
+// when it cannot be resolved.
+std::string directoryOf(Platform& platform, const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
     const std::string directory =
-        slash == std::string::npos ? "." : (slash == 0 ? "/" : config.substr(0, slash));
-    return WatchedFiles{{workDirectory, directory},
-                        slash == std::string::npos ? config : config.substr(slash + 1)};
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    return platform.canonicalPath(directory).value_or(directory);
 }
 
-// A speed file: ZAVI<node>.DAT.
-bool isSpeedFile(std::string_view upperName) {
-    if (!upperName.starts_with("ZAVI") || !upperName.ends_with(".DAT") || upperName.size() <= 8) {
-        return false;
+// A path's parts between its slashes, "." parts left out.
+std::vector<std::string> pathParts(std::string_view path) {
+    std::vector<std::string> parts;
+    for (std::size_t at = 0; at <= path.size();) {
+        const std::size_t slash = std::min(path.find('/', at), path.size());
+        const std::string_view part = path.substr(at, slash - at);
+        if (!part.empty() && part != ".") {
+            parts.emplace_back(part);
+        }
+        at = slash + 1;
     }
-    const std::string_view node = upperName.substr(4, upperName.size() - 8);
-    return std::all_of(node.begin(), node.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return parts;
 }
 
-// Whether a change touches what the rows are read from. The files are found
-// whatever the letter case of their names; an empty name means that
-// anything in that directory may have changed.
-bool matters(const WatchReport& report, const WatchedFiles& files) {
-    return std::any_of(report.changes.begin(), report.changes.end(), [&](const WatchedChange& c) {
-        const std::string name = upperCase(c.name);
-        if (c.name.empty()) {
-            return true;
+// A path part in a URL: everything but letters, digits and "-._~" escaped.
+std::string urlPart(std::string_view part) {
+    std::string url;
+    for (char byte : part) {
+        const auto value = static_cast<unsigned char>(byte);
+        if (std::isalnum(value) || byte == '-' || byte == '.' || byte == '_' || byte == '~') {
+            url += byte;
+        } else {
+            char escape[4];
+            std::snprintf(escape, sizeof escape, "%%%02X", value);
+            url += escape;
         }
-        if (c.directory == 0) {
-            return name == "SFWHOSON.DAT" || name == "SFUSERS.DAT" || isSpeedFile(name);
-        }
-        return name == upperCase(files.configName);
-    });
+    }
+    return url;
 }
 
-std::string bothDirectories(const WatchedFiles& files) {
-    return files.directories[0] + " and " + files.directories[1];
+// The address of the JSON document as the page finds it: the document's
+// path relative to the page's directory, as a URL.
+std::string jsonUrlFromPage(Platform& platform, const std::string& page,
+                            const std::string& document) {
+    const std::vector<std::string> from = pathParts(directoryOf(platform, page));
+    std::vector<std::string> to = pathParts(directoryOf(platform, document));
+    const std::size_t slash = document.find_last_of('/');
+    to.push_back(slash == std::string::npos ? document : document.substr(slash + 1));
+    std::size_t common = 0;
+    while (common < from.size() && common + 1 < to.size() && from[common] == to[common]) {
+        ++common;
+    }
+    std::string url;
+    for (std::size_t index = common; index < from.size(); ++index) {
+        url += "../";
+    }
+    for (std::size_t index = common; index < to.size(); ++index) {
+        url += urlPart(to[index]) + (index + 1 < to.size() ? "/" : "");
+    }
+    return url;
 }
 
-// After a pass that read the work directory `workDirectory` (empty: none):
-// when ZAVI.CFG named another one than the watched one, it is watched from
-// now on.
-void followWorkDirectory(Platform& platform, const WebSources& sources,
-                         const std::string& workDirectory, WatchedFiles& files,
-                         std::unique_ptr<DirectoryWatch>& watch, std::ostream& errors) {
-    if (workDirectory.empty()) {
-        return;
+PageOptions pageOptions(Platform& platform, const WebOptions& options) {
+    PageOptions page;
+    page.refreshSeconds = options.refreshSeconds;
+    page.stylesheetUrl = options.stylesheet;
+    page.hideIdle = options.hideIdle;
+    if (options.liveSeconds && options.htmlPath && options.jsonPath) {
+        page.live = LiveUpdates{*options.liveSeconds,
+                                jsonUrlFromPage(platform, *options.htmlPath, *options.jsonPath)};
     }
-    WatchedFiles now = watchedFiles(platform, sources.configPath, workDirectory);
-    if (now != files) {
-        files = std::move(now);
-        watch = platform.watchDirectories(files.directories);
-        if (!watch) {
-            errors << message("cannot watch " + bothDirectories(files) +
-                              "; trying again every second")
-                   << std::endl;
-        }
-    }
-}
-
-// One pass under the watch: its failures are reported and the files stay as
-// the last good pass left them. ZAVI.CFG may now name another work
-// directory, which is then the one watched.
-void watchedPass(Platform& platform, const WebOptions& options, const WebSources& sources,
-                 WatchedFiles& files, std::unique_ptr<DirectoryWatch>& watch,
-                 std::ostream& errors) {
-    std::string workDirectory;
-    for (const std::string& failure : writeWebFiles(platform, options, sources, &workDirectory)) {
-        errors << message(failure) << std::endl;
-    }
-    followWorkDirectory(platform, sources, workDirectory, files, watch, errors);
-}
-
-// Writes the files, then writes them again whenever what they are made from
-// changes, until an end is requested. The watch is made before the first
-// pass reads the host's files, so that no change after that read goes
-// unseen. After
-// each pass the changes of the next second are gathered before the next
-// pass, so that passes come at most once a second however often the host
-// writes; a change after a quiet second is written at once.
-int watchAndWrite(Platform& platform, const WebOptions& options, const WebSources& sources,
-                  std::ostream& errors) {
-    // The end signals are taken over first: one that comes during the first
-    // pass ends the program after it, with the files whole, as later.
-    const std::unique_ptr<DirectoryWatch> endSignals = platform.watchDirectories({});
-    const std::optional<std::string> work = webWorkDirectory(platform, sources.configPath);
-    WatchedFiles files = watchedFiles(platform, sources.configPath, work.value_or(std::string()));
-    std::unique_ptr<DirectoryWatch> watch =
-        work ? platform.watchDirectories(files.directories) : nullptr;
-
-    // A pass that fails says more about a missing directory than the watch.
-    std::string workDirectory;
-    const std::vector<std::string> failures =
-        writeWebFiles(platform, options, sources, &workDirectory);
-    for (const std::string& failure : failures) {
-        errors << message(failure) << std::endl;
-    }
-    if (!failures.empty()) {
-        return kWebFailed;
-    }
-    if (!watch) {
-        errors << message("cannot watch " + bothDirectories(files)) << std::endl;
-        return kWebFailed;
-    }
-    followWorkDirectory(platform, sources, workDirectory, files, watch, errors);
-    bool justWritten = true;
-    for (;;) {
-        if (!watch) {
-            // A watched directory went away. Until it can be watched again,
-            // only the requests to end are waited for, a second at a time;
-            // then the files are written at once, for what changed meanwhile.
-            std::unique_ptr<DirectoryWatch> signalsOnly = platform.watchDirectories({});
-            if (!signalsOnly) {
-                platform.sleepMilliseconds(kWatchIntervalMilliseconds);
-            } else if (signalsOnly->gatherFor(kWatchIntervalMilliseconds).endRequested) {
-                return kWebDone;
-            }
-            watch = platform.watchDirectories(files.directories);
-            if (watch) {
-                errors << message("watching " + bothDirectories(files) + " again") << std::endl;
-                watchedPass(platform, options, sources, files, watch, errors);
-                justWritten = true;
-            }
-            continue;
-        }
-        const WatchReport report =
-            justWritten ? watch->gatherFor(kWatchIntervalMilliseconds) : watch->waitForChange(-1);
-        if (report.endRequested) {
-            return kWebDone;
-        }
-        if (report.lost) {
-            errors << message("lost the watch of " + bothDirectories(files) +
-                              " (one was removed or moved away); trying again every second")
-                   << std::endl;
-            watch.reset();
-            continue;
-        }
-        justWritten = matters(report, files);
-        if (justWritten) {
-            watchedPass(platform, options, sources, files, watch, errors);
-        }
-    }
+    return page;
 }
 
 }  // namespace
@@ -379,13 +328,21 @@ std::vector<std::string> writeWebFiles(Platform& platform, const WebOptions& opt
                                           "writable, the disk is full, or it is no regular file"));
         }
     };
+    const PageOptions page = pageOptions(platform, options);
     if (options.htmlPath) {
-        replace(options.htmlPath, htmlPage(*reading.board, PageOptions{options.refreshSeconds}));
+        replace(options.htmlPath, htmlPage(*reading.board, page));
+    }
+    if (options.fragmentPath) {
+        replace(options.fragmentPath, htmlFragment(*reading.board, page));
     }
     if (options.jsonPath) {
         replace(options.jsonPath, jsonDocument(*reading.board));
     }
     return failures;
+}
+
+std::string webMessage(std::string_view text) {
+    return std::string(kProgram) + ": " + std::string(text);
 }
 
 int runWebCommand(Platform& platform, const std::vector<std::string>& arguments,
@@ -394,7 +351,7 @@ int runWebCommand(Platform& platform, const std::vector<std::string>& arguments,
     try {
         line = parseCommandLine(arguments);
     } catch (const UsageError& usage) {
-        errors << message(usage.problem) << "\n"
+        errors << webMessage(usage.problem) << "\n"
                << "Try 'zavi-web --help' for more information." << std::endl;
         return kWebUsageError;
     }
@@ -415,7 +372,7 @@ int runWebCommand(Platform& platform, const std::vector<std::string>& arguments,
     } else if (std::optional<std::string> beside = configBesideGenerator(platform)) {
         sources.configPath = *beside;
     } else {
-        errors << message(
+        errors << webMessage(
                       "cannot find ZAVI.CFG: no zavi in the current directory or on the "
                       "PATH to look beside; name the file with --config FILE")
                << std::endl;
@@ -427,7 +384,7 @@ int runWebCommand(Platform& platform, const std::vector<std::string>& arguments,
     }
     const std::vector<std::string> failures = writeWebFiles(platform, options, sources);
     for (const std::string& failure : failures) {
-        errors << message(failure) << std::endl;
+        errors << webMessage(failure) << std::endl;
     }
     return failures.empty() ? kWebDone : kWebFailed;
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/platform.h"
@@ -17,25 +18,31 @@ inline constexpr int kWebDone = 0;
 inline constexpr int kWebFailed = 1;      // a file could not be read or written
 inline constexpr int kWebUsageError = 2;  // the command line was wrong
 
-// Passes follow one another at least this far apart under --watch.
-inline constexpr int kWatchIntervalMilliseconds = 1000;
-
 struct WebOptions {
     std::optional<std::string> configPath;  // host paths, as given
     std::optional<std::string> htmlPath;
+    std::optional<std::string> fragmentPath;
     std::optional<std::string> jsonPath;
     std::int16_t level = 0;
     std::optional<int> refreshSeconds;
+    std::optional<int> liveSeconds;         // needs htmlPath and jsonPath
+    std::optional<std::string> stylesheet;  // a URL that stylesheetSource accepts
+    bool hideIdle = false;
     bool watch = false;
 };
 
-// Reads the board and replaces the files that `options` name, the page
-// first. The messages of what failed, each naming its file; none when all
-// went well. `workDirectory`, when given, receives the work directory read
-// from (empty when ZAVI.CFG could not be read).
+// Reads the board and replaces the files that `options` name: the page,
+// the fragment, then the JSON document (so that a live page that finds a
+// new document finds the page of the same pass). The messages of what
+// failed, each naming its file; none when all went well. `workDirectory`,
+// when given, receives the work directory read from (empty when ZAVI.CFG
+// could not be read).
 std::vector<std::string> writeWebFiles(Platform& platform, const WebOptions& options,
                                        const WebSources& sources,
                                        std::string* workDirectory = nullptr);
+
+// A message for standard error: "zavi-web: " and the text.
+std::string webMessage(std::string_view text);
 
 // Runs zavi-web with `arguments` (without the program name) and returns the
 // exit code. Help and version go to standard output; messages, each one

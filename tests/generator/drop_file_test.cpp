@@ -261,5 +261,33 @@ TEST_F(DropFileTest, MissingSpeedFileGivesEmptyTextAndTwoConsoleLines) {
                                     "\\ZAVI5.DAT file.\nError Handled.  Continuing on!\n");
 }
 
+// What a speed text says: the speed, the error-correction suffix, a local
+// caller; a text the generator would never write says nothing.
+TEST(ConnectionSpeed, ReadsTheSpeedFilesText) {
+    struct Case {
+        std::string text;
+        std::optional<std::int32_t> bitsPerSecond;
+        bool errorCorrection;
+        bool local;
+    };
+    const Case cases[] = {
+        {"14400 ", 14400, false, false},          {"28800E", 28800, true, false},
+        {"115200E", 115200, true, false},         {"2400", 2400, false, false},
+        {"Local ", std::nullopt, false, true},    {"LocalE", std::nullopt, true, true},
+        {"Local", std::nullopt, false, true},     {"00 ", 0, false, false},
+        {" ", std::nullopt, false, false},        {"", std::nullopt, false, false},
+        {"E", std::nullopt, false, false},        {"9600EE", std::nullopt, false, false},
+        {"9600x", std::nullopt, false, false},    {" 9600", std::nullopt, false, false},
+        {"12345678", std::nullopt, false, false}, {"local ", std::nullopt, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("\"" + c.text + "\"");
+        const ConnectionSpeed speed = connectionSpeed(c.text);
+        EXPECT_EQ(speed.bitsPerSecond, c.bitsPerSecond);
+        EXPECT_EQ(speed.errorCorrection, c.errorCorrection);
+        EXPECT_EQ(speed.local, c.local);
+    }
+}
+
 }  // namespace
 }  // namespace zavi

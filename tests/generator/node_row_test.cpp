@@ -67,6 +67,18 @@ TEST_F(NodeRowTest, RecordsHoldWhatEachRowShows) {
     EXPECT_FALSE(rows[2].refused);
     EXPECT_EQ(rows[2].freeNodeText, "Open to all");
 
+    // A caller's row says what the node shows once the caller has gone.
+    BoardNode privateCaller = callerNode(0);
+    privateCaller.noCallerText = "Sysop only";
+    privateCaller.privateLevel = "100";
+    board.nodes[1] = privateCaller;
+    const std::vector<NodeRow> again = rowsOf(board, 10);
+    ASSERT_EQ(again.size(), 4u);
+    EXPECT_FALSE(again[0].refused);
+    EXPECT_EQ(again[0].freeNodeText, "Waiting for a call");
+    EXPECT_TRUE(again[1].refused);
+    EXPECT_EQ(again[1].freeNodeText, kRefusalText);
+
     // A refused viewer's row carries the refusal, never the node's own text.
     EXPECT_EQ(rows[3].node, 4);
     EXPECT_TRUE(rows[3].refused);

@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/posix_platform.h"
 #include "support/child_process.h"
@@ -62,8 +64,54 @@ TEST(DirectoryWatch, ReportsEveryKindOfChangeWithItsDirectory) {
     EXPECT_FALSE(saw(report, 1, "SFUSERS.DAT"));
 }
 
+// What a watch says of how far a change has got: a file still open for
+// writing, one its writer closed, one moved, removed or made a directory.
+TEST(DirectoryWatch, TellsAFileStillBeingWrittenFromAWholeOne) {
+    TemporaryRoot root;
+    writeFileBytes(root.path() / "ZAVI.CFG", "old");
+    writeFileBytes(root.path() / "ZAVI.NEW", "new");
+    PosixPlatform platform;
+    auto watch = platform.watchDirectories({root.path().string()});
+    ASSERT_TRUE(watch);
+    auto kindsOf = [&](const std::string& name) {
+        std::vector<ChangeKind> kinds;
+        for (const WatchedChange& change : watch->gatherFor(100).changes) {
+            if (change.name == name) {
+                kinds.push_back(change.kind);
+            }
+        }
+        return kinds;
+    };
+
+    // An editor rewrites ZAVI.CFG in place: emptied, written, and only then closed.
+    std::FILE* file = std::fopen((root.path() / "ZAVI.CFG").c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("half", file);
+    std::fflush(file);
+    const std::vector<ChangeKind> writing = kindsOf("ZAVI.CFG");
+    ASSERT_FALSE(writing.empty());
+    for (ChangeKind kind : writing) {
+        EXPECT_EQ(kind, ChangeKind::kWriting);
+    }
+    std::fclose(file);
+    EXPECT_EQ(kindsOf("ZAVI.CFG"), std::vector<ChangeKind>{ChangeKind::kClosedAfterWriting});
+
+    writeFileBytes(root.path() / "SFWHOSON.DAT", "x");
+    const std::vector<ChangeKind> created = kindsOf("SFWHOSON.DAT");
+    ASSERT_FALSE(created.empty());
+    EXPECT_EQ(created.front(), ChangeKind::kWriting);
+    EXPECT_EQ(created.back(), ChangeKind::kClosedAfterWriting);
+
+    fs::rename(root.path() / "ZAVI.NEW", root.path() / "ZAVI.CFG");
+    EXPECT_EQ(kindsOf("ZAVI.CFG"), std::vector<ChangeKind>{ChangeKind::kChanged});
+    fs::remove(root.path() / "SFWHOSON.DAT");
+    EXPECT_EQ(kindsOf("SFWHOSON.DAT"), std::vector<ChangeKind>{ChangeKind::kChanged});
+    fs::create_directory(root.path() / "SFUSERS.DAT");
+    EXPECT_EQ(kindsOf("SFUSERS.DAT"), std::vector<ChangeKind>{ChangeKind::kChanged});
+}
+
 // Waiting ends at the first change or when the time is up; gathering takes
-// the whole time whatever changes.
+// the whole time whatever changes, on the watch's own clock too.
 TEST(DirectoryWatch, WaitingEndsAtTheFirstChangeAndGatheringTakesTheWholeTime) {
     TemporaryRoot root;
     PosixPlatform platform;
@@ -81,8 +129,10 @@ TEST(DirectoryWatch, WaitingEndsAtTheFirstChangeAndGatheringTakesTheWholeTime) {
 
     writeFileBytes(root.path() / "SFUSERS.DAT", "x");
     before = Clock::now();
+    const std::int64_t steadyBefore = watch->steadyMilliseconds();
     EXPECT_TRUE(saw(watch->gatherFor(300), 0, "SFUSERS.DAT"));
     EXPECT_GE(Clock::now() - before, std::chrono::milliseconds(290));
+    EXPECT_GE(watch->steadyMilliseconds() - steadyBefore, 300);
 }
 
 // Run in a child each: the signals stay taken over for the rest of the process.

@@ -1,10 +1,14 @@
 // The web page and the JSON document against the plain bulletin that the
 // generator writes for a caller of the same security level on the same
-// board: node by node, the page shows the row's very characters in the
-// bulletin's columns, and the document's fields are the row's values.
+// board: node by node, the page's cells and the document's fields hold the
+// row's values, the very characters of the bulletin's columns, and the
+// column titles are the bulletin's words. (Where the cells stand on the
+// screen the browser test shows.)
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -138,6 +142,34 @@ Case textsThatNeedEscaping() {
     return c;
 }
 
+// Node texts that hold the sysop's colour codes, for the colour bulletin.
+Case colourCodesInNodeTexts() {
+    Case c{"colour codes in node texts", {}};
+    Board& b = c.board;
+    b.flagsLine = "YNT";
+    b.users = {person("Ada Lovelace", "London, England", 90, 256)};
+    b.nodes = {emptyNode("Back \x1B[5;31mat nine\x1B[0m!", "0"), callerNode(0, 'D'),
+               emptyNode("\x1B[1;33mOpen all night", "0"), emptyNode("a\x1B[3Cb", "0")};
+    return c;
+}
+
+// A bulletin text as the colour bulletin's reader sees it: its escape
+// sequences take no columns, a cursor-forward one leaves blanks.
+std::string withoutSequences(const std::string& text) {
+    std::string shown;
+    static const std::regex kSequence("\x1B\\[([0-9;]*)([A-Za-z])");
+    std::smatch match;
+    std::string rest = text;
+    while (std::regex_search(rest, match, kSequence)) {
+        shown += match.prefix();
+        if (match[2] == "C") {
+            shown += std::string(static_cast<std::size_t>(std::stoi(match[1])), ' ');
+        }
+        rest = match.suffix();
+    }
+    return shown + rest;
+}
+
 // The plain bulletin the generator writes for node 1's caller.
 std::vector<std::string> bulletinOf(FakePlatform& fake, const Case& c) {
     Board board = c.board;
@@ -167,7 +199,7 @@ std::string cp437Of(const json& text) {
 
 TEST(Agreement, PageAndDocumentShowTheRowsOfThePlainBulletin) {
     for (const Case& c : {callersAndFreeNodes(), everyActivity(), pagePauses(), emptyBoardName(),
-                          textsThatNeedEscaping()}) {
+                          textsThatNeedEscaping(), colourCodesInNodeTexts()}) {
         SCOPED_TRACE(c.name);
         FakePlatform fake;
         fake.terminal = false;
@@ -179,17 +211,28 @@ TEST(Agreement, PageAndDocumentShowTheRowsOfThePlainBulletin) {
         const std::vector<PageLine> page = pageLines(htmlPage(board, PageOptions{}));
         const json document = json::parse(jsonDocument(board));
 
-        // The frame: header, rules, column titles, footer.
+        // The frame: header, rules, footer; the column titles, word by word.
         ASSERT_EQ(page.size(), 4 + rows + 2);
         for (std::size_t line :
-             {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}, 4 + rows, 5 + rows}) {
+             {std::size_t{0}, std::size_t{1}, std::size_t{3}, 4 + rows, 5 + rows}) {
             EXPECT_EQ(page[line].text, shownLine(bulletin[line])) << "line " << line;
             EXPECT_EQ(page[line].node, 0);
         }
+        std::vector<std::string> titles;
+        std::istringstream words(shownLine(bulletin[2]));
+        for (std::string word; words >> word;) {
+            titles.push_back(word);
+        }
+        ASSERT_EQ(page[2].cells.size(), titles.size());
+        for (std::size_t index = 0; index < titles.size(); ++index) {
+            EXPECT_EQ(page[2].cells[index].text, titles[index]);
+        }
         EXPECT_EQ(document["board"], cp437ToUtf8(c.boardName));
-        EXPECT_EQ(document["lastField"], c.board.flagsLine[2] == 'S' ? "securityLevel" : "calls");
+        EXPECT_EQ(document["lastFieldKind"],
+                  c.board.flagsLine[2] == 'S' ? "securityLevel" : "calls");
         EXPECT_EQ(document["nodeCount"], rows);
         ASSERT_EQ(document["nodes"].size(), rows);
+        int inUse = 0;
 
         for (std::size_t index = 0; index < rows; ++index) {
             const int node = static_cast<int>(index) + 1;
@@ -199,8 +242,11 @@ TEST(Agreement, PageAndDocumentShowTheRowsOfThePlainBulletin) {
             if (row.starts_with('\x10')) {
                 row.erase(0, 1);
             }
-            EXPECT_EQ(page[4 + index].node, node);
-            EXPECT_EQ(page[4 + index].text, shownLine(row));
+            const PageLine& shown = page[4 + index];
+            EXPECT_EQ(shown.node, node);
+            // A cell's text in the bulletin's column, from the page and the
+            // document: the bulletin's very characters.
+            auto cell = [&](std::size_t at) { return utf8ToCp437(shown.cells.at(at).text); };
 
             const json& object = document["nodes"][index];
             EXPECT_EQ(object["node"], node);
@@ -210,13 +256,30 @@ TEST(Agreement, PageAndDocumentShowTheRowsOfThePlainBulletin) {
             ASSERT_EQ(object["caller"], caller);
             if (!caller) {
                 const bool refused = object["refused"];
-                EXPECT_EQ(page[4 + index].classes, refused ? "row free refused" : "row free");
+                EXPECT_EQ(shown.classes, refused ? "row free refused" : "row free");
                 EXPECT_EQ(refused, object["text"] == kRefusalText);
-                EXPECT_EQ(leftAligned(cp437Of(object["text"]), kFreeTextWidth),
-                          row.substr(kFreeTextAt, kFreeTextWidth));
+                ASSERT_EQ(shown.cells.size(), 3u);
+                EXPECT_EQ(" " + leftAligned(cell(0), kNameWidth),
+                          row.substr(0, kNameAt + kNameWidth));
+                // The sysop's colour codes take no columns on the screen;
+                // the bulletin fills the column counting their bytes.
+                const std::string field = row.substr(kFreeTextAt, kFreeTextWidth);
+                const std::string text = withoutSequences(field);
+                const std::size_t width = kFreeTextWidth - (field.size() - text.size());
+                EXPECT_EQ(leftAligned(cell(1), width), text);
+                EXPECT_EQ(leftAligned(cp437Of(object["text"]), width), text);
+                EXPECT_EQ(rightAligned(cell(2), kNodeWidth), row.substr(kNodeAt, kNodeWidth));
                 continue;
             }
-            EXPECT_EQ(page[4 + index].classes, "row caller");
+            ++inUse;
+            EXPECT_EQ(shown.classes, "row caller");
+            ASSERT_EQ(shown.cells.size(), 6u);
+            EXPECT_EQ(leftAligned(cell(0), kNameWidth), row.substr(kNameAt, kNameWidth));
+            EXPECT_EQ(leftAligned(cell(1), kCityWidth), row.substr(kCityAt, kCityWidth));
+            EXPECT_EQ(leftAligned(cell(2), kActivityWidth),
+                      row.substr(kActivityAt, kActivityWidth));
+            EXPECT_EQ(rightAligned(cell(3), kNodeWidth), row.substr(kNodeAt, kNodeWidth));
+            EXPECT_EQ(rightAligned(cell(4), kSpeedWidth), row.substr(kSpeedAt, kSpeedWidth));
             EXPECT_EQ(leftAligned(cp437Of(object["name"]), kNameWidth),
                       row.substr(kNameAt, kNameWidth));
             EXPECT_EQ(leftAligned(cp437Of(object["city"]), kCityWidth),
@@ -224,19 +287,20 @@ TEST(Agreement, PageAndDocumentShowTheRowsOfThePlainBulletin) {
             EXPECT_EQ(leftAligned(cp437Of(object["activity"]), kActivityWidth),
                       row.substr(kActivityAt, kActivityWidth));
             EXPECT_EQ(object["activityKnown"], object["activity"] != "Error - tell Sysop!");
-            EXPECT_EQ(rightAligned(cp437Of(object["speed"]), kSpeedWidth),
+            EXPECT_EQ(rightAligned(cp437Of(object["speed"]["text"]), kSpeedWidth),
                       row.substr(kSpeedAt, kSpeedWidth));
-            EXPECT_EQ(object.contains("securityLevel"), c.board.flagsLine[2] == 'S');
-            EXPECT_EQ(object.contains("calls"), c.board.flagsLine[2] != 'S');
-            const std::string last =
-                object.contains("securityLevel")
-                    ? std::to_string(object["securityLevel"].get<int>())
-                    : (object["newCaller"] ? "New!" : std::to_string(object["calls"].get<int>()));
+            const json& last = object["lastField"];
+            EXPECT_EQ(last["kind"], c.board.flagsLine[2] == 'S' ? "securityLevel" : "calls");
+            EXPECT_EQ(last["text"], last["kind"] == "calls" && last["value"] == 0
+                                        ? "New!"
+                                        : std::to_string(last["value"].get<int>()));
             // The last column runs to the end of the row: a value wider than
             // it is written whole.
-            EXPECT_EQ(rightAligned(last, kLastWidth),
-                      row.substr(kLastAt, row.size() - kLastAt - 2));
+            const std::string lastColumn = row.substr(kLastAt, row.size() - kLastAt - 2);
+            EXPECT_EQ(rightAligned(cp437Of(last["text"]), kLastWidth), lastColumn);
+            EXPECT_EQ(rightAligned(cell(5), kLastWidth), lastColumn);
         }
+        EXPECT_EQ(document["nodesInUse"], inUse);
     }
 }
 

@@ -1,224 +1,36 @@
-// The page zavi-web writes, in a real browser: headless Chromium, driven
-// through the DevTools protocol over a pipe, loads it from disk and the test
-// reads what it shows. The rows' text is the plain bulletin's that the real
-// generator writes for the same board; cells have the colours of the
-// configured codes; the columns line up; a hostile name is text, no script
-// runs and nothing is fetched.
-#include <fcntl.h>
+// The page zavi-web writes, in a real browser: headless Chromium loads it
+// and the test reads what it shows and what it gives a screen reader. On a
+// desktop every line shows the plain bulletin's characters in their
+// columns, as the real generator writes them for the same board, the cells
+// in the colours of the configured codes; a hostile name is text, no script
+// runs and nothing is fetched. A screen reader finds a table with column
+// headers and no decoration. On a phone every field of every row shows
+// without sideways scrolling. A browser's dark mode recolours nothing; a
+// reader who asks for more contrast gets it. A site's style sheet applies.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cmath>
-#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "headless_browser.h"
+#include "http_server.h"
 #include "platform/cp437.h"
 #include "support/board.h"
 #include "support/board_parts.h"
 #include "support/program_run.h"
 #include "support/test_files.h"
+#include "web/vga_colours.h"
 
 namespace zavi::testing {
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-using Clock = std::chrono::steady_clock;
-
-// Chromium: ZAVI_CHROMIUM when set, else chromium or chromium-browser on the PATH.
-std::optional<std::string> findChromium() {
-    if (const char* setting = std::getenv("ZAVI_CHROMIUM"); setting && *setting) {
-        return std::string(setting);
-    }
-    const char* path = std::getenv("PATH");
-    std::string rest = path ? path : "";
-    while (!rest.empty()) {
-        const std::size_t colon = rest.find(':');
-        const std::string directory = rest.substr(0, colon);
-        rest = colon == std::string::npos ? "" : rest.substr(colon + 1);
-        for (const char* name : {"chromium", "chromium-browser"}) {
-            const fs::path candidate = fs::path(directory.empty() ? "." : directory) / name;
-            if (::access(candidate.c_str(), X_OK) == 0) {
-                return candidate.string();
-            }
-        }
-    }
-    return std::nullopt;
-}
-
-// Headless Chromium with a fresh profile, spoken to through the DevTools
-// protocol on the pipe of --remote-debugging-pipe: it reads commands from
-// its descriptor 3 and writes answers and events to its descriptor 4, each
-// message a JSON text ended by a NUL byte.
-class HeadlessBrowser {
-  public:
-    HeadlessBrowser(const std::string& chromium, const fs::path& profile) {
-        int commands[2];
-        int answers[2];
-        if (::pipe2(commands, O_CLOEXEC) != 0 || ::pipe2(answers, O_CLOEXEC) != 0) {
-            throw std::runtime_error("pipe failed");
-        }
-        std::vector<std::string> arguments = {chromium,
-                                              "--headless",
-                                              "--disable-gpu",
-                                              "--disable-quic",
-                                              "--no-first-run",
-                                              "--disable-background-networking",
-                                              "--disable-component-update",
-                                              "--disable-sync",
-                                              "--user-data-dir=" + profile.string(),
-                                              "--remote-debugging-pipe",
-                                              "about:blank"};
-        if (::geteuid() == 0) {
-            // Chromium's sandbox refuses to run as root.
-            arguments.insert(arguments.end() - 1, "--no-sandbox");
-        }
-        std::vector<char*> argv;
-        for (std::string& argument : arguments) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
-        const std::string log = (profile / "chromium.log").string();
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int in = ::open("/dev/null", O_RDONLY);
-            // Descriptors 3 and 4 may be the pipes' own: move those out of the way first.
-            const int reads = ::fcntl(commands[0], F_DUPFD, 10);
-            const int writes = ::fcntl(answers[1], F_DUPFD, 10);
-            if (out < 0 || in < 0 || reads < 0 || writes < 0 || ::dup2(in, 0) < 0 ||
-                ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0 || ::dup2(reads, 3) < 0 ||
-                ::dup2(writes, 4) < 0) {
-                ::_exit(127);
-            }
-            ::close(reads);
-            ::close(writes);
-            sigset_t none;
-            sigemptyset(&none);
-            ::sigprocmask(SIG_SETMASK, &none, nullptr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        ::close(commands[0]);
-        ::close(answers[1]);
-        toBrowser_ = commands[1];
-        fromBrowser_ = answers[0];
-        if (pid_ < 0) {
-            throw std::runtime_error("fork failed");
-        }
-    }
-
-    ~HeadlessBrowser() {
-        try {
-            send("Browser.close", json::object(), "");
-        } catch (const std::exception&) {
-        }
-        ::close(toBrowser_);
-        ::close(fromBrowser_);
-        const auto deadline = Clock::now() + std::chrono::seconds(5);
-        int status = 0;
-        while (::waitpid(pid_, &status, WNOHANG) == 0) {
-            if (Clock::now() > deadline) {
-                ::kill(pid_, SIGKILL);
-                ::waitpid(pid_, &status, 0);
-                break;
-            }
-            ::usleep(10000);
-        }
-    }
-
-    // Sends a command and returns its result; the events that come before
-    // the answer are kept in `events`.
-    json call(const std::string& method, const json& params = json::object(),
-              const std::string& session = "") {
-        const int id = send(method, params, session);
-        for (;;) {
-            json message = next();
-            if (message.contains("id") && message["id"] == id) {
-                if (message.contains("error")) {
-                    throw std::runtime_error(method + ": " + message["error"].dump());
-                }
-                return message["result"];
-            }
-            events.push_back(std::move(message));
-        }
-    }
-
-    // Waits for an event of `method`, among those kept or to come.
-    json waitForEvent(const std::string& method) {
-        for (const json& event : events) {
-            if (event.value("method", "") == method) {
-                return event;
-            }
-        }
-        for (;;) {
-            json message = next();
-            events.push_back(message);
-            if (message.value("method", "") == method) {
-                return message;
-            }
-        }
-    }
-
-    std::vector<json> events;
-
-  private:
-    int send(const std::string& method, const json& params, const std::string& session) {
-        json message = {{"id", nextId_}, {"method", method}, {"params", params}};
-        if (!session.empty()) {
-            message["sessionId"] = session;
-        }
-        std::string bytes = message.dump();
-        bytes.push_back('\0');
-        for (std::size_t done = 0; done < bytes.size();) {
-            const ssize_t put = ::write(toBrowser_, bytes.data() + done, bytes.size() - done);
-            if (put <= 0) {
-                throw std::runtime_error("the browser stopped reading");
-            }
-            done += static_cast<std::size_t>(put);
-        }
-        return nextId_++;
-    }
-
-    json next() {
-        const auto deadline = Clock::now() + std::chrono::seconds(30);
-        for (;;) {
-            const std::size_t end = buffer_.find('\0');
-            if (end != std::string::npos) {
-                json message = json::parse(buffer_.substr(0, end));
-                buffer_.erase(0, end + 1);
-                return message;
-            }
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            pollfd ready{fromBrowser_, POLLIN, 0};
-            if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0) {
-                throw std::runtime_error("no answer from the browser within 30 seconds");
-            }
-            char chunk[65536];
-            const ssize_t got = ::read(fromBrowser_, chunk, sizeof chunk);
-            if (got <= 0) {
-                throw std::runtime_error("the browser closed its pipe");
-            }
-            buffer_.append(chunk, static_cast<std::size_t>(got));
-        }
-    }
-
-    pid_t pid_ = -1;
-    int toBrowser_ = -1;
-    int fromBrowser_ = -1;
-    int nextId_ = 1;
-    std::string buffer_;
-};
 
 // A board whose colours are all different, with a hostile caller, a hostile
 // no-caller text, an unknown activity and a refused node.
@@ -242,76 +54,122 @@ std::string rgb(int r, int g, int b) {
     return "rgb(" + std::to_string(r) + ", " + std::to_string(g) + ", " + std::to_string(b) + ")";
 }
 
-TEST(Browser, ShowsTheBulletinsRowsInTheirColoursAndRunsNothing) {
-    const std::optional<std::string> chromium = findChromium();
-    if (!chromium) {
-        GTEST_SKIP() << "Chromium is not installed: `make test` installs the Debian package "
-                        "chromium when run as root; or set ZAVI_CHROMIUM to a Chromium binary";
+std::string rgbOf(std::string_view hex) {
+    auto channel = [&](std::size_t at) {
+        return std::stoi(std::string(hex.substr(at, 2)), nullptr, 16);
+    };
+    return rgb(channel(1), channel(3), channel(5));
+}
+
+// A plain bulletin line as a screen shows it: without the host's codes and
+// the line end, without trailing blanks, in UTF-8.
+std::string screenLine(const std::string& line) {
+    std::string kept;
+    for (char byte : line) {
+        if (byte != '\r' && byte != '\n' && byte != '\x0C' && byte != '\x03' && byte != '\x10') {
+            kept += byte;
+        }
     }
+    kept.erase(kept.find_last_not_of(' ') + 1);
+    return cp437ToUtf8(kept);
+}
+
+// Each line of the page as it stands on the screen: every character put in
+// the column its place on the screen falls in, counted in widths of a
+// character of the monospace block.
+constexpr const char* kLinesOnScreen = R"js((() => {
+    const range = document.createRange();
+    range.selectNodeContents(document.querySelector('.zavi div.line.rule'));
+    const character = range.getBoundingClientRect().width / 79;
+    return Array.from(document.querySelectorAll('.zavi .line, .zavi .row')).map(line => {
+        const left = line.getBoundingClientRect().left;
+        const columns = [];
+        const walker = document.createTreeWalker(line, NodeFilter.SHOW_TEXT);
+        for (let text = walker.nextNode(); text; text = walker.nextNode()) {
+            for (let at = 0; at < text.data.length; ++at) {
+                if (text.data[at] === ' ') continue;
+                range.setStart(text, at);
+                range.setEnd(text, at + 1);
+                const column = Math.round((range.getBoundingClientRect().left - left) / character);
+                while (columns.length < column) columns.push(' ');
+                columns[column] = text.data[at];
+            }
+        }
+        return Array.from(columns, c => c === undefined ? ' ' : c).join('').trimEnd();
+    });
+})())js";
+
+class BrowserTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        chromium = findChromium();
+        if (!chromium) {
+            GTEST_SKIP() << kNoChromium;
+        }
+        config = layOutBoard(sampleBoard(), root.path());
+        fs::create_directories(root.path() / "site");
+        fs::create_directories(root.path() / "profile");
+    }
+
+    // Runs zavi-web on the board with `options`, writing site/who.html.
+    void writePage(std::vector<std::string> options = {}) {
+        std::vector<std::string> argv = {builtProgram("zavi-web").string(),
+                                         "--config",
+                                         config.string(),
+                                         "--html",
+                                         page().string(),
+                                         "--json",
+                                         (root.path() / "site" / "who.json").string()};
+        argv.insert(argv.end(), options.begin(), options.end());
+        const ProgramOutcome web = runProgram(ProgramRun{argv, "", {}});
+        ASSERT_EQ(web.exitCode, 0) << web.errors;
+    }
+
+    fs::path page() const { return root.path() / "site" / "who.html"; }
+
+    // The lines of the plain bulletin the real generator writes for a caller of level 0.
+    std::vector<std::string> plainBulletin() {
+        installCopy(builtProgram("zavi"), root.path() / "bin" / "zavi");
+        const ProgramOutcome generator = runProgram(ProgramRun{
+            {(root.path() / "bin" / "zavi").string()}, (root.path() / "host").string(), {}});
+        EXPECT_EQ(generator.exitCode, 0);
+        return linesOf(readFileBytes(root.path() / "display" / "SFNOD1.BBS").value_or(""));
+    }
+
+    std::optional<std::string> chromium;
     TemporaryRoot root;
-    const fs::path config = layOutBoard(sampleBoard(), root.path());
-    // The plain bulletin the real generator writes for a caller of level 0.
-    installCopy(builtProgram("zavi"), root.path() / "bin" / "zavi");
-    const ProgramOutcome generator = runProgram(
-        ProgramRun{{(root.path() / "bin" / "zavi").string()}, (root.path() / "host").string(), {}});
-    ASSERT_EQ(generator.exitCode, 0);
-    const std::vector<std::string> bulletin =
-        linesOf(readFileBytes(root.path() / "display" / "SFNOD1.BBS").value_or(""));
+    fs::path config;
+};
+
+TEST_F(BrowserTest, ShowsTheBulletinsLinesInTheirColoursAndRunsNothing) {
+    const std::vector<std::string> bulletin = plainBulletin();
     ASSERT_EQ(bulletin.size(), 11u);
+    writePage();
 
-    const fs::path page = root.path() / "site" / "who.html";
-    fs::create_directories(page.parent_path());
-    const ProgramOutcome web = runProgram(ProgramRun{
-        {builtProgram("zavi-web").string(), "--config", config.string(), "--html", page.string()},
-        "",
-        {}});
-    ASSERT_EQ(web.exitCode, 0) << web.errors;
-
-    const fs::path profile = root.path() / "profile";
-    fs::create_directories(profile);
-    HeadlessBrowser browser(*chromium, profile);
-    const std::string target =
-        browser.call("Target.createTarget", {{"url", "about:blank"}})["targetId"];
-    const std::string session = browser.call(
-        "Target.attachToTarget", {{"targetId", target}, {"flatten", true}})["sessionId"];
-    browser.call("Page.enable", json::object(), session);
-    browser.call("Network.enable", json::object(), session);
+    HeadlessBrowser browser(*chromium, root.path() / "profile");
+    BrowserTab tab(browser, 1280, 800);
     // The page's own policy forbids scripts; it is set aside here so that
     // only the escaping stands between a hostile name and a running script.
-    browser.call("Page.setBypassCSP", {{"enabled", true}}, session);
-    const std::string url = "file://" + page.string();
-    browser.call("Page.navigate", {{"url", url}}, session);
-    browser.waitForEvent("Page.loadEventFired");
+    tab.call("Page.setBypassCSP", {{"enabled", true}});
+    const std::string url = "file://" + page().string();
+    tab.open(url);
 
-    auto evaluate = [&](const std::string& expression) {
-        const json result = browser.call(
-            "Runtime.evaluate", {{"expression", expression}, {"returnByValue", true}}, session);
-        if (result.contains("exceptionDetails")) {
-            throw std::runtime_error(expression + ": " + result["exceptionDetails"].dump());
-        }
-        return result["result"].value("value", json());
-    };
-
-    // Each row shows the plain bulletin's row, character for character.
-    const json rows =
-        evaluate("Array.from(document.querySelectorAll('.row')).map(r => [r.id, r.innerText])");
-    ASSERT_EQ(rows.size(), 5u);
-    for (std::size_t index = 0; index < rows.size(); ++index) {
+    // Every line on the screen is the plain bulletin's, character for
+    // character, in its columns.
+    const json lines = tab.evaluate(kLinesOnScreen);
+    ASSERT_EQ(lines.size(), bulletin.size());
+    for (std::size_t index = 0; index < lines.size(); ++index) {
         SCOPED_TRACE(index);
-        std::string line = bulletin[4 + index];
-        line.resize(line.size() - 2);  // CR LF
-        EXPECT_EQ(rows[index][0], "node-" + std::to_string(index + 1));
-        EXPECT_EQ(rows[index][1], cp437ToUtf8(line));
+        EXPECT_EQ(lines[index], screenLine(bulletin[index]));
     }
-    EXPECT_EQ(evaluate("document.querySelector('#node-2 .name').innerText"),
+    EXPECT_EQ(tab.evaluate("document.querySelector('#node-2 .name').textContent"),
               "<script>alert(1)</scr");
-    const std::string hostileText = "<script>alert(3)</script> & \"friends\"";
-    EXPECT_EQ(evaluate("document.querySelector('#node-3 .text').innerText"),
-              hostileText + std::string(40 - hostileText.size(), ' '));
-    EXPECT_EQ(evaluate("document.title"), "Who is logged on this BBS now?");
+    EXPECT_EQ(tab.evaluate("document.querySelector('#node-3 .text').textContent"),
+              "<script>alert(3)</script> & \"friends\"");
+    EXPECT_EQ(tab.evaluate("document.title"), "Who is logged on this BBS now?");
 
     // Nothing ran: no script element, no dialog; nothing was fetched but the page.
-    EXPECT_EQ(evaluate("document.scripts.length + document.images.length"), 0);
+    EXPECT_EQ(tab.evaluate("document.scripts.length + document.images.length"), 0);
     for (const json& event : browser.events) {
         const std::string method = event.value("method", "");
         EXPECT_NE(method, "Page.javascriptDialogOpening") << event.dump();
@@ -324,8 +182,10 @@ TEST(Browser, ShowsTheBulletinsRowsInTheirColoursAndRunsNothing) {
     // each code changing only what it names: the node's "44" keeps the bright
     // green of the activity before it, the speed's "35" the brightness and
     // the blue background.
-    auto style = [&](const std::string& cell, const std::string& property) {
-        return evaluate("getComputedStyle(document.querySelector('" + cell + "'))." + property);
+    auto style = [&](const std::string& cell, const std::string& property,
+                     const std::string& pseudo = "null") {
+        return tab.evaluate("getComputedStyle(document.querySelector('" + cell + "'), " + pseudo +
+                            ")." + property);
     };
     EXPECT_EQ(style("#node-1 .name", "color"), rgb(85, 255, 255));
     EXPECT_EQ(style("#node-1 .from", "color"), rgb(170, 85, 0));
@@ -334,33 +194,199 @@ TEST(Browser, ShowsTheBulletinsRowsInTheirColoursAndRunsNothing) {
     EXPECT_EQ(style("#node-1 .node", "backgroundColor"), rgb(0, 0, 170));
     EXPECT_EQ(style("#node-1 .bps", "color"), rgb(255, 85, 255));
     EXPECT_EQ(style("#node-1 .bps", "backgroundColor"), rgb(0, 0, 170));
+    // The blank that opens the speed column stands in the node's blue.
+    EXPECT_EQ(style("#node-1 .bps", "backgroundColor", "'::before'"), rgb(0, 0, 170));
     EXPECT_EQ(style("#node-1 .last", "color"), rgb(170, 170, 170));
     EXPECT_EQ(style("#node-1 .last", "backgroundColor"), rgb(170, 0, 0));
+    EXPECT_EQ(style("#node-1 .last", "backgroundColor", "'::before'"), rgb(0, 0, 170));
     EXPECT_EQ(style("#node-3 .text", "color"), rgb(170, 170, 170));
-    EXPECT_EQ(style(".line.header span", "color"), rgb(255, 255, 85));
+    EXPECT_EQ(style(".line.header > span:not([aria-hidden])", "color"), rgb(255, 255, 85));
     // The unknown activity blinks.
-    EXPECT_EQ(style("#node-5 .is", "animationName"), "blink");
+    EXPECT_EQ(style("#node-5 .is", "animationName"), "zavi-blink");
     EXPECT_EQ(style("#node-5 .name", "animationName"), "none");
+}
 
-    // The columns line up: every row's node column starts at the same place,
-    // 63 characters in, and a rule of 79 box-drawing characters is as wide
-    // as 79 letters.
-    const json layout = evaluate(R"js((() => {
-        const rows = Array.from(document.querySelectorAll('.row'));
-        const name = document.querySelector('#node-1 .name').getBoundingClientRect();
-        return {
-            character: name.width / 21,
-            nodes: rows.map(r => r.querySelector('.node').getBoundingClientRect().left -
-                                 r.getBoundingClientRect().left),
-            rule: document.querySelector('.line.rule span').getBoundingClientRect().width
-        };
-    })())js");
-    const double character = layout["character"];
-    ASSERT_GT(character, 1.0);
-    for (const json& node : layout["nodes"]) {
-        EXPECT_NEAR(node.get<double>(), 63 * character, 0.5);
+// What a screen reader finds: the heading's words, a table named by it and
+// described by the summary, the column headers, one row per node with one
+// cell per column, in order; no rule, no mark.
+TEST_F(BrowserTest, AScreenReaderFindsATableWithItsHeadersAndNoDecoration) {
+    writePage();
+    HeadlessBrowser browser(*chromium, root.path() / "profile");
+    BrowserTab tab(browser, 1280, 800);
+    tab.open("file://" + page().string());
+    tab.call("Accessibility.enable");
+    const json nodes = tab.call("Accessibility.getFullAXTree")["nodes"];
+    std::map<std::string, json> byId;
+    for (const json& node : nodes) {
+        byId[node["nodeId"]] = node;
     }
-    EXPECT_NEAR(layout["rule"].get<double>(), 79 * character, 0.5);
+    auto role = [](const json& node) {
+        return node.value("role", json::object()).value("value", "");
+    };
+    auto name = [](const json& node) {
+        return node.value("name", json::object()).value("value", "");
+    };
+    // The nodes below `node` a reader meets, in order.
+    std::function<void(const json&, std::vector<json>&)> walk = [&](const json& node,
+                                                                    std::vector<json>& met) {
+        for (const json& child : node.value("childIds", json::array())) {
+            const json& next = byId[child.get<std::string>()];
+            if (!next.value("ignored", false)) {
+                met.push_back(next);
+            }
+            walk(next, met);
+        }
+    };
+    std::vector<json> all;
+    walk(nodes[0], all);
+
+    std::vector<std::string> headings;
+    std::optional<json> table;
+    for (const json& node : all) {
+        if (role(node) == "heading") {
+            headings.push_back(name(node));
+        }
+        if (role(node) == "table") {
+            table = node;
+        }
+        if (role(node) == "StaticText") {
+            for (const char* decoration : {"\u2550", "\u2500", "\u2261", "\u25A0", "-="}) {
+                EXPECT_EQ(name(node).find(decoration), std::string::npos) << name(node);
+            }
+        }
+    }
+    EXPECT_EQ(headings, std::vector<std::string>{"Who is logged on this BBS now?"});
+    ASSERT_TRUE(table);
+    EXPECT_EQ(name(*table), "Who is logged on this BBS now?");
+    EXPECT_EQ(table->value("description", json::object()).value("value", ""),
+              "3 of 5 nodes in use");
+
+    std::vector<json> inTable;
+    walk(*table, inTable);
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> rowRoles;
+    for (const json& node : inTable) {
+        if (role(node) == "row") {
+            rows.emplace_back();
+        } else if ((role(node) == "cell" || role(node) == "columnheader") && !rows.empty()) {
+            rows.back().push_back(name(node));
+            rowRoles.push_back(role(node));
+        }
+    }
+    const std::vector<std::vector<std::string>> expected = {
+        {"Caller", "From", "Is", "Node", "Bps", "Calls"},
+        {"Marcus Holloway", "Springfield, IL", "Logging On", "1", "14400 ", "412"},
+        {"<script>alert(1)</scr", "<img src=x onerror=a", "In a Door", "2", "28800E", "New!"},
+        {"No caller this node", "<script>alert(3)</script> & \"friends\"", "3"},
+        {"No caller this node", "You do not have access to this node.", "4"},
+        {"Ada Lovelace", "London, England", "Error - tell Sysop!", "5", "Local ", "256"},
+    };
+    EXPECT_EQ(rows, expected);
+    ASSERT_GE(rowRoles.size(), 6u);
+    EXPECT_EQ(std::count(rowRoles.begin(), rowRoles.end(), "columnheader"), 6);
+}
+
+// On a phone's 390 pixels: nothing overflows the screen, every field of
+// every caller's row shows whole after its column's title, also when the
+// reader makes the text larger.
+TEST_F(BrowserTest, OnAPhoneEveryFieldShowsWithoutSidewaysScrolling) {
+    writePage();
+    HeadlessBrowser browser(*chromium, root.path() / "profile");
+    BrowserTab tab(browser, 390, 844);
+    for (int fontSize : {16, 24}) {
+        SCOPED_TRACE("font size " + std::to_string(fontSize));
+        tab.call("Page.setFontSizes",
+                 {{"fontSizes", {{"standard", fontSize}, {"fixed", fontSize}}}});
+        tab.open("file://" + page().string());
+        EXPECT_EQ(tab.evaluate("document.documentElement.scrollWidth <= innerWidth"), true);
+        EXPECT_EQ(tab.evaluate("document.querySelector('.zavi').scrollWidth <= "
+                               "document.querySelector('.zavi').clientWidth"),
+                  true);
+        const json cells =
+            tab.evaluate(R"js(Array.from(document.querySelectorAll('.row.caller td')).map(td => {
+            const box = td.getBoundingClientRect();
+            return {text: td.textContent, label: getComputedStyle(td, '::before').content,
+                    left: box.left, right: box.right, top: box.top,
+                    whole: td.scrollWidth <= td.clientWidth && box.width > 0};
+        }))js");
+        ASSERT_EQ(cells.size(), 18u);
+        const std::vector<std::string> labels = {"Caller", "From", "Is", "Node", "Bps", "Calls"};
+        for (std::size_t index = 0; index < cells.size(); ++index) {
+            const json& cell = cells[index];
+            SCOPED_TRACE(cell.dump());
+            EXPECT_GE(cell["left"].get<double>(), 0);
+            EXPECT_LE(cell["right"].get<double>(), 390);
+            EXPECT_EQ(cell["whole"], true);
+            EXPECT_EQ(cell["label"], "\"" + labels[index % 6] + "\" / \"\"");
+            if (index % 6 > 0) {
+                // Stacked: each field below the one before.
+                EXPECT_GT(cell["top"].get<double>(), cells[index - 1]["top"].get<double>());
+            }
+        }
+        // The larger text is larger: sizes follow the reader's font size.
+        EXPECT_NEAR(
+            tab.evaluate("parseFloat(getComputedStyle(document.querySelector('.zavi')).fontSize)")
+                .get<double>(),
+            fontSize, 0.01);
+    }
+}
+
+// A browser's automatic dark mode, for a reader who prefers dark, leaves
+// the page as it is, which says it is dark; a reader who asks for more
+// contrast gets the dark blue name lifted.
+TEST_F(BrowserTest, DarkModeRecoloursNothingAndMoreContrastLiftsDarkColours) {
+    Board board = sampleBoard();
+    board.colours[kNameColour] = "0;34";  // dark blue: 1.6:1 on black
+    layOutBoard(board, root.path());
+    writePage();
+    HeadlessBrowser browser(*chromium, root.path() / "profile");
+    BrowserTab tab(browser, 1280, 800);
+    // No blinking, so that two pictures of the page can be compared.
+    tab.call(
+        "Emulation.setEmulatedMedia",
+        {{"features", json::array({{{"name", "prefers-reduced-motion"}, {"value", "reduce"}}})}});
+    tab.open("file://" + page().string());
+    auto picture = [&] {
+        return tab.call("Page.captureScreenshot", {{"format", "png"}})["data"].get<std::string>();
+    };
+    const std::string plain = picture();
+    tab.call("Emulation.setEmulatedMedia",
+             {{"features", json::array({{{"name", "prefers-reduced-motion"}, {"value", "reduce"}},
+                                        {{"name", "prefers-color-scheme"}, {"value", "dark"}}})}});
+    tab.call("Emulation.setAutoDarkModeOverride", {{"enabled", true}});
+    EXPECT_TRUE(picture() == plain) << "the automatic dark mode changed the page";
+    tab.call("Emulation.setAutoDarkModeOverride");
+
+    const std::string name = "getComputedStyle(document.querySelector('#node-1 .name')).color";
+    EXPECT_EQ(tab.evaluate(name), rgbOf(vgaColourHex(1)));
+    tab.call("Emulation.setEmulatedMedia",
+             {{"features", json::array({{{"name", "prefers-contrast"}, {"value", "more"}}})}});
+    EXPECT_EQ(tab.evaluate(name), rgbOf(liftedColourHex(1)));
+    // Light grey on black has contrast enough already.
+    EXPECT_EQ(tab.evaluate("getComputedStyle(document.querySelector('#node-3 .text')).color"),
+              rgb(170, 170, 170));
+}
+
+// A site's style sheet named with --stylesheet is linked after the page's
+// own, let in by its policy, and wins over the page's rules.
+TEST_F(BrowserTest, ASitesStyleSheetApplies) {
+    writeFileBytes(root.path() / "site" / "site.css",
+                   ".zavi .name{color:rgb(1, 2, 3)}\n.zavi .row .node{min-width:6ch}\n");
+    writePage({"--stylesheet", "/site.css"});
+    HttpServer server(root.path() / "site");
+    HeadlessBrowser browser(*chromium, root.path() / "profile");
+    BrowserTab tab(browser, 1280, 800);
+    tab.call("Log.enable");
+    tab.open(server.url("/who.html"));
+    EXPECT_EQ(tab.evaluate("getComputedStyle(document.querySelector('#node-1 .name')).color"),
+              rgb(1, 2, 3));
+    EXPECT_EQ(tab.evaluate("document.styleSheets.length"), 2);
+    for (const json& event : browser.events) {
+        if (event.value("method", "") == "Runtime.consoleAPICalled" ||
+            event.value("method", "") == "Log.entryAdded") {
+            ADD_FAILURE() << event.dump();
+        }
+    }
 }
 
 }  // namespace

@@ -1,20 +1,28 @@
 // The web page made from row records, without disk: what it holds and what
-// it never holds, the colours of its cells as the colour bulletin's
-// sequences leave them, and the texts it escapes.
+// it never holds, its table and what it hides from screen readers, the
+// colours of its cells as the colour bulletin's sequences leave them (the
+// sysop's own codes in node texts included), the texts it escapes, and the
+// choices of the command line: a summary, idle nodes left out, a site's
+// style sheet, a fragment, a live page.
 #include "web/html_page.h"
 
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <sstream>
 #include <string>
 
 #include "support/page_text.h"
+#include "web/vga_colours.h"
 
 namespace zavi {
 namespace {
 
+using testing::PageCell;
+using testing::PageLine;
 using testing::pageLines;
 using testing::shownText;
+using testing::spokenText;
 
 NodeRow callerRow(int node, std::string name, std::uint8_t code = 'L', bool known = true) {
     NodeRow row;
@@ -28,6 +36,7 @@ NodeRow callerRow(int node, std::string name, std::uint8_t code = 'L', bool know
     row.speed = "14400 ";
     row.lastField = LastField::kCalls;
     row.lastFieldValue = 3;
+    row.freeNodeText = "Waiting";
     return row;
 }
 
@@ -49,42 +58,167 @@ WebBoard sampleBoard() {
     return board;
 }
 
-// The classes of the span of `cellClass` in the row of `node`.
-std::string cellClasses(const std::string& html, int node, const std::string& cellClass) {
-    const std::regex row("<div class=\"row[^\"]*\" id=\"node-" + std::to_string(node) +
-                         "\">(.*)</div>");
-    std::smatch rowMatch;
-    if (!std::regex_search(html, rowMatch, row)) {
-        return "no row";
+PageOptions liveOptions() {
+    PageOptions options;
+    options.live = LiveUpdates{30, "who.json"};
+    return options;
+}
+
+// The line of node `node`, or an empty one.
+PageLine rowOf(const std::string& html, int node) {
+    for (const PageLine& line : pageLines(html)) {
+        if (line.node == node) {
+            return line;
+        }
     }
-    const std::regex cell("<span class=\"(" + cellClass + "(?: [^\"]*)?)\">");
-    std::smatch cellMatch;
-    const std::string rowHtml = rowMatch[1];
-    return std::regex_search(rowHtml, cellMatch, cell) ? std::string(cellMatch[1]) : "no cell";
+    return PageLine{};
+}
+
+// The classes of the cell of `cellClass` in the row of `node`.
+std::string cellClasses(const std::string& html, int node, const std::string& cellClass) {
+    for (const PageCell& cell : rowOf(html, node).cells) {
+        if (cell.classes == cellClass || cell.classes.starts_with(cellClass + " ")) {
+            return cell.classes;
+        }
+    }
+    return "no cell";
+}
+
+// The texts of a row's cells.
+std::vector<std::string> cellTexts(const PageLine& line) {
+    std::vector<std::string> texts;
+    for (const PageCell& cell : line.cells) {
+        texts.push_back(cell.text);
+    }
+    return texts;
+}
+
+// The page's content security policy.
+std::string policyOf(const std::string& html) {
+    std::smatch match;
+    std::regex_search(
+        html, match,
+        std::regex("<meta http-equiv=\"Content-Security-Policy\" content=\"([^\"]*)\">"));
+    return match[1];
 }
 
 TEST(HtmlPage, HoldsItsStyleAndNothingThatRunsOrFetches) {
     const std::string html = htmlPage(sampleBoard(), PageOptions{});
     EXPECT_TRUE(
         html.starts_with("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">"));
-    EXPECT_NE(
-        html.find("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none';"),
-        std::string::npos);
+    EXPECT_EQ(policyOf(html),
+              "default-src 'none'; style-src 'unsafe-inline'; img-src data:; base-uri 'none'; "
+              "form-action 'none'");
     EXPECT_NE(html.find("<style>"), std::string::npos);
     for (const char* absent : {"<script", "<link rel=\"stylesheet\"", "<img", "url(",
-                               "http:", "https:", "@import", "refresh"}) {
+                               "http:", "https:", "@import", "refresh", "<template", "<button"}) {
         EXPECT_EQ(html.find(absent), std::string::npos) << absent;
     }
     EXPECT_NE(html.find("<title>Who is logged on The Lighthouse BBS now?</title>"),
               std::string::npos);
-    EXPECT_NE(html.find("Made <time datetime=\"2026-12-22T13:05:09+01:00\">2026-12-22 13:05:09 "
-                        "+01:00</time>"),
+    EXPECT_NE(html.find("<p class=\"made\">Made <time datetime=\"2026-12-22T13:05:09+01:00\">"
+                        "2026-12-22 13:05:09 +01:00</time></p>"),
               std::string::npos);
 }
 
+// A dark page: the browser is told so and recolours nothing; sizes follow
+// the reader's font size.
+TEST(HtmlPage, SaysItIsDarkAndSizesItsTextInRem) {
+    const std::string html = htmlPage(sampleBoard(), PageOptions{});
+    EXPECT_NE(html.find("<meta name=\"color-scheme\" content=\"dark\">"), std::string::npos);
+    EXPECT_NE(html.find(";color-scheme:dark;"), std::string::npos);
+    EXPECT_NE(html.find("font-size:1rem;"), std::string::npos);
+    const std::regex kSize("(font-size|padding|margin):([^;}]*)");
+    for (std::sregex_iterator size(html.begin(), html.end(), kSize), end; size != end; ++size) {
+        EXPECT_TRUE(std::regex_match((*size)[2].str(), std::regex("([.0-9]+(rem|em)|0)( |$)*.*")))
+            << (*size)[0];
+        EXPECT_EQ((*size)[2].str().find("px"), std::string::npos) << (*size)[0];
+    }
+}
+
 TEST(HtmlPage, ARefreshTimeMakesThePageReloadItself) {
-    const std::string html = htmlPage(sampleBoard(), PageOptions{45});
+    PageOptions options;
+    options.refreshSeconds = 45;
+    const std::string html = htmlPage(sampleBoard(), options);
     EXPECT_NE(html.find("<meta http-equiv=\"refresh\" content=\"45\">"), std::string::npos);
+}
+
+// One table: column headers, then one row per node with one cell per
+// column; the rules and the marks around the words are hidden, so that the
+// heading and the version line are read as their words alone.
+TEST(HtmlPage, TheListIsATableWithHeadersAndItsDecorationIsHidden) {
+    WebBoard board = sampleBoard();
+    board.config.lastFieldChoice = "S";
+    const std::string html = htmlPage(board, PageOptions{});
+    const std::vector<PageLine> lines = pageLines(html);
+    ASSERT_EQ(lines.size(), 8u);
+
+    EXPECT_EQ(lines[0].element, "h1");
+    EXPECT_EQ(lines[0].text,
+              "                  \u2261 Who is logged on The Lighthouse BBS now? \u2261");
+    const std::size_t heading = html.find("<h1");
+    EXPECT_EQ(spokenText(html.substr(heading, html.find("</h1>") - heading)),
+              "Who is logged on The Lighthouse BBS now?");
+    const std::size_t version = html.find("<p class=\"line version\">");
+    EXPECT_EQ(spokenText(html.substr(version, html.find("</p>", version) - version)),
+              "ZAVI v1.01e");
+    for (std::size_t rule : {1u, 3u, 6u}) {
+        EXPECT_TRUE(lines[rule].hidden) << rule;
+        EXPECT_EQ(lines[rule].classes, "line rule");
+    }
+
+    EXPECT_NE(html.find("<table role=\"table\" aria-labelledby=\"zavi-title\" "
+                        "aria-describedby=\"zavi-summary\">"),
+              std::string::npos);
+    EXPECT_EQ(lines[2].classes, "line titles");
+    EXPECT_EQ(cellTexts(lines[2]),
+              (std::vector<std::string>{"Caller", "From", "Is", "Node", "Bps", "Sec"}));
+    EXPECT_NE(html.find("<th role=\"columnheader\" scope=\"col\" class=\"name f15\">Caller</th>"),
+              std::string::npos);
+    EXPECT_EQ(lines[4].element, "tr");
+    EXPECT_EQ(lines[4].cells.size(), 6u);
+    EXPECT_EQ(lines[5].cells.size(), 3u);
+    EXPECT_NE(html.find("<tr role=\"row\" class=\"row caller\" id=\"node-1\"><td role=\"cell\" "
+                        "class=\"name f11\">Marcus Holloway</td>"),
+              std::string::npos);
+}
+
+// The cells hold their values alone: the columns' filling blanks are the
+// style sheet's, a value of blanks alone is empty.
+TEST(HtmlPage, CellsHoldTheirValuesWithoutTheBlanksThatFillTheColumns) {
+    WebBoard board = sampleBoard();
+    NodeRow local = callerRow(2, "Ann");
+    local.speed = "Local ";
+    local.lastField = LastField::kNewCaller;
+    local.lastFieldValue = 0;
+    NodeRow noSpeed = callerRow(3, "Bob", 'x', false);
+    noSpeed.speed = " ";
+    board.rows = {callerRow(1, "Marcus Holloway"), local, noSpeed, freeRow(4, " "),
+                  freeRow(5, "You do not have access to this node.", true)};
+    const std::string html = htmlPage(board, PageOptions{});
+    EXPECT_EQ(
+        cellTexts(rowOf(html, 1)),
+        (std::vector<std::string>{"Marcus Holloway", "Whitby", "Logging On", "1", "14400 ", "3"}));
+    EXPECT_EQ(cellTexts(rowOf(html, 2)),
+              (std::vector<std::string>{"Ann", "Whitby", "Logging On", "2", "Local ", "New!"}));
+    EXPECT_EQ(cellTexts(rowOf(html, 3)),
+              (std::vector<std::string>{"Bob", "Whitby", "Error - tell Sysop!", "3", "", "3"}));
+    EXPECT_EQ(cellTexts(rowOf(html, 4)),
+              (std::vector<std::string>{"No caller this node", "", "4"}));
+    EXPECT_EQ(rowOf(html, 5).classes, "row free refused");
+    EXPECT_EQ(cellTexts(rowOf(html, 5)),
+              (std::vector<std::string>{"No caller this node",
+                                        "You do not have access to this node.", "5"}));
+    // The columns' widths, opening blank included, and their alignment.
+    for (const char* rule :
+         {".zavi .row .name{min-width:22ch}", ".zavi .row .from{min-width:21ch}",
+          ".zavi .row .is{min-width:20ch}", ".zavi .row .node{min-width:3ch;text-align:right}",
+          ".zavi .row .node::before{content:none}",
+          ".zavi .row .bps{min-width:7ch;text-align:right}",
+          ".zavi .row .last{min-width:5ch;text-align:right}", ".zavi .row .words{min-width:22ch}",
+          ".zavi .row .text{min-width:41ch}"}) {
+        EXPECT_NE(html.find(rule), std::string::npos) << rule;
+    }
 }
 
 TEST(HtmlPage, CellsTakeTheColoursTheBulletinsSequencesLeave) {
@@ -105,7 +239,8 @@ TEST(HtmlPage, CellsTakeTheColoursTheBulletinsSequencesLeave) {
     EXPECT_EQ(cellClasses(html, 1, "from"), "from f14");
     EXPECT_EQ(cellClasses(html, 1, "is"), "is f14");
     EXPECT_EQ(cellClasses(html, 1, "node"), "node f9 b4");
-    EXPECT_EQ(cellClasses(html, 1, "bps"), "bps f2");
+    // The blank that opens the speed column shows in the node's colours.
+    EXPECT_EQ(cellClasses(html, 1, "bps"), "bps f2 g4");
     EXPECT_EQ(cellClasses(html, 1, "last"), "last f13 k");
     // An unknown activity blinks bright red and resets after itself.
     EXPECT_EQ(cellClasses(html, 2, "is"), "is f12 k");
@@ -114,10 +249,30 @@ TEST(HtmlPage, CellsTakeTheColoursTheBulletinsSequencesLeave) {
     EXPECT_EQ(cellClasses(html, 3, "words"), "words");
     EXPECT_EQ(cellClasses(html, 3, "text"), "text");
     EXPECT_EQ(cellClasses(html, 3, "node"), "node f1 b4");
-    // The blank that opens a column shows in the colours before it.
-    EXPECT_NE(html.find("<span class=\"name f11\">Ann                  </span><span "
-                        "class=\"f11\"> </span><span class=\"from f14\">"),
+}
+
+// The sysop's colour codes in a node text do on the page what they do in
+// the colour bulletin: they colour what follows, into the node's column,
+// and take no column; a cursor-forward sequence leaves blanks.
+TEST(HtmlPage, TheSysopsColourCodesInANodeTextColourItAsInTheColourBulletin) {
+    WebBoard board = sampleBoard();
+    board.config.colours[kNodeColour] = "1;33";
+    board.rows = {freeRow(1, "Back \x1B[5;31mat nine\x1B[0m!"), freeRow(2, "\x1B[44mBlue"),
+                  freeRow(3, "a\x1B[3Cb\x1B[2Jc")};
+    const std::string html = htmlPage(board, PageOptions{});
+    const PageLine first = rowOf(html, 1);
+    EXPECT_EQ(cellTexts(first),
+              (std::vector<std::string>{"No caller this node", "Back at nine!", "1"}));
+    EXPECT_NE(html.find("<td role=\"cell\" class=\"text\">Back <span class=\"f4 b0 k\">at "
+                        "nine</span>!</td>"),
               std::string::npos);
+    EXPECT_EQ(cellClasses(html, 1, "node"), "node f14");
+    // What the text leaves is the colour of the filling blanks and of the
+    // node's column, whose own code changes only what it names.
+    EXPECT_EQ(cellClasses(html, 2, "text"), "text b1");
+    EXPECT_EQ(cellClasses(html, 2, "node"), "node f14 b1");
+    EXPECT_EQ(cellTexts(rowOf(html, 3))[1], "a   bc");
+    EXPECT_EQ(html.find("\x1B"), std::string::npos);
 }
 
 TEST(HtmlPage, RowsAreMarkedByKindAndNode) {
@@ -146,9 +301,9 @@ TEST(HtmlPage, TextsFromTheFilesAreEscapedAndControlBytesAreBlanks) {
         {"references", "&amp; &lt; &#39;", "&amp; &lt; &#39;"},
         {"quotes", "\"double\" 'single'", "\"double\" 'single'"},
         {"control bytes",
-         "a\x1B[2Jb\x07\x7F"
+         "a\x1B(2Jb\x07\x7F"
          "c",
-         "a [2Jb  c"},
+         "a (2Jb  c"},
         {"code page 437", "\x82\xB0\xCD\xE1\xFF", "\u00E9\u2591\u2550\u00DF\u00A0"},
     };
     for (const Case& c : cases) {
@@ -156,19 +311,177 @@ TEST(HtmlPage, TextsFromTheFilesAreEscapedAndControlBytesAreBlanks) {
         WebBoard board = sampleBoard();
         board.boardName = c.text;
         board.rows = {freeRow(1, c.text)};
+        PageOptions options = liveOptions();
+        options.hideIdle = true;
+        for (const std::string& html : {htmlPage(board, PageOptions{}), htmlPage(board, options),
+                                        htmlFragment(board, PageOptions{})}) {
+            const auto lines = pageLines(html);
+            ASSERT_GE(lines.size(), 6u);
+            EXPECT_NE(lines[0].text.find(c.shown), std::string::npos) << lines[0].text;
+            if (lines.size() == 7) {
+                EXPECT_EQ(lines[4].cells.at(1).text, c.shown);
+            }
+            for (char byte : html) {
+                const auto value = static_cast<unsigned char>(byte);
+                EXPECT_TRUE(value >= 0x20 || byte == '\n') << "control byte " << int(value);
+            }
+            const std::string withoutScript =
+                std::regex_replace(html, std::regex("<script>[^]*</script>"), "");
+            EXPECT_EQ(withoutScript.find("<script"), std::string::npos);
+            EXPECT_EQ(withoutScript.find("<img"), std::string::npos);
+        }
         const std::string html = htmlPage(board, PageOptions{});
-        const auto lines = pageLines(html);
-        ASSERT_EQ(lines.size(), 7u);
-        EXPECT_NE(lines[0].text.find(c.shown), std::string::npos) << lines[0].text;
-        EXPECT_EQ(lines[4].text.substr(23, c.shown.size()), c.shown);
         const std::size_t title = html.find("<title>");
         EXPECT_EQ(shownText(html.substr(title, html.find("</title>") - title)),
                   "Who is logged on " + c.shown + " now?");
-        EXPECT_EQ(html.find("<script"), std::string::npos);
-        for (char byte : html) {
-            const auto value = static_cast<unsigned char>(byte);
-            EXPECT_TRUE(value >= 0x20 || byte == '\n') << "control byte " << int(value);
+    }
+}
+
+// Nodes in use of nodes in all, under the list; with idle nodes left out,
+// the list shows the callers alone and the summary still counts every node.
+TEST(HtmlPage, ASummaryCountsTheNodesAndIdleNodesCanBeLeftOut) {
+    WebBoard board = sampleBoard();
+    board.rows = {callerRow(1, "Ann"), freeRow(2, "Free"), callerRow(3, "Bob"), freeRow(4, "Free")};
+    PageOptions options;
+    options.hideIdle = true;
+    for (const std::string& html : {htmlPage(board, PageOptions{}), htmlPage(board, options)}) {
+        EXPECT_NE(html.find("<p class=\"summary\" id=\"zavi-summary\"><span class=\"in-use\">2"
+                            "</span> of 4 nodes in use</p>"),
+                  std::string::npos);
+    }
+    std::vector<int> nodes;
+    for (const PageLine& line : pageLines(htmlPage(board, options))) {
+        if (line.node > 0) {
+            nodes.push_back(line.node);
         }
+    }
+    EXPECT_EQ(nodes, (std::vector<int>{1, 3}));
+
+    board.rows = {freeRow(1, "Free")};
+    EXPECT_NE(htmlPage(board, PageOptions{}).find("</span> of 1 node in use</p>"),
+              std::string::npos);
+}
+
+// For a reader who asks for more contrast, the colours too dark on black
+// are lifted, only where they stand on black.
+TEST(HtmlPage, MoreContrastLiftsTheColoursTooDarkOnBlack) {
+    const std::string html = htmlPage(sampleBoard(), PageOptions{});
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(html, match,
+                                  std::regex("@media \\(prefers-contrast:more\\)\\{(.*)\\}\n")));
+    const std::string rules = match[1];
+    for (int colour = 0; colour < kVgaColourCount; ++colour) {
+        SCOPED_TRACE(colour);
+        const std::string lifted = liftedColourHex(colour);
+        const std::string rule = ".zavi .f" + std::to_string(colour) +
+                                 ":not(.b1,.b2,.b3,.b4,.b5,.b6,.b7){color:" + lifted + "}";
+        EXPECT_EQ(rules.find(rule) != std::string::npos, lifted != vgaColourHex(colour));
+    }
+}
+
+// A site's style sheet: linked after the page's own, so that its rules
+// win, and let in by the policy.
+TEST(HtmlPage, ASitesStyleSheetIsLinkedAndLetIn) {
+    struct Case {
+        std::string url;
+        std::string source;
+    };
+    const Case cases[] = {
+        {"/css/site.css", "'self'"},
+        {"site.css?v=2", "'self'"},
+        {"https://www.example.org/css/who.css?v=2#x", "https://www.example.org/css/who.css"},
+        {"//cdn.example.org/who.css", "cdn.example.org/who.css"},
+        {"HTTP://example.org:8080/a.css", "HTTP://example.org:8080/a.css"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(stylesheetSource(c.url), c.source);
+        PageOptions options;
+        options.stylesheetUrl = c.url;
+        const std::string html = htmlPage(sampleBoard(), options);
+        EXPECT_EQ(policyOf(html), "default-src 'none'; style-src 'unsafe-inline' " + c.source +
+                                      "; img-src data:; base-uri 'none'; form-action 'none'");
+        const std::size_t link = html.find("<link rel=\"stylesheet\" href=\"");
+        EXPECT_NE(link, std::string::npos);
+        EXPECT_GT(link, html.find("</style>"));
+    }
+    for (const char* refused :
+         {"", "data:text/css,x", "javascript:alert(1)", "ftp://example.org/a.css", "a b.css",
+          "a;script-src *", "a,b.css", "a\"b.css", "a'b.css", "a\\b.css", "http://",
+          "caf\xC3\xA9.css", "a\nb"}) {
+        EXPECT_FALSE(stylesheetSource(refused)) << refused;
+    }
+}
+
+// The fragment: the block alone, with its style inline and every rule of
+// it under .zavi, so that it restyles nothing else of the site's page.
+TEST(HtmlPage, AFragmentIsTheBlockAloneWithItsOwnStyle) {
+    WebBoard board = sampleBoard();
+    board.rows = {callerRow(1, "Ann"), freeRow(2, "Free")};
+    PageOptions options = liveOptions();
+    options.hideIdle = true;
+    const std::string fragment = htmlFragment(board, options);
+    EXPECT_TRUE(
+        fragment.starts_with("<section class=\"zavi\" aria-labelledby=\"zavi-title\">\n"
+                             "<style>\n"));
+    EXPECT_TRUE(fragment.ends_with("</section>\n"));
+    for (const char* absent : {"<html", "<head", "<body", "<meta", "<title", "<script", "<template",
+                               "<h1", "data-live"}) {
+        EXPECT_EQ(fragment.find(absent), std::string::npos) << absent;
+    }
+    EXPECT_NE(fragment.find("<h2 class=\"line header\""), std::string::npos);
+    EXPECT_EQ(rowOf(fragment, 2).node, 0);  // idle nodes left out
+
+    const std::size_t style = fragment.find("<style>\n") + 8;
+    const std::string css = fragment.substr(style, fragment.find("</style>") - style);
+    // Every selector, also inside @media and @container rules, is under .zavi.
+    const std::string plain = std::regex_replace(
+        css, std::regex("@(media|container)[^{]*\\{|@keyframes[^{]*\\{[^}]*\\{[^}]*\\}\\}"), "");
+    const std::regex kRule("([^{}]+)\\{[^}]*\\}");
+    for (std::sregex_iterator rule(plain.begin(), plain.end(), kRule), end; rule != end; ++rule) {
+        std::string selectors = (*rule)[1];
+        std::stringstream list(selectors);
+        for (std::string selector; std::getline(list, selector, ',');) {
+            selector = std::regex_replace(selector, std::regex("^\\s+"), "");
+            if (std::regex_match(selector, std::regex("\\.b[0-9]\\)?"))) {
+                continue;  // the backgrounds listed in a :not(...)
+            }
+            EXPECT_TRUE(selector.starts_with(".zavi")) << selector;
+        }
+    }
+}
+
+// A live page: its script, let in by its hash alone, and what it reads.
+TEST(HtmlPage, ALivePageHoldsItsScriptAndWhatItReads) {
+    WebBoard board = sampleBoard();
+    board.rows = {callerRow(1, "Ann"), freeRow(2, "Free"), callerRow(3, "Bob", '?', false)};
+    const std::string html = htmlPage(board, liveOptions());
+    std::smatch hash;
+    const std::string policy = policyOf(html);
+    EXPECT_TRUE(std::regex_search(
+        policy, hash, std::regex("; script-src 'sha256-[A-Za-z0-9+/]{43}='; connect-src 'self'$")))
+        << policy;
+    const std::size_t script = html.find("<script>");
+    ASSERT_NE(script, std::string::npos);
+    EXPECT_EQ(html.find("<script", script + 1), std::string::npos);
+    EXPECT_NE(html.find("<section class=\"zavi\" aria-labelledby=\"zavi-title\" data-live=\"30\" "
+                        "data-json=\"who.json\" data-board=\"The Lighthouse BBS\" "
+                        "data-last-field=\"calls\" data-nodes=\"3\" "
+                        "data-made=\"2026-12-22T13:05:09+01:00\" data-stale-after=\"150\""),
+              std::string::npos);
+    EXPECT_NE(html.find("<p class=\"made\">Last updated <time"), std::string::npos);
+    EXPECT_NE(html.find("<button type=\"button\" class=\"pause\" hidden>Pause updates</button>"),
+              std::string::npos);
+    // Each row says its look; node 1's free row and both looks of a caller
+    // in every state a row starts in are there for the script.
+    EXPECT_NE(html.find("id=\"node-2\" data-k=\"f"), std::string::npos);
+    EXPECT_NE(html.find("data-text=\"Free\""), std::string::npos);
+    EXPECT_NE(html.find("<template data-node=\"1\""), std::string::npos);
+    EXPECT_NE(html.find("<template data-node=\"3\""), std::string::npos);
+    EXPECT_EQ(html.find("<template data-node=\"2\""), std::string::npos);
+    for (const char* key : {"c0", "u0"}) {
+        EXPECT_NE(html.find(std::string("<template data-k=\"") + key + "\""), std::string::npos)
+            << key;
     }
 }
 

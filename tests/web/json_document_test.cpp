@@ -47,6 +47,26 @@ WebBoard boardOf(std::vector<NodeRow> rows, std::string lastFieldChoice = "T") {
     return board;
 }
 
+// Every key of a document, as paths ("nodes[].lastField.kind"), the nodes'
+// keys under the kind of their row.
+std::set<std::string> keyPaths(const json& value, const std::string& path = "") {
+    std::set<std::string> paths;
+    if (value.is_object()) {
+        for (const auto& item : value.items()) {
+            const std::string key = path + (path.empty() ? "" : ".") + item.key();
+            paths.insert(key);
+            paths.merge(keyPaths(item.value(), key));
+        }
+    } else if (value.is_array()) {
+        for (const json& element : value) {
+            const std::string kind =
+                element.contains("caller") && element["caller"] == true ? "caller" : "free";
+            paths.merge(keyPaths(element, path + "[" + kind + "]"));
+        }
+    }
+    return paths;
+}
+
 TEST(JsonDocument, TheLayoutOfEachKindOfRow) {
     NodeRow free;
     free.freeNodeText = "Free for a caller";
@@ -55,28 +75,95 @@ TEST(JsonDocument, TheLayoutOfEachKindOfRow) {
     refused.freeNodeText = "You do not have access to this node.";
     const json calls = json::parse(jsonDocument(
         boardOf({caller(LastField::kCalls, 7), caller(LastField::kNewCaller, 0), free, refused})));
-    EXPECT_EQ(keysOf(calls),
-              (std::set<std::string>{"board", "made", "lastField", "nodeCount", "nodes"}));
+    EXPECT_EQ(keysOf(calls), (std::set<std::string>{"version", "board", "made", "lastFieldKind",
+                                                    "nodeCount", "nodesInUse", "nodes"}));
+    EXPECT_EQ(calls["version"], 1);
     EXPECT_EQ(calls["made"], "2026-01-02T03:04:05-05:30");
-    EXPECT_EQ(calls["lastField"], "calls");
+    EXPECT_EQ(calls["lastFieldKind"], "calls");
     EXPECT_EQ(calls["nodeCount"], 4);
-    EXPECT_EQ(calls["nodes"][0],
-              json::parse(R"({"node": 1, "caller": true, "name": "Ann", "city": "Whitby",
-                             "activity": "In a Door", "activityKnown": true, "speed": "28800E",
-                             "calls": 7, "newCaller": false})"));
-    EXPECT_EQ(calls["nodes"][1]["calls"], 0);
-    EXPECT_EQ(calls["nodes"][1]["newCaller"], true);
+    EXPECT_EQ(calls["nodesInUse"], 2);
+    EXPECT_EQ(calls["nodes"][0], json::parse(R"({"node": 1, "caller": true, "name": "Ann",
+        "city": "Whitby", "activity": "In a Door", "activityKnown": true,
+        "speed": {"bitsPerSecond": 28800, "errorCorrection": true, "local": false,
+                  "text": "28800E"},
+        "lastField": {"kind": "calls", "value": 7, "text": "7"}})"));
+    EXPECT_EQ(calls["nodes"][1]["lastField"],
+              json::parse(R"({"kind": "calls", "value": 0, "text": "New!"})"));
     EXPECT_EQ(calls["nodes"][2], json::parse(R"({"node": 3, "caller": false, "refused": false,
                                                 "text": "Free for a caller"})"));
     EXPECT_EQ(calls["nodes"][3]["refused"], true);
 
     const json security =
         json::parse(jsonDocument(boardOf({caller(LastField::kSecurityLevel, -12)}, "S")));
-    EXPECT_EQ(security["lastField"], "securityLevel");
-    EXPECT_EQ(keysOf(security["nodes"][0]),
-              (std::set<std::string>{"node", "caller", "name", "city", "activity", "activityKnown",
-                                     "speed", "securityLevel"}));
-    EXPECT_EQ(security["nodes"][0]["securityLevel"], -12);
+    EXPECT_EQ(security["lastFieldKind"], "securityLevel");
+    EXPECT_EQ(security["nodes"][0]["lastField"],
+              json::parse(R"({"kind": "securityLevel", "value": -12, "text": "-12"})"));
+}
+
+// Whatever ZAVI.CFG chooses for the last column, the documents of two
+// boards have the same keys.
+TEST(JsonDocument, BoardsWithEitherLastFieldHaveTheSameKeys) {
+    NodeRow free;
+    free.freeNodeText = "Free";
+    const json calls = json::parse(jsonDocument(
+        boardOf({caller(LastField::kCalls, 7), caller(LastField::kNewCaller, 0), free})));
+    const json security =
+        json::parse(jsonDocument(boardOf({caller(LastField::kSecurityLevel, 100), free}, "S")));
+    EXPECT_EQ(keyPaths(calls), keyPaths(security));
+    EXPECT_TRUE(keyPaths(calls).contains("nodes[caller].lastField.kind"));
+}
+
+// The speed as a number, its error correction and a local caller, beside
+// the text as the speed file holds it; an empty text is empty.
+TEST(JsonDocument, TheSpeedIsANumberAFlagAndTheText) {
+    struct Case {
+        std::string speed;  // as the row holds it
+        std::string json;
+    };
+    const Case cases[] = {
+        {"14400 ", R"({"bitsPerSecond": 14400, "errorCorrection": false, "local": false,
+                       "text": "14400 "})"},
+        {"115200E", R"({"bitsPerSecond": 115200, "errorCorrection": true, "local": false,
+                        "text": "115200E"})"},
+        {"LocalE", R"({"bitsPerSecond": null, "errorCorrection": true, "local": true,
+                       "text": "LocalE"})"},
+        {" ", R"({"bitsPerSecond": null, "errorCorrection": false, "local": false, "text": ""})"},
+        {"", R"({"bitsPerSecond": null, "errorCorrection": false, "local": false, "text": ""})"},
+        {"fast", R"({"bitsPerSecond": null, "errorCorrection": false, "local": false,
+                     "text": "fast"})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("\"" + c.speed + "\"");
+        NodeRow row = caller(LastField::kCalls, 1);
+        row.speed = c.speed;
+        EXPECT_EQ(json::parse(jsonDocument(boardOf({row})))["nodes"][0]["speed"],
+                  json::parse(c.json));
+    }
+}
+
+// A node text holds the sysop's colour codes for the colour bulletin; the
+// document gives the text without them, as the page shows it, and no text
+// of blanks alone.
+TEST(JsonDocument, ANodeTextComesWithoutTheSysopsColourCodes) {
+    struct Case {
+        std::string text;
+        std::string json;
+    };
+    const Case cases[] = {
+        {"Back \x1B[5;31mat nine\x1B[0m!", "Back at nine!"},
+        {"\x1B[1;33mOpen", "Open"},
+        {"a\x1B[3Cb", "a   b"},
+        {" ", ""},
+        {"   ", ""},
+        {" Free ", " Free "},
+        {"bell\x07 and \x1B(0", "bell  and  (0"},  // other control bytes are blanks, as on the page
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        NodeRow free;
+        free.freeNodeText = c.text;
+        EXPECT_EQ(json::parse(jsonDocument(boardOf({free})))["nodes"][0]["text"], c.json);
+    }
 }
 
 TEST(JsonDocument, TextsComeBackAsTheyWereWithControlCharactersEscaped) {

@@ -63,8 +63,9 @@ TEST(WebCommand, AWrongCommandLineSaysWhatIsWrongAndEndsWithTwo) {
         std::string message;
     };
     const Case cases[] = {
-        {{}, "nothing to write: give --html FILE, --json FILE or both"},
-        {{"--level", "5"}, "nothing to write: give --html FILE, --json FILE or both"},
+        {{}, "nothing to write: give --html FILE, --fragment FILE, --json FILE or several"},
+        {{"--level", "5"},
+         "nothing to write: give --html FILE, --fragment FILE, --json FILE or several"},
         {{"--html"}, "option '--html' requires an argument"},
         {{"--html=a.html", "--bogus"}, "unrecognized option '--bogus'"},
         {{"--html=a.html", "-x"}, "invalid option -- 'x'"},
@@ -82,6 +83,23 @@ TEST(WebCommand, AWrongCommandLineSaysWhatIsWrongAndEndsWithTwo) {
          "invalid refresh time '0': a whole number of seconds, 1 or more"},
         {{"--html=a.html", "-r", "-5"},
          "invalid refresh time '-5': a whole number of seconds, 1 or more"},
+        {{"--html=a.html", "--json=a.json", "--live=0"},
+         "invalid live time '0': a whole number of seconds from 1 to 86400"},
+        {{"--html=a.html", "--json=a.json", "--live", "86401"},
+         "invalid live time '86401': a whole number of seconds from 1 to 86400"},
+        {{"--html=a.html", "--live=30"},
+         "--live needs --html FILE and --json FILE: the page reads the document"},
+        {{"--json=a.json", "--fragment=f.html", "--live=30"},
+         "--live needs --html FILE and --json FILE: the page reads the document"},
+        {{"--html=a.html", "--json=a.json", "--live=30", "--refresh=30"},
+         "--live and --refresh do not go together: a live page updates itself in place"},
+        {{"--html=a.html", "--hide-idle=yes"}, "option '--hide-idle' doesn't allow an argument"},
+        {{"--html=a.html", "--stylesheet", "javascript:alert(1)"},
+         "invalid style sheet URL 'javascript:alert(1)': an http or https URL or a path on the "
+         "page's own site, without blanks, quotes, backslashes, ';' or ','"},
+        {{"--html=a.html", "--stylesheet=site.css; script-src *"},
+         "invalid style sheet URL 'site.css; script-src *': an http or https URL or a path on "
+         "the page's own site, without blanks, quotes, backslashes, ';' or ','"},
     };
     TemporaryRoot root;
     for (const Case& c : cases) {
@@ -101,7 +119,8 @@ TEST(WebCommand, AWrongCommandLineSaysWhatIsWrongAndEndsWithTwo) {
 TEST(WebCommand, HelpAndVersionGoToStandardOutput) {
     const ProgramOutcome help = runWeb({"--html=x", "--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.output.starts_with("Usage: zavi-web [OPTION]... --html FILE | --json FILE\n"));
+    EXPECT_TRUE(help.output.starts_with(
+        "Usage: zavi-web [OPTION]... --html FILE | --fragment FILE | --json FILE\n"));
     EXPECT_EQ(help.errors, "");
     const ProgramOutcome version = runWeb({"--version"});
     EXPECT_EQ(version.exitCode, 0);
@@ -139,6 +158,44 @@ TEST(WebCommand, WritesBothFilesWholeAndKeepsTheirModes) {
         names.insert(entry.path().filename().string());
     }
     EXPECT_EQ(names, (std::set<std::string>{"who.html", "who.json"}));
+}
+
+// The fragment beside the page, and a live page that finds its document
+// wherever it is written, by a relative address; a site's style sheet.
+TEST(WebCommand, WritesTheFragmentAndALivePageThatFindsItsDocument) {
+    TemporaryRoot root;
+    const fs::path config = layOutSampleBoard(root.path());
+    struct Case {
+        std::string page;
+        std::string document;
+        std::string address;
+    };
+    const Case cases[] = {
+        {"site/who.html", "site/who.json", "who.json"},
+        {"site/who.html", "site/data/who now.json", "data/who%20now.json"},
+        {"site/members/who.html", "site/data/who.json", "../data/who.json"},
+        {"site/who.html", "site/./who.json", "who.json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.document);
+        const fs::path page = root.path() / c.page;
+        const fs::path document = root.path() / c.document;
+        fs::create_directories(page.parent_path());
+        fs::create_directories(document.parent_path());
+        const ProgramOutcome outcome =
+            runWeb({"--config", config.string(), "--html", page.string(), "--json",
+                    document.string(), "--live=20", "--hide-idle", "--stylesheet=/site.css",
+                    "--fragment", (root.path() / "site" / "list.html").string()});
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
+        const std::string html = readFileBytes(page).value_or("");
+        EXPECT_NE(html.find("data-live=\"20\" data-json=\"" + c.address + "\""), std::string::npos);
+        EXPECT_NE(html.find("<link rel=\"stylesheet\" href=\"/site.css\">"), std::string::npos);
+        EXPECT_EQ(html.find("id=\"node-2\""), std::string::npos);  // idle nodes left out
+        const std::string fragment = readFileBytes(root.path() / "site" / "list.html").value_or("");
+        EXPECT_TRUE(fragment.starts_with("<section class=\"zavi\""));
+        EXPECT_NE(fragment.find("Ellen Ripley"), std::string::npos);
+        EXPECT_EQ(fragment.find("<script"), std::string::npos);
+    }
 }
 
 TEST(WebCommand, AFailureNamesTheFileEndsWithOneAndLeavesTheFilesAsTheyWere) {

@@ -4,12 +4,15 @@
 // real file system, ended by SIGTERM and SIGINT.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -38,9 +41,19 @@ struct Happening {
 };
 
 Happening change(long at, std::size_t directory, std::string name,
-                 std::function<void()> before = {}) {
-    return Happening{at, WatchedChange{directory, std::move(name)}, false, false,
+                 std::function<void()> before = {}, ChangeKind kind = ChangeKind::kChanged) {
+    return Happening{at, WatchedChange{directory, std::move(name), kind}, false, false,
                      std::move(before)};
+}
+
+// A write to ZAVI.CFG (directory 1) as the watch reports it.
+Happening configWrite(long at, ChangeKind kind, std::function<void()> before = {}) {
+    return change(at, 1, "ZAVI.CFG", std::move(before), kind);
+}
+
+// Something done at a moment without anything the watch sees.
+Happening meanwhile(long at, std::function<void()> done) {
+    return Happening{at, std::nullopt, false, false, std::move(done)};
 }
 
 Happening endRequest(long at) {
@@ -60,6 +73,15 @@ class ScriptedPlatform : public FakePlatform {
     int failingWatches = 0;  // the next N watches of directories cannot be made
     std::vector<std::vector<std::string>> watchedDirectories;  // every watch made, in order
     std::vector<long> pageWrites;                              // when the page was replaced
+    std::vector<long> passes;                                  // when ZAVI.CFG was opened
+
+    using FakePlatform::openRead;
+    std::unique_ptr<InputFile> openRead(std::string_view path, LockCheck lock) override {
+        if (path.ends_with("ZAVI.CFG")) {
+            passes.push_back(virtualMilliseconds);
+        }
+        return FakePlatform::openRead(path, lock);
+    }
 
     std::unique_ptr<DirectoryWatch> watchDirectories(
         const std::vector<std::string>& directories) override;
@@ -76,7 +98,7 @@ class ScriptedWatch : public DirectoryWatch {
   public:
     explicit ScriptedWatch(ScriptedPlatform& platform) : platform_(platform) {}
 
-    WatchReport waitForChange(int) override {
+    WatchReport waitForChange(int milliseconds) override {
         WatchReport report;
         // The script's end is a request to end, so that no test waits forever.
         if (platform_.next == platform_.script.size()) {
@@ -84,6 +106,10 @@ class ScriptedWatch : public DirectoryWatch {
             return report;
         }
         const long at = platform_.script[platform_.next].at;
+        if (milliseconds >= 0 && at > platform_.virtualMilliseconds + milliseconds) {
+            platform_.virtualMilliseconds += milliseconds;
+            return report;
+        }
         while (platform_.next < platform_.script.size() &&
                platform_.script[platform_.next].at == at && take(report)) {
         }
@@ -102,6 +128,8 @@ class ScriptedWatch : public DirectoryWatch {
         platform_.virtualMilliseconds = deadline;
         return report;
     }
+
+    std::int64_t steadyMilliseconds() override { return platform_.virtualMilliseconds; }
 
   private:
     // Reports the next happening; false when it ends the wait at once.
@@ -198,30 +226,111 @@ TEST_F(WatchTest, ARequestToEndEndsAtOnceEvenWithChangesGathered) {
     EXPECT_EQ(fake.pageWrites, (std::vector<long>{0, 2000}));
 }
 
-TEST_F(WatchTest, AFailedPassIsReportedAndTheLastGoodFilesStay) {
+// A pass that fails (the host holds its status file locked for longer than
+// the attempts last) is told once; the last good files stay; the pass is
+// tried again on its own, without another change, and the one that
+// succeeds says so.
+TEST_F(WatchTest, AFailedPassIsTriedAgainOnItsOwnUntilOneSucceeds) {
     std::optional<std::string> firstPage;
-    std::optional<std::string> pageAfterFailure;
+    std::optional<std::string> pageWhileFailing;
     fake.script = {
-        // The host holds the status file locked for longer than the attempts last.
         change(100, 0, "SFWHOSON.DAT",
                [&] {
                    firstPage = fake.readFile("who.html");
                    freeNodeOne();
-                   fake.lockedUntil["SFWHOSON.DAT"] = 100000;
+                   fake.lockedUntil["SFWHOSON.DAT"] = 20000;
                }),
-        change(200000, 0, "SFWHOSON.DAT", [&] { pageAfterFailure = fake.readFile("who.html"); }),
-        endRequest(300000),
+        meanwhile(15000, [&] { pageWhileFailing = fake.readFile("who.html"); }),
+        endRequest(50000),
     };
     EXPECT_EQ(runWatch(), kWebDone);
-    EXPECT_EQ(errors.str(), "zavi-web: " + fake.path("work/SFWHOSON.DAT") +
-                                ": cannot be opened: it is missing, not readable, or was locked "
-                                "by the host through every attempt\n");
+    EXPECT_EQ(errors.str(),
+              "zavi-web: " + fake.path("work/SFWHOSON.DAT") +
+                  ": cannot be opened: it is missing, not readable, or was locked by the host "
+                  "through every attempt\n"
+                  "zavi-web: the files stay as the last good pass left them; trying again in a "
+                  "second, then less often, up to once a minute\n"
+                  "zavi-web: recovered: a pass succeeded after 3 that failed; the files are "
+                  "current again\n");
     ASSERT_TRUE(firstPage);
-    EXPECT_EQ(pageAfterFailure, firstPage);
-    // The generator's seven attempts, half a second apart, on the double's clock.
-    EXPECT_EQ(fake.sleeps, std::vector<int>(7, 500));
-    EXPECT_EQ(fake.pageWrites, (std::vector<long>{0, 200000}));
+    EXPECT_EQ(pageWhileFailing, firstPage);
+    // Each failed pass takes the generator's seven attempts, half a second
+    // apart (3.5 s on the double's clock); the next starts a second after
+    // the first failed, two after the second, four after the third, and
+    // finds the lock gone at its fourth attempt.
+    // (ZAVI.CFG is read twice at 0: for the directories to watch, then by
+    // the first pass.)
+    EXPECT_EQ(fake.passes, (std::vector<long>{0, 0, 1000, 5500, 11000, 18500}));
+    EXPECT_EQ(fake.pageWrites, (std::vector<long>{0, 20000}));
     EXPECT_EQ(document()["nodes"][0]["caller"], false);
+}
+
+// The tries come less and less often, up to once a minute; a failure that
+// stays the same is not told again.
+TEST_F(WatchTest, TriesComeLessOftenUpToOnceAMinute) {
+    fake.script = {
+        change(100, 0, "SFUSERS.DAT", [&] { fake.failOpens["SFUSERS.DAT"] = 1000; }),
+        meanwhile(200000, [&] { fake.failOpens.clear(); }),
+        endRequest(250000),
+    };
+    EXPECT_EQ(runWatch(), kWebDone);
+    EXPECT_EQ(fake.passes, (std::vector<long>{0, 0, 1000, 2000, 4000, 8000, 16000, 32000, 64000,
+                                              124000, 184000, 244000}));
+    EXPECT_EQ(fake.pageWrites, (std::vector<long>{0, 244000}));
+    EXPECT_EQ(errors.str(),
+              "zavi-web: " + fake.path("work/SFUSERS.DAT") +
+                  ": cannot be opened: it is missing, not a regular file, or not readable\n"
+                  "zavi-web: the files stay as the last good pass left them; trying again in a "
+                  "second, then less often, up to once a minute\n"
+                  "zavi-web: recovered: a pass succeeded after 9 that failed; the files are "
+                  "current again\n");
+}
+
+// Without any change the files are written again once a minute, so that
+// their time says the watch is running.
+TEST_F(WatchTest, WithoutChangesTheFilesAreWrittenOnceAMinute) {
+    fake.script = {change(90000, 0, "ZAVI.ERR"), endRequest(130000)};
+    EXPECT_EQ(runWatch(), kWebDone);
+    EXPECT_EQ(fake.pageWrites, (std::vector<long>{0, 60000, 120000}));
+    EXPECT_EQ(errors.str(), "");
+}
+
+// ZAVI.CFG rewritten in place, as an editor does: emptied, written in
+// parts, closed. The pass waits for the close, never reading the file
+// half-written; a writer that stops without closing its file is read after
+// half a second of quiet, one that never stops two seconds after it began.
+TEST_F(WatchTest, AFileStillBeingWrittenIsReadOnlyOnceItIsClosedOrQuiet) {
+    const std::string config = fake.readFile("bin/ZAVI.CFG").value_or("");
+    // The first `bytes` of ZAVI.CFG with node 2's text changed to `text`.
+    auto writeConfig = [&](std::size_t bytes, std::string text = "Free for a caller") {
+        return [&, bytes, text] {
+            std::string changed = config;
+            changed.replace(changed.find("Free for a caller"), 17, text);
+            fake.writeFile("bin/ZAVI.CFG", changed.substr(0, bytes + text.size() - 17));
+        };
+    };
+    fake.script = {
+        // Emptied at 2000, written bit by bit, closed at 2700.
+        configWrite(2000, ChangeKind::kWriting, writeConfig(0)),
+        configWrite(2300, ChangeKind::kWriting, writeConfig(config.size() / 2)),
+        configWrite(2650, ChangeKind::kWriting, writeConfig(config.size(), "Back at nine")),
+        configWrite(2700, ChangeKind::kClosedAfterWriting),
+        // A writer that stops without closing.
+        configWrite(5000, ChangeKind::kWriting, writeConfig(config.size(), "Back at ten")),
+        // One that keeps writing.
+        configWrite(10000, ChangeKind::kWriting),
+        configWrite(10400, ChangeKind::kWriting),
+        configWrite(10800, ChangeKind::kWriting),
+        configWrite(11200, ChangeKind::kWriting),
+        configWrite(11600, ChangeKind::kWriting),
+        configWrite(12000, ChangeKind::kWriting),
+        configWrite(12400, ChangeKind::kWriting),
+        endRequest(20000),
+    };
+    EXPECT_EQ(runWatch(), kWebDone);
+    EXPECT_EQ(errors.str(), "");
+    EXPECT_EQ(fake.pageWrites, (std::vector<long>{0, 2700, 5500, 12000, 13000}));
+    EXPECT_EQ(document()["nodes"][1]["text"], "Back at ten");
 }
 
 TEST_F(WatchTest, ALostWatchIsMadeAgainAndTheFilesAreWrittenAtOnce) {
@@ -321,6 +430,107 @@ TEST(WatchProcess, ARewrittenStatusFileReachesTheFilesWithinTwoSecondsAndASignal
         EXPECT_EQ(outcome->exitCode, 0);
         EXPECT_EQ(outcome->errors, "");
     }
+}
+
+// The real program on a board below `root`, writing who.html and who.json
+// in `site`.
+BackgroundProgram watchBoard(const fs::path& root, const fs::path& site) {
+    Board board = sampleBoard();
+    board.hostDirectory = "host";
+    const fs::path config = layOutBoard(board, root);
+    fs::create_directories(site);
+    return BackgroundProgram(
+        ProgramRun{{builtProgram("zavi-web").string(), "--watch", "--config", config.string(),
+                    "--html", (site / "who.html").string(), "--json", (site / "who.json").string()},
+                   (root / "host").string(),
+                   {}});
+}
+
+// Node 2's text in the document, or nothing when it cannot be read.
+std::optional<std::string> nodeTwoText(const fs::path& document) {
+    try {
+        return json::parse(readFileBytes(document).value_or(""))["nodes"][1]["text"]
+            .get<std::string>();
+    } catch (const json::exception&) {
+        return std::nullopt;
+    }
+}
+
+// An editor writes ZAVI.CFG anew in place: it empties the file, pauses,
+// writes half of it, pauses, writes the rest and closes it. The watch reads
+// it once it is closed: the next page is the right one, and nothing is said
+// (a pass that read the empty file would look for the host's files in a
+// work directory of a blank, and say that it cannot find them).
+TEST(WatchProcess, ZaviCfgRewrittenInPlaceShowsTheRightPageAndNothingIsSaid) {
+    TemporaryRoot root;
+    const fs::path site = root.path() / "site";
+    BackgroundProgram program = watchBoard(root.path(), site);
+    ASSERT_TRUE(waitUntil([&] { return nodeTwoText(site / "who.json") == "Free for a caller"; },
+                          std::chrono::seconds(10)))
+        << program.errorsSoFar();
+    // More than a second after that pass, so that a change is written at once.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+
+    const fs::path config = root.path() / "bin" / "ZAVI.CFG";
+    std::string text = readFileBytes(config).value_or("");
+    text.replace(text.find("Free for a caller"), 17, "Back at nine");
+    std::FILE* file = std::fopen(config.c_str(), "r+");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(::ftruncate(::fileno(file), 0), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    std::fwrite(text.data(), 1, text.size() / 2, file);
+    std::fflush(file);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    std::fwrite(text.data() + text.size() / 2, 1, text.size() - text.size() / 2, file);
+    std::fclose(file);
+
+    EXPECT_TRUE(waitUntil([&] { return nodeTwoText(site / "who.json") == "Back at nine"; },
+                          std::chrono::seconds(10)));
+    program.signal(SIGTERM);
+    const std::optional<ProgramOutcome> outcome = program.waitForExit(std::chrono::seconds(10));
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->exitCode, 0);
+    EXPECT_EQ(outcome->errors, "");
+}
+
+// A pass that cannot write the page (its directory has gone) is tried again
+// on its own: once the directory is back, the files are written without any
+// further change of the host's, and standard error says so.
+TEST(WatchProcess, AFailedPassIsTriedAgainUntilTheFilesAreWritten) {
+    TemporaryRoot root;
+    const fs::path site = root.path() / "site";
+    BackgroundProgram program = watchBoard(root.path(), site);
+    ASSERT_TRUE(waitUntil([&] { return nodeOneHasACaller(site / "who.json") == true; },
+                          std::chrono::seconds(10)))
+        << program.errorsSoFar();
+    fs::remove_all(site);
+    BoardNode free = emptyNode();
+    writeFileBytes(root.path() / "work" / "SFWHOSON.DAT",
+                   statusRecordBytes(free) + statusRecordBytes(free));
+    ASSERT_TRUE(
+        waitUntil([&] { return program.errorsSoFar().find("trying again") != std::string::npos; },
+                  std::chrono::seconds(10)))
+        << program.errorsSoFar();
+    fs::create_directories(site);
+    EXPECT_TRUE(waitUntil([&] { return nodeOneHasACaller(site / "who.json") == false; },
+                          std::chrono::seconds(20)))
+        << program.errorsSoFar();
+    program.signal(SIGTERM);
+    const std::optional<ProgramOutcome> outcome = program.waitForExit(std::chrono::seconds(10));
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->exitCode, 0);
+    const std::string cannotBeWritten =
+        ": cannot be written: its directory is missing or not writable, the disk is full, or it "
+        "is no regular file\n";
+    EXPECT_TRUE(std::regex_match(
+        outcome->errors,
+        std::regex("zavi-web: " + (site / "who.html").string() + cannotBeWritten +
+                   "zavi-web: " + (site / "who.json").string() + cannotBeWritten +
+                   "zavi-web: the files stay as the last good pass left them; trying again in a "
+                   "second, then less often, up to once a minute\n"
+                   "zavi-web: recovered: a pass succeeded after [0-9]+ that failed; the files are "
+                   "current again\n")))
+        << outcome->errors;
 }
 
 }  // namespace

@@ -1,0 +1,247 @@
+#include "web/web_watch.h"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "common/text.h"
+#include "platform/dos_files.h"
+
+namespace zavi {
+
+namespace {
+
+// A file as found on disk, after links: where changes to it show.
+std::string fileOnDisk(Platform& platform, const std::string& path) {
+    const std::string found = matchLetterCase(platform, path).value_or(path);
+    return platform.canonicalPath(found).value_or(found);
+}
+
+struct WatchedFiles {
+    std::vector<std::string> directories;  // 0: the work directory, 1: ZAVI.CFG's directory
+    std::string configName;
+
+    bool operator==(const WatchedFiles&) const = default;
+};
+
+WatchedFiles watchedFiles(Platform& platform, const std::string& configPath,
+                          const std::string& workDirectory) {
+    const std::string config = fileOnDisk(platform, configPath);
+    const std::size_t slash = config.find_last_of('/');
+    const std::string directory =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : config.substr(0, slash));
+    return WatchedFiles{{workDirectory, directory},
+                        slash == std::string::npos ? config : config.substr(slash + 1)};
+}
+
+// A speed file: ZAVI<node>.DAT.
+bool isSpeedFile(std::string_view upperName) {
+    if (!upperName.starts_with("ZAVI") || !upperName.ends_with(".DAT") || upperName.size() <= 8) {
+        return false;
+    }
+    const std::string_view node = upperName.substr(4, upperName.size() - 8);
+    return std::all_of(node.begin(), node.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether a change touches what the rows are read from. The files are found
+// whatever the letter case of their names; an empty name means that
+// anything in that directory may have changed.
+bool matters(const WatchedChange& change, const WatchedFiles& files) {
+    if (change.name.empty()) {
+        return true;
+    }
+    const std::string name = upperCase(change.name);
+    if (change.directory == 0) {
+        return name == "SFWHOSON.DAT" || name == "SFUSERS.DAT" || isSpeedFile(name);
+    }
+    return name == upperCase(files.configName);
+}
+
+std::string bothDirectories(const WatchedFiles& files) {
+    return files.directories[0] + " and " + files.directories[1];
+}
+
+// After a pass that read the work directory `workDirectory` (empty: none):
+// when ZAVI.CFG named another one than the watched one, it is watched from
+// now on.
+void followWorkDirectory(Platform& platform, const WebSources& sources,
+                         const std::string& workDirectory, WatchedFiles& files,
+                         std::unique_ptr<DirectoryWatch>& watch, std::ostream& errors) {
+    if (workDirectory.empty()) {
+        return;
+    }
+    WatchedFiles now = watchedFiles(platform, sources.configPath, workDirectory);
+    if (now != files) {
+        files = std::move(now);
+        watch = platform.watchDirectories(files.directories);
+        if (!watch) {
+            errors << webMessage("cannot watch " + bothDirectories(files) +
+                                 "; trying again every second")
+                   << std::endl;
+        }
+    }
+}
+
+int retryMilliseconds(int failedPasses) {
+    std::int64_t wait = kFirstRetryMilliseconds;
+    for (int pass = 1; pass < failedPasses && wait < kLongestRetryMilliseconds; ++pass) {
+        wait *= 2;
+    }
+    return static_cast<int>(std::min<std::int64_t>(wait, kLongestRetryMilliseconds));
+}
+
+// What standard error has been told of the passes: a failed pass says what
+// failed, and that it will be tried again; its repetitions say nothing more
+// until what fails changes; the pass that succeeds after them says so.
+class PassReports {
+  public:
+    explicit PassReports(std::ostream& errors) : errors_(errors) {}
+
+    void report(const std::vector<std::string>& failures, int failedPasses) {
+        if (failures.empty()) {
+            if (failedPasses > 0) {
+                errors_ << webMessage("recovered: a pass succeeded after " +
+                                      std::to_string(failedPasses) +
+                                      " that failed; the files "
+                                      "are current again")
+                        << std::endl;
+            }
+            lastFailures_.clear();
+            return;
+        }
+        if (failures != lastFailures_) {
+            for (const std::string& failure : failures) {
+                errors_ << webMessage(failure) << std::endl;
+            }
+        }
+        if (failedPasses == 0) {
+            errors_ << webMessage(
+                           "the files stay as the last good pass left them; trying again "
+                           "in a second, then less often, up to once a minute")
+                    << std::endl;
+        }
+        lastFailures_ = failures;
+    }
+
+  private:
+    std::ostream& errors_;
+    std::vector<std::string> lastFailures_;
+};
+
+}  // namespace
+
+void PassSchedule::noteChange(const WatchedChange& change, std::int64_t now) {
+    changed_ = true;
+    const std::string key = std::to_string(change.directory) + "/" + upperCase(change.name);
+    if (change.kind == ChangeKind::kWriting) {
+        const auto [entry, made] = writing_.try_emplace(key, Writing{now, now});
+        entry->second.lastWrite = now;
+    } else {
+        writing_.erase(key);
+    }
+}
+
+void PassSchedule::notePass(bool succeeded, std::int64_t end) {
+    lastPassEnd_ = end;
+    changed_ = false;
+    // What was still being written has been read as it stood; a later write
+    // is a change of its own.
+    writing_.clear();
+    failedPasses_ = succeeded ? 0 : failedPasses_ + 1;
+}
+
+std::int64_t PassSchedule::nextPassAt() const {
+    std::int64_t due =
+        lastPassEnd_ + (failedPasses_ > 0 ? retryMilliseconds(failedPasses_)
+                                          : static_cast<std::int64_t>(kRewriteSeconds) * 1000);
+    if (changed_) {
+        due = std::min(due, lastPassEnd_ + kWatchIntervalMilliseconds);
+    }
+    for (const auto& [name, writing] : writing_) {
+        due = std::max(due, std::min(writing.lastWrite + kQuietWriterMilliseconds,
+                                     writing.firstWrite + kLongestWriterWaitMilliseconds));
+    }
+    return due;
+}
+
+// Writes the files, then writes them again when the schedule says so, until
+// an end is requested. The watch is made before the first pass reads the
+// host's files, so that no change after that read goes unseen.
+int watchAndWrite(Platform& platform, const WebOptions& options, const WebSources& sources,
+                  std::ostream& errors) {
+    // The end signals are taken over first: one that comes during the first
+    // pass ends the program after it, with the files whole, as later. This
+    // watch of no directory also keeps the time while the other is lost.
+    const std::unique_ptr<DirectoryWatch> endSignals = platform.watchDirectories({});
+    const std::optional<std::string> work = webWorkDirectory(platform, sources.configPath);
+    WatchedFiles files = watchedFiles(platform, sources.configPath, work.value_or(std::string()));
+    std::unique_ptr<DirectoryWatch> watch =
+        work && endSignals ? platform.watchDirectories(files.directories) : nullptr;
+
+    // A pass that fails says more about a missing directory than the watch.
+    std::string workDirectory;
+    const std::vector<std::string> failures =
+        writeWebFiles(platform, options, sources, &workDirectory);
+    for (const std::string& failure : failures) {
+        errors << webMessage(failure) << std::endl;
+    }
+    if (!failures.empty()) {
+        return kWebFailed;
+    }
+    if (!watch) {
+        errors << webMessage("cannot watch " + bothDirectories(files)) << std::endl;
+        return kWebFailed;
+    }
+    followWorkDirectory(platform, sources, workDirectory, files, watch, errors);
+
+    PassSchedule schedule(endSignals->steadyMilliseconds());
+    PassReports reports(errors);
+    for (;;) {
+        if (!watch) {
+            // A watched directory went away. Until it can be watched again,
+            // only the requests to end are waited for, a second at a time;
+            // then the files are written, for what changed meanwhile.
+            if (endSignals->gatherFor(kWatchIntervalMilliseconds).endRequested) {
+                return kWebDone;
+            }
+            watch = platform.watchDirectories(files.directories);
+            if (!watch) {
+                continue;
+            }
+            errors << webMessage("watching " + bothDirectories(files) + " again") << std::endl;
+            schedule.noteChange(WatchedChange{0, std::string()}, endSignals->steadyMilliseconds());
+        }
+        const std::int64_t wait = schedule.nextPassAt() - endSignals->steadyMilliseconds();
+        if (wait > 0) {
+            const WatchReport report = watch->waitForChange(
+                static_cast<int>(std::min<std::int64_t>(wait, std::numeric_limits<int>::max())));
+            if (report.endRequested) {
+                return kWebDone;
+            }
+            for (const WatchedChange& change : report.changes) {
+                if (matters(change, files)) {
+                    schedule.noteChange(change, endSignals->steadyMilliseconds());
+                }
+            }
+            if (report.lost) {
+                errors << webMessage("lost the watch of " + bothDirectories(files) +
+                                     " (one was removed or moved away); trying again every "
+                                     "second")
+                       << std::endl;
+                watch.reset();
+            }
+            continue;
+        }
+        // A pass; ZAVI.CFG may now name another work directory, which is
+        // then the one watched.
+        const std::vector<std::string> passFailures =
+            writeWebFiles(platform, options, sources, &workDirectory);
+        reports.report(passFailures, schedule.failedPasses());
+        schedule.notePass(passFailures.empty(), endSignals->steadyMilliseconds());
+        followWorkDirectory(platform, sources, workDirectory, files, watch, errors);
+    }
+}
+
+}  // namespace zavi
