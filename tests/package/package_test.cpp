@@ -170,7 +170,7 @@ TEST_F(PackageTest, TheSetupProgramWritesEtcZaviThroughTheLinks) {
     SessionOptions options;
     options.argv = {(root_ / "usr/bin/zavicfg").string()};
     options.workingDirectory = work_.string();
-    options.environment = {"PATH=" + (root_ / "usr/bin").string() + ":/usr/bin:/bin"};
+    options.environment = {"PATH=" + (root_ / "usr/bin").string()};
     TerminalSession session(options);
     auto answer = [&](const std::string& text, const std::string& keys) {
         answerWhenShown(session, text, keys);

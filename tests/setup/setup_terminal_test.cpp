@@ -110,7 +110,8 @@ class SetupTerminalTest : public ::testing::Test {
         options.ownProcessGroup = ownProcessGroup;
         session_ = std::make_unique<TerminalSession>(options);
     }
-    void start() { start(bbs().string() + ":/usr/bin:/bin"); }
+    // The PATH holds the test's generator and nothing else of the machine's.
+    void start() { start(bbs().string()); }
 
     // Waits until the screen shows `text`, then types `keys`.
     void answer(const std::string& text, const std::string& keys) {
@@ -255,7 +256,8 @@ TEST_F(SetupTerminalTest, ConsoleDriverRefusal) {
 }
 
 TEST_F(SetupTerminalTest, GeneratorNotOnPathAndTypedDirectoryWithoutConfiguration) {
-    start("/usr/bin:/bin");
+    // A PATH of its own without a generator, whatever the machine has installed.
+    start(commandDirectory(root_ / "no-generator", {}).string());
     answer("Do you have ANSI.SYS loaded? [Y/n]", "y");
     answer("\"ZAVI.EXE\" not found within DOS path!", "\r");
     answer("Enter path to read/write ZAVI.CFG directory:", bbs().string() + "\r");
@@ -368,7 +370,7 @@ TEST_F(SetupTerminalTest, LoneEscapeIsOneKeyAndTheNextKeyAnswersTheNextQuestion)
 }
 
 TEST_F(SetupTerminalTest, StopGivesTheTerminalBackAndContinueTakesItUpAgain) {
-    start(bbs().string() + ":/usr/bin:/bin", true);
+    start(bbs().string(), true);
     newFileStart();
     answer("Enter path to SPITFIRE work directory:", "half");
     ASSERT_TRUE(session_->waitForText("half"));
@@ -481,10 +483,11 @@ TEST_F(SetupTerminalTest, OutputReaderGoingAwayRestoresTheTerminal) {
     const std::string script = "'" + builtProgram("zavicfg").string() +
                                "' | { head -c 1 >/dev/null; exec 0<&-; echo reader gone; }; "
                                "echo \"codes ${PIPESTATUS[*]}\"";
+    const fs::path tools = commandDirectory(root_ / "tools", {"head"});
     session_ = std::make_unique<TerminalSession>(
         SessionOptions{{"/bin/bash", "-c", script},
                        root_.string(),
-                       {"PATH=" + bbs().string() + ":/usr/bin:/bin"}});
+                       {"PATH=" + bbs().string() + ":" + tools.string()}});
     ASSERT_TRUE(session_->waitForText("reader gone")) << screen().screenText();
     session_->send("y");  // a key for zavicfg if it still waits for one
     ASSERT_TRUE(session_->waitForText("codes " + std::to_string(128 + SIGPIPE) + " 0"))
@@ -509,9 +512,8 @@ TEST_F(SetupTerminalTest, SecondSessionOnTheSameDirectoryIsRefusedAndTouchesNoth
         const std::map<std::string, std::string> before = directoryContents(bbs());
         ASSERT_EQ(before.count("ZAVI.TMP"), 1u);
 
-        TerminalSession second(SessionOptions{{builtProgram("zavicfg").string()},
-                                              root_.string(),
-                                              {"PATH=" + name.string() + ":/usr/bin:/bin"}});
+        TerminalSession second(SessionOptions{
+            {builtProgram("zavicfg").string()}, root_.string(), {"PATH=" + name.string()}});
         ASSERT_TRUE(second.waitForText("Do you have ANSI.SYS loaded? [Y/n]"));
         second.send("y");
         // Found through the link, the generator is shown where it really is.
@@ -777,7 +779,7 @@ TEST_F(SetupTerminalTest, APackagedLayoutIsConfiguredInEtcAndReadByTheGenerator)
     layOutBoard(board, root_);
 
     // A first session makes the configuration.
-    start((package / "usr/bin").string() + ":/usr/bin:/bin");
+    start((package / "usr/bin").string());
     answer("Do you have ANSI.SYS loaded? [Y/n]", "y");
     answer("ZAVI.CFG is a link to " + (etc / "ZAVI.CFG").string(), "");
     EXPECT_EQ(screen().rowText(6), "Path to ZAVI.EXE = " + (lib / "zavi").string());
@@ -795,7 +797,7 @@ TEST_F(SetupTerminalTest, APackagedLayoutIsConfiguredInEtcAndReadByTheGenerator)
     EXPECT_EQ(treeOf(etc), (std::map<std::string, std::string>{{"ZAVI.CFG", *made}}));
 
     // A second one edits it: the first one is kept beside it.
-    start((package / "usr/bin").string() + ":/usr/bin:/bin");
+    start((package / "usr/bin").string());
     answer("Do you have ANSI.SYS loaded? [Y/n]", "y");
     answer("ZAVI.CFG is a link to " + (etc / "ZAVI.CFG").string(), "y");
     for (const std::string& shown : acceptingLoaded(upperAscii((root_ / "work").string()),
