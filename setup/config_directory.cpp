@@ -2,6 +2,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/host_path.h"
+#include "platform/message_names.h"
 
 namespace zavi {
 
@@ -75,17 +76,24 @@ std::optional<ConfigFiles> placeFiles(Platform& platform, const ConfigDirectory&
     files.directoryOnDisk = hostDirectoryPart(files.config.host);
     if (followed->throughLink) {
         files.directoryOnDisk = hostDirectoryPart(followed->path);
-        files.directory = ConfigDirectory{shownPath(files.directoryOnDisk), files.directoryOnDisk};
-        files.config = ConfigFilePath{shownPath(followed->path), followed->path};
+        files.directory.host = files.directoryOnDisk;
+        files.config.host = followed->path;
         files.linked = true;
         prefix = joinHostPath(files.directoryOnDisk, "");
     }
     auto beside = [&](std::string_view name) {
-        return ConfigFilePath{fileIn(files.directory, name).shown, prefix + std::string(name)};
+        return ConfigFilePath{std::string(), prefix + std::string(name)};
     };
     files.temporary = beside(kTemporaryFileName);
     files.backup = beside(kBackupFileName);
     files.replacement = beside(kReplacementFileName);
+    // The messages name the files, and the directory they lie in, as the
+    // system names them, whatever form the directory was typed in.
+    files.directory.shown = quotedHostPath(platform, files.directoryOnDisk);
+    for (ConfigFilePath* file :
+         {&files.config, &files.temporary, &files.backup, &files.replacement}) {
+        file->shown = quotedHostPath(platform, file->host);
+    }
     return files;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/host_path.h"
+#include "platform/message_names.h"
 #include "setup/colour_editor.h"
 #include "setup/config_directory.h"
 #include "setup/setup_failure.h"
@@ -85,7 +86,8 @@ void claimConfigDirectory(SetupConsole& console, const SetupRun& run) {
 ConfigFiles filesOf(SetupConsole& console, const ConfigDirectory& directory) {
     std::optional<ConfigFiles> files = placeFiles(console.platform, directory);
     if (!files) {
-        failToOpen(console, fileIn(directory, kConfigFileName).shown);
+        failToOpen(console,
+                   quotedHostPath(console.platform, fileIn(directory, kConfigFileName).host));
     }
     return std::move(*files);
 }
@@ -115,8 +117,9 @@ void chooseConfigDirectory(SetupConsole& console, SetupRun& run) {
         }
         run.configDirectory = generatorDirectory(*generator);
         run.files = filesOf(console, run.configDirectory);
-        writeDialogue(console, "Path to ZAVI.EXE = " + ansi::bright(shownPath(*generator)) + "\n" +
-                                   linkNotice(run.files));
+        writeDialogue(console, "Path to ZAVI.EXE = " +
+                                   ansi::bright(quotedHostPath(console.platform, *generator)) +
+                                   "\n" + linkNotice(run.files));
         typeDirectory = !askConfirmation(console);
     }
     if (!typeDirectory) {

@@ -264,7 +264,7 @@ TEST_F(SetupTerminalTest, GeneratorNotOnPathAndTypedDirectoryWithoutConfiguratio
     answer("New ZAVI.CFG directory is: " + upperAscii(bbs().string()), "y");
     EXPECT_EQ(session_->waitForExit(), 1);
     EXPECT_TRUE(screen().contains("Reading in current ZAVI.CFG file..."));
-    EXPECT_TRUE(screen().contains("Cannot open: " + upperAscii(bbs().string()) + "/ZAVI.CFG"));
+    EXPECT_TRUE(screen().contains("Cannot open: " + bbs().string() + "/ZAVI.CFG"));
     EXPECT_FALSE(fs::exists(bbs() / "ZAVI.TMP"));
     EXPECT_FALSE(fs::exists(bbs() / "ZAVI.CFG"));
 }
