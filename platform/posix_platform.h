@@ -50,6 +50,7 @@ class PosixPlatform final : public Platform {
 
     bool stdoutIsTerminal() override;
     bool terminalIsUtf8() override;
+    std::optional<TerminalSize> terminalSize() override;
     void writeStdout(std::string_view bytes) override;
     bool stdinIsTerminal() override;
     void beginKeyInput() override;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/board.h"
+#include "support/command.h"
 #include "support/screen_checks.h"
 #include "support/setup_answers.h"
 #include "support/setup_files.h"
@@ -267,6 +268,42 @@ TEST_F(SetupTerminalTest, GeneratorNotOnPathAndTypedDirectoryWithoutConfiguratio
     EXPECT_TRUE(screen().contains("Cannot open: " + bbs().string() + "/ZAVI.CFG"));
     EXPECT_FALSE(fs::exists(bbs() / "ZAVI.TMP"));
     EXPECT_FALSE(fs::exists(bbs() / "ZAVI.CFG"));
+}
+
+// --help and --version alone answer as GNU programs do, without a
+// dialogue: on standard output, with exit code 0, touching no file.
+TEST_F(SetupTerminalTest, HelpAndVersionAnswerWithoutTheDialogue) {
+    const std::map<std::string, std::string> before = directoryContents(bbs());
+    for (const auto& [argument, first] :
+         {std::pair{"--help", "Usage: zavicfg\n"}, std::pair{"--version", "zavicfg (zavi) "}}) {
+        SCOPED_TRACE(argument);
+        CommandResult result = runCommand({builtProgram("zavicfg").string(), argument},
+                                          {root_.string(), {"PATH=" + bbs().string()}});
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_TRUE(result.output.starts_with(first)) << result.output;
+        EXPECT_EQ(result.errors, "");
+        EXPECT_EQ(directoryContents(bbs()), before);
+    }
+}
+
+// On a terminal smaller than its screen zavicfg says so and ends before it
+// draws anything or changes the terminal's modes.
+TEST_F(SetupTerminalTest, ATerminalSmallerThanTheScreenIsRefusedBeforeAnythingIsDrawn) {
+    for (const auto& [columns, rows] : {std::pair{79, 25}, std::pair{80, 24}}) {
+        SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
+        SessionOptions options{
+            {builtProgram("zavicfg").string()}, root_.string(), {"PATH=" + bbs().string()}};
+        options.columns = columns;
+        options.rows = rows;
+        TerminalSession session(options);
+        EXPECT_EQ(session.waitForExit(), 1);
+        EXPECT_EQ(session.output(), "zavicfg: this terminal has " + std::to_string(columns) +
+                                        " columns and " + std::to_string(rows) +
+                                        " rows; zavicfg needs at least 80 columns and 25 "
+                                        "rows.\r\n");
+        EXPECT_TRUE(linesAndEcho(session.modes()));
+        EXPECT_FALSE(fs::exists(bbs() / "ZAVI.TMP"));
+    }
 }
 
 TEST_F(SetupTerminalTest, BackupThatCannotBeCreatedEndsWith255) {

@@ -85,8 +85,9 @@ class FakePlatform : public PlatformWrapper {
     std::string workingDirectory;            // currentDirectory(); root() when empty
     bool terminal = true;                    // stdoutIsTerminal()
     bool utf8 = true;                        // terminalIsUtf8()
-    bool keyboardIsTerminal = false;         // stdinIsTerminal()
-    std::string keys;                        // bytes readByte() hands out, in order
+    std::optional<TerminalSize> screenSize = TerminalSize{};  // terminalSize() on a terminal
+    bool keyboardIsTerminal = false;                          // stdinIsTerminal()
+    std::string keys;  // bytes readByte() hands out, in order
     // Positions in `keys` of bytes typed after a pause: a read with a time
     // limit that would get one reports kNoByteYet once, and the clock moves on.
     std::set<std::size_t> lateKeys;
@@ -142,6 +143,9 @@ class FakePlatform : public PlatformWrapper {
     std::optional<std::string> environment(std::string_view name) override;
     bool stdoutIsTerminal() override { return terminal; }
     bool terminalIsUtf8() override { return utf8; }
+    std::optional<TerminalSize> terminalSize() override {
+        return terminal ? screenSize : std::nullopt;
+    }
     void writeStdout(std::string_view bytes) override { stdoutBytes.append(bytes); }
     bool stdinIsTerminal() override { return keyboardIsTerminal; }
     void beginKeyInput() override { keyInputActive = true; }

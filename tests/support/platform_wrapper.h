@@ -55,6 +55,7 @@ class PlatformWrapper : public Platform {
     }
 
     bool stdoutIsTerminal() override { return target_.stdoutIsTerminal(); }
+    std::optional<TerminalSize> terminalSize() override { return target_.terminalSize(); }
     bool terminalIsUtf8() override { return target_.terminalIsUtf8(); }
     void writeStdout(std::string_view bytes) override { target_.writeStdout(bytes); }
     bool stdinIsTerminal() override { return target_.stdinIsTerminal(); }
