@@ -72,13 +72,14 @@ std::string besideProgramLog(std::string_view programPath) {
     return siblingPath(programPath, "ERR");
 }
 
-// The work directory as the texts quote it; only asked once it is known.
+// The work directory as the texts quote it: empty while it is not known
+// (the texts that quote it follow failures after ZAVI.CFG was read).
 std::string quotedWorkDirectory(const RunFacts& facts, Platform& platform) {
-    return quotedDosPath(platform, facts.config->workDirectory);
+    return facts.config ? quotedDosPath(platform, facts.config->workDirectory) : std::string();
 }
 
 std::string quotedDisplayDirectory(const RunFacts& facts, Platform& platform) {
-    return quotedDosPath(platform, facts.config->displayDirectory);
+    return facts.config ? quotedDosPath(platform, facts.config->displayDirectory) : std::string();
 }
 
 std::string entryHeader(const RunFacts& facts, const std::string& stamp) {
