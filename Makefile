@@ -6,6 +6,8 @@ BUILD         ?= build
 ASAN_BUILD    ?= build-asan
 PACKAGE_BUILD ?= build-package
 JOBS          ?= $(shell nproc 2>/dev/null || echo 2)
+# The package build that the package tests make takes its parallel jobs from here.
+export JOBS
 PREFIX        ?= /usr/local
 DESTDIR       ?=
 
@@ -14,9 +16,11 @@ DESTDIR       ?=
 CONFIGURE := cmake -S . -DZAVI_WERROR=ON
 
 PROGRAM_PACKAGES := cmake g++ make
-TEST_PACKAGES    := $(PROGRAM_PACKAGES) pkg-config libgtest-dev libgmock-dev libvterm-dev \
-                    clang-format groff-base man-db dpkg-dev nlohmann-json3-dev
-PACKAGE_PACKAGES := $(PROGRAM_PACKAGES) dpkg-dev
+# The Debian package is built by dpkg-buildpackage with debhelper (which
+# brings file, dwz and the other helpers it runs); the package tests build it.
+PACKAGE_PACKAGES := $(PROGRAM_PACKAGES) build-essential debhelper
+TEST_PACKAGES    := $(PACKAGE_PACKAGES) pkg-config libgtest-dev libgmock-dev libvterm-dev \
+                    clang-format groff-base man-db nlohmann-json3-dev
 
 .PHONY: all deps deps-programs programs build test test-asan demo bench picture web-pictures \
         install package deps-package format clean browser
@@ -85,17 +89,11 @@ web-pictures: programs
 install: programs
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
-# The Debian package, from a build of its own under the prefix /usr, with
-# Debian's build flags (hardened, optimised, with _FORTIFY_SOURCE) as a
-# Debian package build would use them.
+# The Debian packages (zavi and zavi-dbgsym), built by dpkg-buildpackage
+# from debian/ in a copy of the tree below $(PACKAGE_BUILD)/, where they are
+# left (scripts/build-package.sh).
 package: deps-package
-	export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
-	$(CONFIGURE) -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
-		-DZAVI_BUILD_TESTS=OFF \
-		-DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
-		-DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
-	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
-	cd $(PACKAGE_BUILD) && cpack -G DEB
+	scripts/build-package.sh $(PACKAGE_BUILD) $(JOBS)
 	@ls -1 $(PACKAGE_BUILD)/*.deb
 
 deps-package:

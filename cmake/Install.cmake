@@ -61,7 +61,8 @@ set(zavi_doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/zavi)
 install(FILES README.md docs/linux.md docs/web.md docs/host-interface.md docs/setup-files.md
   docs/bad-input.md ${zavi_changelog} DESTINATION ${zavi_doc_dir})
 install(FILES docs/examples/zavi-web.service DESTINATION ${zavi_doc_dir}/examples)
-install(FILES packaging/copyright DESTINATION ${zavi_doc_dir})
+# The machine-readable copyright of the Debian package serves every install.
+install(FILES debian/copyright DESTINATION ${zavi_doc_dir})
 
 # The links and directories depend on the prefix of the install itself
 # (cmake --install --prefix, or the package's /usr), so they are made then.

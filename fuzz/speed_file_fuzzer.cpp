@@ -4,8 +4,8 @@
 // Invariants: the speed text is the file's first line as the configuration's
 // line rules read it (a single blank for an empty line or file), cut to 7
 // characters, with no LF in it; a file that cannot be opened or read gives
-// the empty text and says so on standard output, naming the file; a read
-// error is never taken for the end of the file.
+// the empty text and says so on standard output, naming the file as the
+// system names it; a read error is never taken for the end of the file.
 //
 // Input: three bytes of read plan, the node number, a byte whose low bit
 // leaves the file missing, then the file.
@@ -38,14 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (missing) {
         FUZZ_CHECK(speed.empty(), shown(speed));
         FUZZ_CHECK(
-            host.stdoutBytes.find("Cannot open WORK\\" + name + " file.") != std::string::npos,
+            host.stdoutBytes.find("Cannot open work/" + name + " file.") != std::string::npos,
             shown(host.stdoutBytes));
         return 0;
     }
     if (speed.empty()) {
         FUZZ_CHECK(canFail(host.plan, file.size()), "empty speed text without a failing read");
         FUZZ_CHECK(
-            host.stdoutBytes.find("Cannot read WORK\\" + name + " file.") != std::string::npos,
+            host.stdoutBytes.find("Cannot read work/" + name + " file.") != std::string::npos,
             shown(host.stdoutBytes));
         return 0;
     }

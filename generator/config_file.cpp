@@ -2,25 +2,23 @@
 
 #include "generator/progress_screen.h"
 #include "platform/dos_files.h"
-#include "platform/host_path.h"
 
 namespace zavi {
 
 Result<LoadedConfig> loadConfigAt(std::string_view path, Platform& platform,
                                   ProgressScreen* progress) {
-    const std::string shown = shownPath(path);
     std::unique_ptr<InputFile> file = path.empty() ? nullptr : openForReading(platform, path);
     if (!file) {
-        return Failure{kConfigNotOpened, shown};
+        return Failure{kConfigNotOpened, std::string(path)};
     }
-    LoadedConfig loaded{Configuration{},
-                        ConfigFile{shown, lineReaderFor(std::move(file), kConfigLines)}};
+    LoadedConfig loaded{Configuration{}, ConfigFile{std::string(path),
+                                                    lineReaderFor(std::move(file), kConfigLines)}};
     if (progress) {
         showStepMessage(*progress, "Reading ZAVI.CFG file.");
     }
     loaded.config = readFixedPart(loaded.file.reader);
     if (loaded.file.reader.failed) {
-        return Failure{kConfigNotRead, shown};
+        return Failure{kConfigNotRead, std::string(path)};
     }
     return loaded;
 }
@@ -37,7 +35,7 @@ Result<LoadedConfig> loadConfigBesideProgram(std::string_view programPath, Platf
 Result<NodeTextPair> nextNodePair(ConfigFile& file) {
     NodeTextPair pair = readNodeTextPair(file.reader);
     if (file.reader.failed) {
-        return Failure{kConfigNotRead, file.shownPath};
+        return Failure{kConfigNotRead, file.path};
     }
     return pair;
 }

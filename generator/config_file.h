@@ -17,7 +17,7 @@ struct ProgressScreen;
 
 // The open configuration file, past the lines read so far.
 struct ConfigFile {
-    std::string shownPath;  // as the error texts quote it
+    std::string path;  // the host path it was opened by
     LineReader reader;
 };
 

@@ -7,6 +7,7 @@
 #include "generator/progress_screen.h"
 #include "platform/dos_files.h"
 #include "platform/host_path.h"
+#include "platform/message_names.h"
 #include "platform/write_refusal.h"
 
 namespace zavi {
@@ -139,7 +140,8 @@ std::string readSpeedText(std::string_view workDirectory, int nodeNumber, Platfo
     showStepMessage(progress, "Reading " + name + ".");
     std::unique_ptr<InputFile> file = openForReading(platform, hostPath(platform, path));
     if (!file) {
-        writeConsoleText(progress, "\n\n\nCannot open " + upperCase(path) + " file.\n");
+        writeConsoleText(progress,
+                         "\n\n\nCannot open " + quotedDosPath(platform, path) + " file.\n");
         writeConsoleText(progress, "Error Handled.  Continuing on!\n");
         return std::string();
     }
@@ -148,7 +150,8 @@ std::string readSpeedText(std::string_view workDirectory, int nodeNumber, Platfo
     LineReader reader = lineReaderFor(std::move(file), kConfigLines);
     const Line line = readLine(reader);
     if (line.status == LineStatus::kReadError) {
-        writeConsoleText(progress, "\n\n\nCannot read " + upperCase(path) + " file.\n");
+        writeConsoleText(progress,
+                         "\n\n\nCannot read " + quotedDosPath(platform, path) + " file.\n");
         writeConsoleText(progress, "Error Handled.  Continuing on!\n");
         return std::string();
     }

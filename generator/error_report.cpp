@@ -7,6 +7,9 @@
 // followed there by the entry of the original error. When the program does
 // not even know its own path, no log can be found: the console gets the
 // whole account.
+//
+// The paths the texts quote, and the manual they refer to, are named the way
+// the system the program runs on names them (platform/message_names.h).
 #include "generator/error_report.h"
 
 #include <array>
@@ -15,13 +18,13 @@
 #include <string_view>
 
 #include "common/config.h"
-#include "common/text.h"
 #include "common/version.h"
 #include "generator/bulletin.h"
 #include "generator/progress_screen.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/host_path.h"
+#include "platform/message_names.h"
 #include "platform/write_refusal.h"
 
 namespace zavi {
@@ -61,29 +64,23 @@ std::string timeStamp(const LocalTime& time) {
     return buffer.data();
 }
 
-// The log's path as the texts quote it (upper-cased) and as the system takes it.
-struct LogPlace {
-    std::string quoted;
-    std::string host;
-};
-
-LogPlace workDirectoryLog(std::string_view workDirectory, Platform& platform) {
-    const std::string path = std::string(workDirectory) + "\\ZAVI.ERR";
-    return LogPlace{upperCase(path), hostPath(platform, path)};
+// The host path of a log: in the work directory, or beside the program.
+std::string workDirectoryLog(std::string_view workDirectory, Platform& platform) {
+    return hostPath(platform, std::string(workDirectory) + "\\ZAVI.ERR");
 }
 
-LogPlace besideProgramLog(std::string_view programPath) {
-    const std::string path = siblingPath(programPath, "ERR");
-    return LogPlace{upperCase(shownPath(path)), path};
+std::string besideProgramLog(std::string_view programPath) {
+    return siblingPath(programPath, "ERR");
 }
 
-// The work directory as the texts quote it: empty while it is not known.
-std::string quotedWorkDirectory(const RunFacts& facts) {
-    return facts.config ? upperCase(facts.config->workDirectory) : std::string();
+// The work directory as the texts quote it: empty while it is not known
+// (the texts that quote it follow failures after ZAVI.CFG was read).
+std::string quotedWorkDirectory(const RunFacts& facts, Platform& platform) {
+    return facts.config ? quotedDosPath(platform, facts.config->workDirectory) : std::string();
 }
 
-std::string quotedDisplayDirectory(const RunFacts& facts) {
-    return facts.config ? upperCase(facts.config->displayDirectory) : std::string();
+std::string quotedDisplayDirectory(const RunFacts& facts, Platform& platform) {
+    return facts.config ? quotedDosPath(platform, facts.config->displayDirectory) : std::string();
 }
 
 std::string entryHeader(const RunFacts& facts, const std::string& stamp) {
@@ -96,22 +93,28 @@ std::string entryHeader(const RunFacts& facts, const std::string& stamp) {
     return header;
 }
 
-std::string workDirectoryLines(const RunFacts& facts) {
-    return std::string(kContinuation) + "Please make sure that \"" + quotedWorkDirectory(facts) +
-           "\" is the correct\n" + std::string(kContinuation) +
-           "path to your SPITFIRE work directory.\n";
+std::string workDirectoryLines(const RunFacts& facts, Platform& platform) {
+    return std::string(kContinuation) + "Please make sure that \"" +
+           quotedWorkDirectory(facts, platform) + "\" is the correct\n" +
+           std::string(kContinuation) + "path to your SPITFIRE work directory.\n";
 }
 
-std::string displayDirectoryLines(const RunFacts& facts) {
-    return std::string(kContinuation) + "Please make sure that \"" + quotedDisplayDirectory(facts) +
-           "\" is the correct\n" + std::string(kContinuation) +
-           "path to your SPITFIRE display directory.\n";
+std::string displayDirectoryLines(const RunFacts& facts, Platform& platform) {
+    return std::string(kContinuation) + "Please make sure that \"" +
+           quotedDisplayDirectory(facts, platform) + "\" is the correct\n" +
+           std::string(kContinuation) + "path to your SPITFIRE display directory.\n";
 }
 
 // The error text of the failure's state, each line ending in "\n".
-std::string stateText(const Failure& failure, const RunFacts& facts) {
+std::string stateText(const Failure& failure, const RunFacts& facts, Platform& platform) {
     const std::string indent(kContinuation);
-    const std::string path = upperCase(failure.path);
+    // ZAVI.CFG and the logs are named by the host paths the program built
+    // beside itself, the host's files by the paths built from ZAVI.CFG.
+    const bool hostNamed = failure.state == kConfigNotOpened || failure.state == kConfigNotRead ||
+                           failure.state == kErrorLogNotOpened;
+    const std::string path =
+        hostNamed ? quotedHostPath(platform, failure.path) : quotedDosPath(platform, failure.path);
+    const std::string manual(manualName());
     switch (failure.state) {
         case kConfigNotOpened:
             if (facts.programPath.empty()) {
@@ -123,8 +126,8 @@ std::string stateText(const Failure& failure, const RunFacts& facts) {
             return "Error 01 = Could not open " + path + ".  Please make sure that\n" + indent +
                    "ZAVI.CFG is located in the same directory as ZAVI.EXE.\n" + indent +
                    "ZAVI.EXE being run from: " + shownPath(facts.programPath) + ".\n" + indent +
-                   "If you have not created ZAVI.CFG, please refer to ZAVI.DOC for\n" + indent +
-                   "information on how to create and set up this file.\n";
+                   "If you have not created ZAVI.CFG, please refer to " + manual + " for\n" +
+                   indent + "information on how to create and set up this file.\n";
         case kDropFileNotOpened:
             return "Error 02 = SFDOORS.DAT was not found.  Make sure you are running ZAVI from\n" +
                    indent + "your SPITFIRE directory.  Although ZAVI can reside anywhere in\n" +
@@ -134,32 +137,37 @@ std::string stateText(const Failure& failure, const RunFacts& facts) {
             return "Error 03 = Arguments passed on command line.  ZAVI " + generatorVersionText() +
                    " uses the ZAVI.CFG\n" + indent +
                    "file.  ZAVI.CFG must reside in the same directory as ZAVI.EXE.\n" + indent +
-                   "Please refer to ZAVI.DOC for further information.\n";
+                   "Please refer to " + manual + " for further information.\n";
         case kSpeedFileNotCreated:
-            return "Error 04 = Could not create " + path + ".\n" + workDirectoryLines(facts);
+            return "Error 04 = Could not create " + path + ".\n" +
+                   workDirectoryLines(facts, platform);
         case kStatusFileNotOpened:
             return "Error 05 = After 7 retries, could not open the " + path + " file.\n" +
-                   workDirectoryLines(facts);
+                   workDirectoryLines(facts, platform);
         case kUserFileNotOpened:
-            return "Error 06 = Could not open the " + path + " file.\n" + workDirectoryLines(facts);
+            return "Error 06 = Could not open the " + path + " file.\n" +
+                   workDirectoryLines(facts, platform);
         case kPlainBulletinNotCreated:
             return "Error 07 = Could not create the " + path + " display.\n" +
-                   displayDirectoryLines(facts);
+                   displayDirectoryLines(facts, platform);
         case kColourBulletinNotCreated:
             return "Error 08 = Could not create the " + path + " display.\n" +
-                   displayDirectoryLines(facts);
+                   displayDirectoryLines(facts, platform);
         case kErrorLogNotOpened:
             return "Error 09 = Could not open " + path + " error file.\n" + indent +
                    "Check this path and see if your ZAVI.CFG\n" + indent +
-                   "is incorrect.  Make sure \"" + quotedWorkDirectory(facts) + "\" is the\n" +
-                   indent + "correct path to your SPITFIRE work directory.\n" + indent +
-                   "The original error will now be logged in the next entry.\n";
+                   (facts.config ? "is incorrect.  Make sure \"" +
+                                       quotedWorkDirectory(facts, platform) + "\" is the\n" +
+                                       indent + "correct path to your SPITFIRE work directory.\n"
+                                 : "is incorrect.  ZAVI.CFG could not be read, so the SPITFIRE\n" +
+                                       indent + "work directory is not known yet.\n") +
+                   indent + "The original error will now be logged in the next entry.\n";
         case kNodeTextUnusable:
             return "Error 10 = SFDOORS.DAT names a node that cannot be part of a file name.\n" +
                    indent + "Line 24 of SFDOORS.DAT must hold the node number, such as 1.\n";
         case kBulletinNotWritten:
             return "Error 11 = Could not write the " + path + " display.\n" +
-                   displayDirectoryLines(facts);
+                   displayDirectoryLines(facts, platform);
         case kConfigNotRead:
             return "Error 12 = Could not read " + path + ".  It was opened, but reading\n" +
                    indent + "it failed.  Please make sure that the disk that holds ZAVI.CFG\n" +
@@ -176,23 +184,6 @@ std::string stateText(const Failure& failure, const RunFacts& facts) {
     return "-!- Error ?? = Unknown error occurred -!-\n";
 }
 
-// Why the platform refused the file, as a text: the refused link or file as
-// the system names it. Nothing when it was not refused.
-std::string refusalReason(const std::optional<WriteRefusal>& refusal) {
-    return refusal ? refusalText(*refusal, shownPath(refusal->path)) + "\n" : std::string();
-}
-
-// The error text of `failure`, each line ending in "\n": its state's text,
-// and, after the first line, why the platform refused its file.
-std::string errorText(const Failure& failure, const RunFacts& facts) {
-    std::string text = stateText(failure, facts);
-    if (failure.refusal) {
-        text.insert(text.find('\n') + 1,
-                    std::string(kContinuation) + refusalReason(failure.refusal));
-    }
-    return text;
-}
-
 // Text with "\n" line ends made CR LF, as the log holds them.
 std::string withFileLineEnds(std::string_view text) {
     std::string result;
@@ -204,6 +195,23 @@ std::string withFileLineEnds(std::string_view text) {
         result += c;
     }
     return result;
+}
+
+// Why the platform refused the file, as a text: the refused link or file as
+// the system names it. Nothing when it was not refused.
+std::string refusalReason(const std::optional<WriteRefusal>& refusal) {
+    return refusal ? refusalText(*refusal, shownPath(refusal->path)) + "\n" : std::string();
+}
+
+// The error text of `failure`, each line ending in "\n": its state's text,
+// and, after the first line, why the platform refused its file.
+std::string errorText(const Failure& failure, const RunFacts& facts, Platform& platform) {
+    std::string text = stateText(failure, facts, platform);
+    if (failure.refusal) {
+        text.insert(text.find('\n') + 1,
+                    std::string(kContinuation) + refusalReason(failure.refusal));
+    }
+    return text;
 }
 
 // Appends one whole entry with a single write, so that entries appended by
@@ -245,36 +253,57 @@ void tellOnTheConsoleOnly(const Failure& failure, const RunFacts& facts, Platfor
                      "\nZAVI.ERR cannot be written: the directory of ZAVI.EXE is unknown.\n");
     beep(platform);
     tellFatalError(progress, failure.state);
-    writeConsoleText(progress, errorText(failure, facts));
+    writeConsoleText(progress, errorText(failure, facts, platform));
+}
+
+// What the console says when the first log cannot be opened: with the work
+// directory, once ZAVI.CFG was read, to be checked; without it, the log that
+// could not be written.
+std::string firstLogFailureText(const RunFacts& facts, const std::string& quotedLog,
+                                const std::optional<WriteRefusal>& refusal, Platform& platform) {
+    std::string text =
+        "\nCannot open " + quotedLog + " file.\n" + refusalReason(refusal) +
+        "Your ZAVI.CFG must not be correct, or you don't have it in the same directory\n"
+        "as your ZAVI.EXE.  I can only assume this because I can't even open an error\n";
+    if (facts.config) {
+        return text +
+               "file to log the error.  Make sure that: " + quotedWorkDirectory(facts, platform) +
+               " is indeed your\n"
+               "SPITFIRE work path.  If it's not, we're on our way to fixing this!\n";
+    }
+    return text +
+           "file to log the error.  ZAVI.CFG could not be read, so your SPITFIRE work path\n"
+           "is not known yet: make sure that " +
+           quotedLog + " can be written.\n";
 }
 
 // A log open for appending.
 struct OpenLog {
-    LogPlace place;
+    std::string host;
     std::unique_ptr<OutputFile> file;
     bool lossTold = false;  // the console knows that an entry did not reach it
 };
 
 // The log's writes are checked so that the console never sends the operator
 // to an entry that is not there; said once per log.
-void tellLoss(OpenLog& log, ProgressScreen& progress) {
+void tellLoss(OpenLog& log, Platform& platform, ProgressScreen& progress) {
     if (!log.lossTold) {
-        writeConsoleText(progress, "\nCould not write to " + log.place.quoted +
+        writeConsoleText(progress, "\nCould not write to " + quotedHostPath(platform, log.host) +
                                        " file; the error entry is incomplete.\n");
         log.lossTold = true;
     }
 }
 
-void appendTo(OpenLog& log, const std::string& header, const std::string& text,
+void appendTo(OpenLog& log, const std::string& header, const std::string& text, Platform& platform,
               ProgressScreen& progress) {
     if (!appendEntry(*log.file, header, text)) {
-        tellLoss(log, progress);
+        tellLoss(log, platform, progress);
     }
 }
 
-void closeLog(OpenLog& log, ProgressScreen& progress) {
+void closeLog(OpenLog& log, Platform& platform, ProgressScreen& progress) {
     if (!log.file->close()) {
-        tellLoss(log, progress);
+        tellLoss(log, platform, progress);
     }
 }
 
@@ -287,13 +316,13 @@ int reportFatalError(const Failure& failure, const RunFacts& facts, RunFiles& fi
     restoreScreen(progress, kLineEndsAfterRestore);
     const std::string stamp = timeStamp(platform.localTime());
     const std::string header = entryHeader(facts, stamp);
-    const LogPlace besideProgram = besideProgramLog(facts.programPath);
+    const std::string besideProgram = besideProgramLog(facts.programPath);
 
     // Only once the configuration has been read is the work directory known.
-    LogPlace first;
+    std::string first;
     if (facts.config) {
         first = workDirectoryLog(facts.config->workDirectory, platform);
-    } else if (besideProgram.host.empty()) {
+    } else if (besideProgram.empty()) {
         tellOnTheConsoleOnly(failure, facts, platform, progress);
         return kFatalExitCode;
     } else {
@@ -301,35 +330,26 @@ int reportFatalError(const Failure& failure, const RunFacts& facts, RunFiles& fi
         writeConsoleText(progress, kBesideProgramNotice);
     }
 
-    OpenLog log{first, openForAppending(platform, first.host)};
+    OpenLog log{first, openForAppending(platform, first)};
     if (log.file) {
         beep(platform);
     } else {
         // The first log cannot be opened: that is error 09, logged beside the
         // program, where the entry of the failure itself follows.
-        const std::optional<WriteRefusal> firstRefusal = refusedWrite(platform, first.host);
-        writeConsoleText(
-            progress, "\nCannot open " + first.quoted + " file.\n" + refusalReason(firstRefusal));
-        writeConsoleText(
-            progress,
-            "Your ZAVI.CFG must not be correct, or you don't have it in the same directory\n"
-            "as your ZAVI.EXE.  I can only assume this because I can't even open an error\n"
-            "file to log the error.  Make sure that: " +
-                quotedWorkDirectory(facts) +
-                " is indeed your\n"
-                "SPITFIRE work path.  If it's not, we're on our way to fixing this!\n");
+        const std::optional<WriteRefusal> firstRefusal = refusedWrite(platform, first);
+        writeConsoleText(progress, firstLogFailureText(facts, quotedHostPath(platform, first),
+                                                       firstRefusal, platform));
         beep(platform);
         tellFatalError(progress, kErrorLogNotOpened);
         writeConsoleText(progress, kBesideProgramNotice);
-        log.place = besideProgram;
-        log.file =
-            besideProgram.host.empty() ? nullptr : openForAppending(platform, besideProgram.host);
+        log.host = besideProgram;
+        log.file = besideProgram.empty() ? nullptr : openForAppending(platform, besideProgram);
         if (!log.file) {
-            writeConsoleText(progress,
-                             "\nCannot open " + besideProgram.quoted + " file.\n" +
-                                 refusalReason(besideProgram.host.empty()
-                                                   ? std::nullopt
-                                                   : refusedWrite(platform, besideProgram.host)));
+            writeConsoleText(
+                progress,
+                "\nCannot open " + quotedHostPath(platform, besideProgram) + " file.\n" +
+                    refusalReason(besideProgram.empty() ? std::nullopt
+                                                        : refusedWrite(platform, besideProgram)));
             writeConsoleText(
                 progress,
                 "I tried again to open an ZAVI.ERR for error logging, but again was not\n"
@@ -337,17 +357,18 @@ int reportFatalError(const Failure& failure, const RunFacts& facts, RunFiles& fi
                 "contact your system operator or the author of ZAVI if you need help.\n");
             return kFatalExitCode;
         }
-        // Error 09 quotes the log path as the console showed it, upper-cased.
         appendTo(log, header,
-                 errorText(Failure{kErrorLogNotOpened, first.quoted, firstRefusal}, facts),
-                 progress);
+                 errorText(Failure{kErrorLogNotOpened, first, firstRefusal}, facts, platform),
+                 platform, progress);
     }
 
     tellFatalError(progress, failure.state);
-    writeConsoleText(progress, "Please review " + log.place.quoted + " to determine the error.\n");
+    // Quoted once the log is open, so that a log just made is named as it is.
+    writeConsoleText(progress, "Please review " + quotedHostPath(platform, log.host) +
+                                   " to determine the error.\n");
     platform.sleepMilliseconds(kReviewWaitMilliseconds);
-    appendTo(log, header, errorText(failure, facts), progress);
-    closeLog(log, progress);
+    appendTo(log, header, errorText(failure, facts, platform), platform, progress);
+    closeLog(log, platform, progress);
     return kFatalExitCode;
 }
 

@@ -33,8 +33,10 @@ enum ErrorState : int {
 
 struct Failure {
     ErrorState state;
-    // The file the failure is about, as the error texts show it before they
-    // upper-case it; empty where the text names none.
+    // The file the failure is about, as the run built it: the host path of
+    // ZAVI.CFG beside the program (or of a log that failed), the DOS path of
+    // a host file built from ZAVI.CFG's directories; empty where the text
+    // names none. The error texts quote it the way the system names files.
     std::string path;
     // Why the file was not written, when the platform refused it (a link
     // that another user made, or no regular file under its name).

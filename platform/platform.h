@@ -138,6 +138,12 @@ enum class ChangeKind {
     kChanged,
 };
 
+// The size of a terminal, in character cells.
+struct TerminalSize {
+    int columns = 80;
+    int rows = 25;
+};
+
 // A change that a directory watch saw: an entry of a watched directory was
 // created, written, moved in or out, removed, or had its attributes changed.
 struct WatchedChange {
@@ -276,6 +282,9 @@ class Platform {
     // which code page 437 is converted to: the locale's, and UTF-8 for the C
     // and POSIX locales.
     virtual const TerminalCharset& terminalCharset() = 0;
+    // The size of the terminal on standard output; nothing when standard
+    // output is no terminal or the terminal does not tell its size.
+    virtual std::optional<TerminalSize> terminalSize() = 0;
     // Writes bytes to standard output as they are (screen sequences and
     // standard-output texts share this one stream, in order).
     virtual void writeStdout(std::string_view bytes) = 0;

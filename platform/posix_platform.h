@@ -52,6 +52,7 @@ class PosixPlatform final : public Platform {
 
     bool stdoutIsTerminal() override;
     const TerminalCharset& terminalCharset() override;
+    std::optional<TerminalSize> terminalSize() override;
     void writeStdout(std::string_view bytes) override;
     bool stdinIsTerminal() override;
     void beginKeyInput() override;

@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -227,6 +228,15 @@ bool PosixPlatform::stdoutIsTerminal() {
         stdoutIsTerminal_ = ::isatty(STDOUT_FILENO) == 1;
     }
     return *stdoutIsTerminal_;
+}
+
+std::optional<TerminalSize> PosixPlatform::terminalSize() {
+    winsize size{};
+    if (!stdoutIsTerminal() || ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 ||
+        size.ws_row == 0) {
+        return std::nullopt;
+    }
+    return TerminalSize{size.ws_col, size.ws_row};
 }
 
 // Asked once: the locale does not change while the program runs.

@@ -47,13 +47,7 @@ max_fixed_ratio=1.5
 
 # System calls are counted with strace; as root it is installed when missing.
 if ! command -v strace >/dev/null; then
-    if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
-        echo "Installing strace to count system calls ..."
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq strace >/dev/null 2>&1 ||
-            { apt-get update -qq >/dev/null 2>&1 &&
-                DEBIAN_FRONTEND=noninteractive apt-get install -y -qq strace >/dev/null 2>&1; } ||
-            true
-    fi
+    "$(dirname "$0")/install-deps.sh" strace || true
     if ! command -v strace >/dev/null; then
         echo "bench: strace is needed to count system calls." >&2
         exit 1

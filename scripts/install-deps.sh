@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages named as arguments that are missing. As root it
-# runs apt-get; otherwise it names what is missing and fails.
+# runs apt-get; otherwise it names what is missing and fails. Recommended
+# packages are left out: what a step needs is named, and the recommends of
+# some (chromium's pull in systemd, dbus, polkitd and udev) only add noise in
+# a container.
 set -euo pipefail
 missing=()
 for package in "$@"; do
@@ -11,10 +14,10 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" -ne 0 ]; then
     echo "Missing Debian packages: ${missing[*]}" >&2
-    echo "Install them with: sudo apt-get install ${missing[*]}" >&2
+    echo "Install them, as root, with: apt-get install --no-install-recommends ${missing[*]}" >&2
     exit 1
 fi
 echo "Installing Debian packages: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
-apt-get install -y -qq "${missing[@]}"
+apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -2,6 +2,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/host_path.h"
+#include "platform/message_names.h"
 
 namespace zavi {
 
@@ -81,17 +82,24 @@ std::optional<ConfigFiles> placeFiles(Platform& platform, const ConfigDirectory&
             return std::nullopt;
         }
         files.directoryOnDisk = hostDirectoryPart(*target);
-        files.directory = ConfigDirectory{shownPath(files.directoryOnDisk), files.directoryOnDisk};
-        files.config = ConfigFilePath{shownPath(*target), *target};
+        files.directory.host = files.directoryOnDisk;
+        files.config.host = *target;
         files.linked = true;
         prefix = joinHostPath(files.directoryOnDisk, "");
     }
     auto beside = [&](std::string_view name) {
-        return ConfigFilePath{fileIn(files.directory, name).shown, prefix + std::string(name)};
+        return ConfigFilePath{std::string(), prefix + std::string(name)};
     };
     files.temporary = beside(kTemporaryFileName);
     files.backup = beside(kBackupFileName);
     files.replacement = beside(kReplacementFileName);
+    // The messages name the files, and the directory they lie in, as the
+    // system names them, whatever form the directory was typed in.
+    files.directory.shown = quotedHostPath(platform, files.directoryOnDisk);
+    for (ConfigFilePath* file :
+         {&files.config, &files.temporary, &files.backup, &files.replacement}) {
+        file->shown = quotedHostPath(platform, file->host);
+    }
     return files;
 }
 

@@ -45,7 +45,8 @@ struct ConfigFilePath {
     std::string host;
 };
 
-// Where the files of a configuration directory are read and written.
+// Where the files of a configuration directory are read and written; each
+// shown as the messages quote a file (platform/message_names.h).
 struct ConfigFiles {
     // The directory they lie in: the configuration directory, or the
     // directory of ZAVI.CFG's target when ZAVI.CFG is a symbolic link.

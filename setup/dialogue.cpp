@@ -12,6 +12,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/host_path.h"
+#include "platform/message_names.h"
 #include "platform/write_refusal.h"
 #include "setup/colour_editor.h"
 #include "setup/config_directory.h"
@@ -89,11 +90,11 @@ ConfigFiles filesOf(SetupConsole& console, const ConfigDirectory& directory) {
     const ConfigFilePath config = fileIn(directory, kConfigFileName);
     const std::optional<WriteRefusal> refusal = refusedWrite(console.platform, config.host);
     if (refusal && refusal->reason == WriteRefusal::Reason::kForeignLink) {
-        failToOpen(console, config.shown, refusal);
+        failToOpen(console, quotedHostPath(console.platform, config.host), refusal);
     }
     std::optional<ConfigFiles> files = placeFiles(console.platform, directory);
     if (!files) {
-        failToOpen(console, config.shown);
+        failToOpen(console, quotedHostPath(console.platform, config.host));
     }
     return std::move(*files);
 }
@@ -123,8 +124,9 @@ void chooseConfigDirectory(SetupConsole& console, SetupRun& run) {
         }
         run.configDirectory = generatorDirectory(*generator);
         run.files = filesOf(console, run.configDirectory);
-        writeDialogue(console, "Path to ZAVI.EXE = " + ansi::bright(shownPath(*generator)) + "\n" +
-                                   linkNotice(run.files));
+        writeDialogue(console, "Path to ZAVI.EXE = " +
+                                   ansi::bright(quotedHostPath(console.platform, *generator)) +
+                                   "\n" + linkNotice(run.files));
         typeDirectory = !askConfirmation(console);
     }
     if (!typeDirectory) {

@@ -1,9 +1,17 @@
 // zavicfg: the setup program that creates or edits ZAVI.CFG. It takes no
-// command-line arguments.
-#include "platform/posix_platform.h"
-#include "setup/dialogue.h"
+// command-line arguments but --help and --version (setup_command.h).
+#include <string>
+#include <vector>
 
-int main() {
+#include "platform/posix_platform.h"
+#include "platform/standard_error.h"
+#include "setup/setup_command.h"
+
+int main(int argc, char** argv) {
     zavi::PosixPlatform platform;
-    return zavi::runSetup(platform);
+    std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    std::string diagnostics;
+    const int status = zavi::runSetupCommand(platform, arguments, diagnostics);
+    zavi::writeStandardError(platform.terminalCharset(), diagnostics);
+    return status;
 }

@@ -82,7 +82,7 @@ TEST_F(ConsoleTextTest, InTheCLocaleTheProgressScreenIsUtf8AndNoByteActsAsAContr
 TEST_F(ConsoleTextTest, AWorkDirectoryQuotedOnTheConsoleShowsItsControlBytesAsStandIns) {
     board_.workDirectory = kTitleName;
     layOut();
-    const std::string quoted = upperAscii(root_.string()) + "/W?]0;X?\\ZAVI2.DAT";
+    const std::string quoted = root_.string() + "/w?]0;X?/ZAVI2.DAT";
 
     const ProgramOutcome outcome = runWithoutTerminal();
     EXPECT_EQ(outcome.exitCode, 0);
@@ -108,8 +108,8 @@ TEST_F(ConsoleTextTest, TheProgramsPathReachesTheLogAsItIsAndTheConsoleWithStand
     EXPECT_NE(log.find("ZAVI.EXE being run from: " + root_.string() + "/" + kTitleName + "/zavi."),
               std::string::npos)
         << log;
-    EXPECT_NE(outcome.output.find("Please review " + upperAscii(root_.string()) +
-                                  "/W?]0;X?/ZAVI.ERR to determine the error."),
+    EXPECT_NE(outcome.output.find("Please review " + root_.string() +
+                                  "/w?]0;X?/zavi.ERR to determine the error."),
               std::string::npos)
         << outcome.output;
     EXPECT_EQ(outcome.output.find('\x1B'), std::string::npos) << outcome.output;

@@ -5,7 +5,6 @@
 #include <map>
 #include <string>
 
-#include "common/text.h"
 #include "generator/progress_screen.h"
 #include "support/fake_platform.h"
 
@@ -257,8 +256,8 @@ TEST_F(DropFileTest, SpeedTextIsLookedUpByThePlainNodeNumber) {
 
 TEST_F(DropFileTest, MissingSpeedFileGivesEmptyTextAndTwoConsoleLines) {
     EXPECT_EQ(readSpeedText(workDirectory, 5, fake, progress), "");
-    EXPECT_EQ(fake.stdoutBytes, "\n\n\nCannot open " + upperCase(fake.path("work")) +
-                                    "\\ZAVI5.DAT file.\nError Handled.  Continuing on!\n");
+    EXPECT_EQ(fake.stdoutBytes, "\n\n\nCannot open " + fake.path("work/ZAVI5.DAT") +
+                                    " file.\nError Handled.  Continuing on!\n");
 }
 
 // What a speed text says: the speed, the error-correction suffix, a local

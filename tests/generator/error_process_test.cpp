@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 
-#include "common/text.h"
 #include "support/board.h"
 #include "support/terminal_session.h"
 #include "support/test_files.h"
@@ -103,14 +102,13 @@ TEST_F(ErrorProcessTest, WithoutConfigurationError01IsLoggedBesideTheProgram) {
     const std::string programPath = program().string();
     EXPECT_EQ(entries[0].headerEnd, kHeaderUnknownNode);
     EXPECT_EQ(entries[0].text,
-              "Error 01 = Could not open " +
-                  upperCase(programPath.substr(0, programPath.size() - 3)) +
+              "Error 01 = Could not open " + programPath.substr(0, programPath.size() - 3) +
                   "CFG.  Please make sure that\r\n"
                   "           ZAVI.CFG is located in the same directory as ZAVI.EXE.\r\n"
                   "           ZAVI.EXE being run from: " +
                   programPath +
                   ".\r\n"
-                  "           If you have not created ZAVI.CFG, please refer to ZAVI.DOC for\r\n"
+                  "           If you have not created ZAVI.CFG, please refer to zavi(1) for\r\n"
                   "           information on how to create and set up this file.\r\n");
 
     EXPECT_NE(screen_.find("ZAVI ERROR PROCESSING!"), std::string::npos) << screen_;
@@ -138,10 +136,10 @@ TEST_F(ErrorProcessTest, AnArgumentIsError03LoggedInTheWorkDirectoryNamingTheNod
     EXPECT_EQ(entries[0].text,
               "Error 03 = Arguments passed on command line.  ZAVI v1.01e uses the ZAVI.CFG\r\n"
               "           file.  ZAVI.CFG must reside in the same directory as ZAVI.EXE.\r\n"
-              "           Please refer to ZAVI.DOC for further information.\r\n");
+              "           Please refer to zavi(1) for further information.\r\n");
     EXPECT_NE(screen_.find("ZAVI !FATAL! ERROR 03."), std::string::npos) << screen_;
-    EXPECT_NE(screen_.find("Please review " + upperCase((root_ / "work").string()) +
-                           "\\ZAVI.ERR to determine the error."),
+    EXPECT_NE(screen_.find("Please review " + (root_ / "work" / "ZAVI.ERR").string() +
+                           " to determine the error."),
               std::string::npos)
         << screen_;
 }
@@ -159,11 +157,11 @@ TEST_F(ErrorProcessTest, MissingWorkDirectoryLogsError09AndThen04BesideTheProgra
     std::vector<Entry> entries = entriesOf(*log);
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].headerEnd, " \xFE ZAVI !FATAL! ERROR occurred on Node1!");
-    EXPECT_EQ(entries[0].text.rfind("Error 09 = Could not open " +
-                                        upperCase((root_ / "nowork").string()) +
-                                        "\\ZAVI.ERR error file.\r\n",
-                                    0),
-              0u)
+    EXPECT_EQ(
+        entries[0].text.rfind("Error 09 = Could not open " +
+                                  (root_ / "nowork" / "ZAVI.ERR").string() + " error file.\r\n",
+                              0),
+        0u)
         << entries[0].text;
     EXPECT_EQ(entries[1].headerEnd, entries[0].headerEnd);
     EXPECT_EQ(entries[1].text.rfind("Error 04 = Could not create ", 0), 0u) << entries[1].text;

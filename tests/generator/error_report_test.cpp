@@ -4,17 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "common/text.h"
 #include "generator/progress_screen.h"
 #include "platform/dos_files.h"
 #include "platform/host_path.h"
 #include "support/fake_platform.h"
+#include "support/test_files.h"
 #include "support/vt_screen.h"
 
 namespace zavi {
@@ -47,15 +48,22 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
     return text;
 }
 
+// A path built from DOS texts as the texts quote it on Linux when every part
+// of it is named as on disk: with "/" between the parts.
+std::string withSlashes(std::string path) {
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
 // The error texts as the log must hold them ("\n" before the CR LF
-// conversion). Placeholders stand for the paths of the scene, upper-cased,
-// except {PROG}, the program path as the system supplied it.
+// conversion). Placeholders stand for the paths of the scene as the file
+// system names them, {PROG} for the program path as the system supplied it.
 const std::map<int, std::string> kErrorTexts = {
     {1,
      "Error 01 = Could not open {CFG}.  Please make sure that\n"
      "           ZAVI.CFG is located in the same directory as ZAVI.EXE.\n"
      "           ZAVI.EXE being run from: {PROG}.\n"
-     "           If you have not created ZAVI.CFG, please refer to ZAVI.DOC for\n"
+     "           If you have not created ZAVI.CFG, please refer to zavi(1) for\n"
      "           information on how to create and set up this file.\n"},
     {2,
      "Error 02 = SFDOORS.DAT was not found.  Make sure you are running ZAVI from\n"
@@ -65,7 +73,7 @@ const std::map<int, std::string> kErrorTexts = {
     {3,
      "Error 03 = Arguments passed on command line.  ZAVI v1.01e uses the ZAVI.CFG\n"
      "           file.  ZAVI.CFG must reside in the same directory as ZAVI.EXE.\n"
-     "           Please refer to ZAVI.DOC for further information.\n"},
+     "           Please refer to zavi(1) for further information.\n"},
     {4,
      "Error 04 = Could not create {SPEED}.\n"
      "           Please make sure that \"{WORK}\" is the correct\n"
@@ -116,7 +124,7 @@ const std::string kUnknownText = "-!- Error ?? = Unknown error occurred -!-\n";
 
 // A run that failed: the program in bin/, the work and display directories
 // beside it, node 7, and the path the failure names. Directories are lower
-// case below the temporary root, so upper-casing shows in the texts.
+// case below the temporary root, as the texts must quote them.
 struct Scene {
     Scene() {
         // Without a terminal nothing is drawn: standard output holds the
@@ -169,7 +177,7 @@ struct Scene {
         return reportFatalError(failure, facts, files, fake, progress ? *progress : own);
     }
 
-    std::string workLogPath() const { return config.workDirectory + "\\ZAVI.ERR"; }
+    std::string workLogPath() const { return config.workDirectory + "/ZAVI.ERR"; }
     std::string besideLogPath() const { return fake.path("bin/ZAVI.ERR"); }
     std::optional<std::string> workLog() const { return fake.readFile("work/ZAVI.ERR"); }
     std::optional<std::string> besideLog() const { return fake.readFile("bin/ZAVI.ERR"); }
@@ -179,17 +187,17 @@ struct Scene {
         auto found = kErrorTexts.find(state);
         std::string text = found == kErrorTexts.end() ? kUnknownText : found->second;
         const std::map<std::string, std::string> values = {
-            {"{CFG}", upperCase(failedPath(kConfigNotOpened))},
+            {"{CFG}", failedPath(kConfigNotOpened)},
             {"{PROG}", programPath},
-            {"{WORK}", upperCase(config.workDirectory)},
-            {"{DISPLAY}", upperCase(config.displayDirectory)},
-            {"{SPEED}", upperCase(failedPath(kSpeedFileNotCreated))},
-            {"{STATUS}", upperCase(failedPath(kStatusFileNotOpened))},
-            {"{USER}", upperCase(failedPath(kUserFileNotOpened))},
-            {"{PLAIN}", upperCase(failedPath(kPlainBulletinNotCreated))},
-            {"{COLOUR}", upperCase(failedPath(kColourBulletinNotCreated))},
-            {"{FAILED}", upperCase(failedPath(kBulletinNotWritten))},
-            {"{LOG}", upperCase(failedLog)},
+            {"{WORK}", config.workDirectory},
+            {"{DISPLAY}", config.displayDirectory},
+            {"{SPEED}", withSlashes(failedPath(kSpeedFileNotCreated))},
+            {"{STATUS}", withSlashes(failedPath(kStatusFileNotOpened))},
+            {"{USER}", withSlashes(failedPath(kUserFileNotOpened))},
+            {"{PLAIN}", withSlashes(failedPath(kPlainBulletinNotCreated))},
+            {"{COLOUR}", withSlashes(failedPath(kColourBulletinNotCreated))},
+            {"{FAILED}", withSlashes(failedPath(kBulletinNotWritten))},
+            {"{LOG}", failedLog},
         };
         for (const auto& [placeholder, value] : values) {
             text = replaceAll(text, placeholder, value);
@@ -202,15 +210,21 @@ struct Scene {
         return stamp + " \xFE ZAVI !FATAL! ERROR occurred on Node" + nodeEnd + "\r\n";
     }
 
+    // What the console says when the first log cannot be opened: the work
+    // directory to check once it is known, else the log to make writable.
     std::string firstLogFailure(const std::string& logPath, bool configRead = true) const {
-        return "\nCannot open " + upperCase(logPath) +
+        return "\nCannot open " + logPath +
                " file.\n"
                "Your ZAVI.CFG must not be correct, or you don't have it in the same directory\n"
-               "as your ZAVI.EXE.  I can only assume this because I can't even open an error\n"
-               "file to log the error.  Make sure that: " +
-               (configRead ? upperCase(config.workDirectory) : std::string()) +
-               " is indeed your\n"
-               "SPITFIRE work path.  If it's not, we're on our way to fixing this!\n";
+               "as your ZAVI.EXE.  I can only assume this because I can't even open an error\n" +
+               (configRead
+                    ? "file to log the error.  Make sure that: " + config.workDirectory +
+                          " is indeed your\n"
+                          "SPITFIRE work path.  If it's not, we're on our way to fixing this!\n"
+                    : "file to log the error.  ZAVI.CFG could not be read, so your SPITFIRE "
+                      "work path\n"
+                      "is not known yet: make sure that " +
+                          logPath + " can be written.\n");
     }
 
     FakePlatform fake;
@@ -265,7 +279,7 @@ TEST(ErrorReport, EveryStateLogsItsEntryInItsLogAndTellsTheConsole) {
         char fatalLine[40];
         std::snprintf(fatalLine, sizeof fatalLine, "\nZAVI !FATAL! ERROR %.2d.\n", c.state);
         EXPECT_EQ(scene.fake.stdoutBytes, (c.besideProgram ? kBesideNotice : "") + fatalLine +
-                                              "Please review " + upperCase(logPath) +
+                                              "Please review " + logPath +
                                               " to determine the error.\n");
         EXPECT_EQ(scene.fake.tones, kBeep);
         EXPECT_EQ(scene.fake.sleeps, std::vector<int>{3000});
@@ -293,10 +307,10 @@ TEST(ErrorReport, UnusableWorkDirectoryLogsError09AndThenTheFirstErrorBesideTheP
 
         char fatalLine[40];
         std::snprintf(fatalLine, sizeof fatalLine, "\nZAVI !FATAL! ERROR %.2d.\n", c.state);
-        EXPECT_EQ(scene.fake.stdoutBytes,
-                  scene.firstLogFailure(failedLog) + "\nZAVI !FATAL! ERROR 09.\n" + kBesideNotice +
-                      fatalLine + "Please review " + upperCase(scene.besideLogPath()) +
-                      " to determine the error.\n");
+        EXPECT_EQ(scene.fake.stdoutBytes, scene.firstLogFailure(failedLog) +
+                                              "\nZAVI !FATAL! ERROR 09.\n" + kBesideNotice +
+                                              fatalLine + "Please review " + scene.besideLogPath() +
+                                              " to determine the error.\n");
         EXPECT_EQ(scene.fake.tones, kBeep);
         EXPECT_EQ(scene.fake.sleeps, std::vector<int>{3000});
     }
@@ -317,7 +331,7 @@ TEST(ErrorReport, NoUsableLogAtAllLeavesTheWholeAccountOnTheConsole) {
 
         EXPECT_EQ(scene.fake.stdoutBytes, scene.firstLogFailure(scene.workLogPath()) +
                                               "\nZAVI !FATAL! ERROR 09.\n" + kBesideNotice +
-                                              "\nCannot open " + upperCase(scene.besideLogPath()) +
+                                              "\nCannot open " + scene.besideLogPath() +
                                               " file.\n" + secondFailureEnd);
         EXPECT_FALSE(scene.fake.exists("work/ZAVI.ERR"));
         EXPECT_FALSE(scene.fake.exists("bin/ZAVI.ERR"));
@@ -332,14 +346,91 @@ TEST(ErrorReport, NoUsableLogAtAllLeavesTheWholeAccountOnTheConsole) {
 
         EXPECT_EQ(scene.report(1, false, false), 255);
 
-        const std::string cannotOpen =
-            "\nCannot open " + upperCase(scene.besideLogPath()) + " file.\n";
+        const std::string cannotOpen = "\nCannot open " + scene.besideLogPath() + " file.\n";
         EXPECT_EQ(scene.fake.stdoutBytes,
                   kBesideNotice + scene.firstLogFailure(scene.besideLogPath(), false) +
                       "\nZAVI !FATAL! ERROR 09.\n" + kBesideNotice + cannotOpen + secondFailureEnd);
         EXPECT_FALSE(scene.fake.exists("bin/ZAVI.ERR"));
         EXPECT_EQ(scene.fake.tones, kBeep);
         EXPECT_TRUE(scene.fake.sleeps.empty());
+    }
+}
+
+// Every path is quoted as the file system names it, whatever letter case or
+// separator ZAVI.CFG wrote: the parts that exist as they are on disk, the
+// others as given, "/" between them, a drive letter as its directory.
+TEST(ErrorReport, PathsAreQuotedAsTheFileSystemNamesThem) {
+    struct Case {
+        std::string name;
+        std::string workDirectory;  // as ZAVI.CFG gives it, below the scene's root
+        std::string quoted;         // as the texts must quote it, below the root
+    };
+    const std::vector<Case> cases = {
+        {"other letter case", "/WORK", "/work"},
+        {"backslashes", "\\Work", "/work"},
+        {"drive letter", "C:\\WORK", "/work"},
+        {"a part that does not exist", "/Work/NEW", "/work/NEW"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        const std::string root = scene.fake.root().string();
+        const bool drive = c.workDirectory.starts_with("C:");
+        if (drive) {
+            scene.fake.env["ZAVI_DRIVE_C"] = root;
+        }
+        scene.config.workDirectory = drive ? c.workDirectory : root + c.workDirectory;
+        const std::string quoted = root + c.quoted;
+
+        EXPECT_EQ(scene.report(kSpeedFileNotCreated), 255);
+
+        const std::string& console = scene.fake.stdoutBytes;
+        const std::optional<std::string> log =
+            c.quoted == "/work" ? scene.workLog() : scene.besideLog();
+        ASSERT_TRUE(log) << console;
+        EXPECT_NE(log->find("Error 04 = Could not create " + quoted + "/ZAVI7.DAT.\r\n"),
+                  std::string::npos)
+            << *log;
+        EXPECT_NE(log->find("Please make sure that \"" + quoted + "\" is the correct\r\n"),
+                  std::string::npos)
+            << *log;
+        if (c.quoted == "/work") {
+            EXPECT_NE(console.find("Please review " + quoted + "/ZAVI.ERR to determine"),
+                      std::string::npos)
+                << console;
+        } else {
+            EXPECT_NE(console.find("Cannot open " + quoted + "/ZAVI.ERR file."), std::string::npos)
+                << console;
+            EXPECT_NE(console.find("Make sure that: " + quoted + " is indeed your"),
+                      std::string::npos)
+                << console;
+        }
+    }
+}
+
+// The log beside the program follows the program's name (zavi gives
+// zavi.ERR), and one that exists under another letter case is that log: the
+// texts name the file that was written.
+TEST(ErrorReport, TheLogBesideTheProgramIsNamedAsTheFileItIs) {
+    for (const std::string existing : {"", "ZAVI.ERR"}) {
+        SCOPED_TRACE(existing.empty() ? "no log yet" : existing);
+        Scene scene;
+        scene.programPath = scene.fake.path("bin/zavi");
+        if (!existing.empty()) {
+            scene.fake.writeFile("bin/" + existing, "");
+        }
+        const std::string log = scene.fake.path(existing.empty() ? "bin/zavi.ERR" : "bin/ZAVI.ERR");
+
+        EXPECT_EQ(scene.report(kConfigNotOpened, false, false), 255);
+
+        EXPECT_NE(scene.fake.stdoutBytes.find("Please review " + log + " to determine the error."),
+                  std::string::npos)
+            << scene.fake.stdoutBytes;
+        const std::optional<std::string> entry = testing::readFileBytes(log);
+        ASSERT_TRUE(entry);
+        EXPECT_NE(entry->find("Error 01 = Could not open " + scene.fake.path("bin/ZAVI.CFG")),
+                  std::string::npos)
+            << *entry;
     }
 }
 
@@ -412,8 +503,8 @@ TEST(ErrorReport, ALogThatCannotBeWrittenIsToldOnTheConsoleOnce) {
 
     EXPECT_EQ(scene.report(6), 255);
 
-    const std::string notice = "\nCould not write to " + upperCase(scene.workLogPath()) +
-                               " file; the error entry is incomplete.\n";
+    const std::string notice =
+        "\nCould not write to " + scene.workLogPath() + " file; the error entry is incomplete.\n";
     const std::string& console = scene.fake.stdoutBytes;
     ASSERT_NE(console.find(notice), std::string::npos) << console;
     EXPECT_EQ(console.find(notice), console.rfind(notice));

@@ -71,7 +71,7 @@ TEST(FaultInjectionTest, OperationKFailsAsAnErrorOfThatOperation) {
     EXPECT_TRUE(std::equal(operations.begin(), operations.begin() + static_cast<long>(k),
                            platform.fileOperations.begin(), sameOperation));
     const std::string log = platform.readFile("work/ZAVI.ERR").value_or("");
-    EXPECT_NE(log.find("Error 11 = Could not write the ..\\DISPLAY\\SFNOD1.BBS display."),
+    EXPECT_NE(log.find("Error 11 = Could not write the ../display/SFNOD1.BBS display."),
               std::string::npos)
         << log;
 }

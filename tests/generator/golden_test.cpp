@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "build_config.h"
-#include "common/text.h"
 #include "generator/run.h"
 #include "generator/run_context.h"
 #include "platform/cp437.h"
@@ -212,8 +211,8 @@ TEST(GoldenRun, MissingSpeedFileIsReportedOnStandardOutput) {
     layOutBoard(board, fake.root());
     RunContext run = newRunContext(fake, {});
     ASSERT_EQ(runGenerator(run, fake), kGoodExitCode);
-    EXPECT_EQ(fake.stdoutBytes, "\n\n\nCannot open " + upperCase(fake.path("work")) +
-                                    "\\ZAVI15.DAT file.\nError Handled.  Continuing on!\n");
+    EXPECT_EQ(fake.stdoutBytes, "\n\n\nCannot open " + fake.path("work/ZAVI15.DAT") +
+                                    " file.\nError Handled.  Continuing on!\n");
 }
 
 // The installed program, started by the host in its own directory, with the

@@ -122,7 +122,7 @@ TEST(HostPathsProcessTest, ACurrentDirectoryThatIsGoneIsNeverTakenForTheRoot) {
     // No drop file, and no work directory to log in: error 09, then 02,
     // beside the program; nothing anywhere else.
     const std::string log = fileText(root.path() / "bin" / "zavi.ERR");
-    EXPECT_NE(log.find("Error 09 = Could not open TMP\\ZAVI.ERR error file."), std::string::npos)
+    EXPECT_NE(log.find("Error 09 = Could not open TMP/ZAVI.ERR error file."), std::string::npos)
         << log;
     EXPECT_NE(log.find("Error 02 = SFDOORS.DAT was not found."), std::string::npos) << log;
     EXPECT_EQ(fs::exists(rootLog), rootLogExisted);
@@ -203,7 +203,7 @@ TEST(HostPathsProcessTest, AFifoInPlaceOfAFileIsRefusedWithoutWaiting) {
         std::string console;  // what standard output shows
     };
     for (const Case& c : {Case{"bin/ZAVI.CFG", 255, "ZAVI !FATAL! ERROR 01."},
-                          Case{"work/ZAVI2.DAT", 0, "Cannot open ..\\WORK\\ZAVI2.DAT file."}}) {
+                          Case{"work/ZAVI2.DAT", 0, "Cannot open ../work/ZAVI2.DAT file."}}) {
         SCOPED_TRACE(c.file);
         TemporaryRoot root("zavi-paths");
         layOutBoard(twoCallers(), root.path());

@@ -50,12 +50,14 @@ TEST(DriveLetterTest, ADriveOfTheConfigurationStartsWhereItsVariableSays) {
     EXPECT_NE(plain.find("  9600 "), std::string::npos);  // the own node's speed, just written
     EXPECT_EQ(platform.readFile("dosc/bbs/work/ZAVI1.DAT"), "9600 \r\n");
 
-    // The error texts quote the directory as ZAVI.CFG names it.
+    // The error texts quote the directory as the file system names it, where
+    // the drive letter leads.
     fs::remove(platform.root() / "dosc/bbs/work/SFUSERS.DAT");
     ASSERT_EQ(runFrom(platform, "host"), 255);
     EXPECT_NE(platform.readFile("dosc/bbs/work/ZAVI.ERR")
                   .value_or("")
-                  .find("Error 06 = Could not open the C:\\BBS\\WORK\\SFUSERS.DAT file.\r\n"),
+                  .find("Error 06 = Could not open the " + platform.path("dosc/bbs/work") +
+                        "/SFUSERS.DAT file.\r\n"),
               std::string::npos);
 }
 

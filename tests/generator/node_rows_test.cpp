@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "common/text.h"
 #include "generator/bulletin.h"
 #include "generator/progress_screen.h"
 #include "opened_board.h"
@@ -252,8 +251,8 @@ TEST_F(NodeRowsTest, SpeedColumnShowsEachNodesOwnFileAndNeverAnEarlierOne) {
     EXPECT_EQ(bps(4), " Local ");
     EXPECT_EQ(bps(5, 8), " 115200E");  // seven characters push the last column right
     EXPECT_EQ(rows.plain[5].size(), 81u);
-    EXPECT_EQ(fake.stdoutBytes, "\n\n\nCannot open " + upperCase(fake.path("work")) +
-                                    "\\ZAVI3.DAT file.\nError Handled.  Continuing on!\n");
+    EXPECT_EQ(fake.stdoutBytes, "\n\n\nCannot open " + fake.path("work/ZAVI3.DAT") +
+                                    " file.\nError Handled.  Continuing on!\n");
 }
 
 TEST_F(NodeRowsTest, ShortHostFilesNeverShowAnotherCallersData) {

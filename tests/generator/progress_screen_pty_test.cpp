@@ -198,8 +198,7 @@ struct FatalCase {
     bool removeConfig;
     bool removeDropFile;
     std::vector<std::string> consoleLines;  // from row 8; "<LOG>" stands for the log path
-    std::string logPath;                    // below the board's root, as the program names it
-    std::string logFile;                    // the same on disk
+    std::string logFile;                    // below the board's root, as on disk and named so
 };
 
 void PrintTo(const FatalCase& c, std::ostream* out) {
@@ -214,13 +213,11 @@ const FatalCase kFatalCases[] = {
      false,
      {"", "ZAVI.ERR written to ZAVI.EXE directory because ZAVI.CFG cannot be accessed!", "",
       "ZAVI !FATAL! ERROR 01.", "Please review <LOG> to determine the error."},
-     "/bin/zavi.ERR",
      "bin/zavi.ERR"},
     {"NoDropFile",
      false,
      true,
      {"", "ZAVI !FATAL! ERROR 02.", "Please review <LOG> to determine the error."},
-     "/work\\ZAVI.ERR",
      "work/ZAVI.ERR"},
 };
 
@@ -255,7 +252,7 @@ TEST_P(ProgressScreenFatalPtyTest, RestoresTheScreenAndReportsFromRow8) {
     EXPECT_EQ(restored->cursorColumn(), 1);
     EXPECT_EQ(restored->penPcAttribute(), 0x07);
 
-    const std::string log = upperAscii(root_.string() + c.logPath);
+    const std::string log = (root_ / c.logFile).string();
     int row = 8;
     for (std::string line : c.consoleLines) {
         if (std::size_t mark = line.find("<LOG>"); mark != std::string::npos) {

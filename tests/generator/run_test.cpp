@@ -165,6 +165,24 @@ TEST(RunTest, ArgumentsAreRefusedOnlyAfterTheConfigurationAndTheDropFile) {
     }
 }
 
+// A host must never pass an argument, so the generator has no options:
+// --help and --version are arguments like any other, and zavi(1) is the help.
+TEST(RunTest, HelpAndVersionAreArgumentsLikeAnyOther) {
+    for (const char* argument : {"--help", "--version"}) {
+        SCOPED_TRACE(argument);
+        FakePlatform platform;
+        platform.terminal = false;
+        layOut(platform, twoNodeBoard());
+        EXPECT_EQ(run(platform, {argument}), 255);
+        EXPECT_NE(platform.stdoutBytes.find("ERROR 03."), std::string::npos)
+            << platform.stdoutBytes;
+        EXPECT_NE(platform.readFile("work/ZAVI.ERR")
+                      .value_or("")
+                      .find("Error 03 = Arguments passed on command line."),
+                  std::string::npos);
+    }
+}
+
 TEST(RunTest, TheConfigurationIsFoundBesideTheProgramUnderItsName) {
     FakePlatform platform;
     platform.terminal = false;

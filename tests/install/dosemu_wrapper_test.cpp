@@ -66,9 +66,7 @@ TEST_F(DosemuWrapperTest, StartsTheGeneratorInTheHostsDirectoryWithNoArguments) 
     const std::vector<Case> cases = {
         {"program as argument", {host().string(), program()}, {}},
         {"program from ZAVI_PROGRAM", {host().string()}, {"ZAVI_PROGRAM=" + program()}},
-        {"program on the PATH",
-         {host().string()},
-         {"PATH=" + (root_ / "bin").string() + ":/usr/bin:/bin"}},
+        {"program on the PATH", {host().string()}, {"PATH=" + (root_ / "bin").string()}},
         {"relative paths from where it was started", {"../drive_c/SF", "../bin/zavi"}, {}},
     };
     for (const Case& c : cases) {

@@ -1,15 +1,21 @@
-// The Debian package of this build, made with cpack as `make package` makes
-// it: its control fields and file list, and the programs run from the
-// package unpacked with dpkg-deb into a scratch root.
+// The Debian packages of this tree, built by dpkg-buildpackage from debian/
+// as `make package` builds them (the test PackageBuild, which these tests
+// need, builds them into the build tree's package/): their control fields,
+// maintainer scripts and file lists, the programs run from the package
+// unpacked with dpkg-deb into a scratch root, and the version the package,
+// the build and the upstream changes give.
 //
 // The package's links into /etc and /var are absolute, as Debian wants links
 // between top-level directories; in the scratch root they are pointed at the
 // scratch root's own /etc and /var, which is where they lead once installed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,24 +34,44 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class PackageTest : public ::testing::Test {
-  protected:
-    // Makes the package from this build as `make package` does.
-    void pack() {
-        CommandResult packed = runCommand({ZAVI_CPACK, "-G", "DEB", "--config",
-                                           std::string(ZAVI_BUILD_DIR) + "/CPackConfig.cmake", "-B",
-                                           (work_ / "out").string()});
-        ASSERT_EQ(packed.exitCode, 0) << packed.output << packed.errors;
-        for (const fs::directory_entry& entry : fs::directory_iterator(work_ / "out")) {
-            if (entry.path().extension() == ".deb") {
-                deb_ = entry.path();
+const fs::path kPackageDirectory = ZAVI_PACKAGE_DIR;
+
+// The package `name` that the package build left, such as zavi_1.1-1_amd64.deb.
+fs::path builtPackage(const std::string& name) {
+    fs::path found;
+    if (fs::is_directory(kPackageDirectory)) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(kPackageDirectory)) {
+            const std::string file = entry.path().filename().string();
+            if (file.starts_with(name + "_") && file.ends_with(".deb")) {
+                found = entry.path();
             }
         }
-        ASSERT_FALSE(deb_.empty()) << "cpack made no .deb:\n" << packed.output;
     }
-    std::string field(const std::string& name) {
-        CommandResult result = runCommand({"dpkg-deb", "-f", deb_.string(), name});
-        EXPECT_EQ(result.exitCode, 0) << result.errors;
+    return found;
+}
+
+std::string controlField(const fs::path& deb, const std::string& name) {
+    CommandResult result = runCommand({"dpkg-deb", "-f", deb.string(), name});
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    std::string value = result.output;
+    while (!value.empty() && value.back() == '\n') {
+        value.pop_back();
+    }
+    return value;
+}
+
+class PackageTest : public ::testing::Test {
+  protected:
+    // Takes the package the package build made.
+    void pack() {
+        deb_ = builtPackage("zavi");
+        ASSERT_FALSE(deb_.empty())
+            << "no zavi_*.deb in " << kPackageDirectory << ": the test PackageBuild makes it";
+    }
+    std::string field(const std::string& name) { return controlField(deb_, name); }
+    std::string controlFile(const std::string& name) {
+        CommandResult result = runCommand({"dpkg-deb", "-I", deb_.string(), name});
+        EXPECT_EQ(result.exitCode, 0) << "no " << name << ": " << result.errors;
         std::string value = result.output;
         while (!value.empty() && value.back() == '\n') {
             value.pop_back();
@@ -113,29 +139,67 @@ TEST_F(PackageTest, ControlFieldsAndFileList) {
     EXPECT_EQ(field("Package"), "zavi");
     EXPECT_EQ(field("Version"), std::string(ZAVI_VERSION) + "-1");
     EXPECT_EQ(field("Section"), "comm");
+    EXPECT_EQ(field("Priority"), "optional");
     const std::string depends = field("Depends");
-    for (const char* library : {"libc6", "libstdc++6"}) {
-        EXPECT_NE(depends.find(library), std::string::npos) << depends;
+    // The maintainer scripts make the group with addgroup.
+    for (const char* package : {"adduser", "libc6", "libstdc++6"}) {
+        EXPECT_NE(depends.find(package), std::string::npos) << depends;
     }
 
     ASSERT_NO_FATAL_FAILURE(unpack());
     TreeListing expected = usrInstallTree();
+    expected["/etc/logrotate.d"] = "dir";
+    expected["/etc/logrotate.d/zavi"] = "file";
     expected["/usr/share/doc/zavi/changelog.Debian.gz"] = "file";
     expected["/usr/share/lintian"] = "dir";
     expected["/usr/share/lintian/overrides"] = "dir";
     expected["/usr/share/lintian/overrides/zavi"] = "file";
-    // As unpacked, before the links are pointed into the scratch root.
-    TreeListing unpacked = listTree(root_);
-    for (auto& [path, kind] : unpacked) {
+    // As unpacked, before the links are pointed into the scratch root. The
+    // package build compresses the larger guides, as Debian does.
+    TreeListing unpacked;
+    for (const auto& [path, listed] : listTree(root_)) {
+        std::string kind = listed;
         if (kind.starts_with("link -> " + root_.string())) {
             kind = "link -> " + kind.substr(8 + root_.string().size());
         }
+        const bool compressedGuide =
+            path.starts_with("/usr/share/doc/zavi/") && path.ends_with(".md.gz");
+        unpacked[compressedGuide ? path.substr(0, path.size() - 3) : path] = kind;
     }
     EXPECT_EQ(unpacked, expected);
 
-    CommandResult control = runCommand({"dpkg-deb", "-I", deb_.string(), "postrm"});
-    EXPECT_EQ(control.exitCode, 0) << "no postrm: " << control.errors;
-    EXPECT_NE(control.output.find("rm -f /etc/zavi/ZAVI.CFG"), std::string::npos);
+    // The maintainer scripts: the door users' group and what it may write,
+    // what purge removes; the logrotate file is a configuration file.
+    const std::string postinst = controlFile("postinst");
+    for (const char* part : {"addgroup --quiet --system zavi", "chown root:zavi /var/log/zavi",
+                             "chmod 2775 /var/log/zavi", "chown root:zavi /etc/zavi"}) {
+        EXPECT_NE(postinst.find(part), std::string::npos) << part << " not in\n" << postinst;
+    }
+    EXPECT_NE(controlFile("postrm").find("rm -f /etc/zavi/ZAVI.CFG"), std::string::npos);
+    EXPECT_EQ(controlFile("conffiles"), "/etc/logrotate.d/zavi");
+}
+
+// dh_strip moves the debugging symbols into a package of their own and
+// leaves the programs without them and without .comment sections.
+TEST_F(PackageTest, TheDebuggingSymbolsAreAPackageOfTheirOwn) {
+    ASSERT_NO_FATAL_FAILURE(pack());
+    const fs::path symbols = builtPackage("zavi-dbgsym");
+    ASSERT_FALSE(symbols.empty()) << "no zavi-dbgsym_*.deb in " << kPackageDirectory;
+    EXPECT_EQ(controlField(symbols, "Depends"), "zavi (= " + std::string(ZAVI_VERSION) + "-1)");
+    const std::string ids = controlField(symbols, "Build-Ids");
+    ASSERT_NO_FATAL_FAILURE(unpack());
+    for (const char* program :
+         {"usr/lib/zavi/zavi", "usr/bin/zavicfg", "usr/bin/zavi-view", "usr/bin/zavi-web"}) {
+        SCOPED_TRACE(program);
+        CommandResult sections = runCommand({"readelf", "-S", "-n", (root_ / program).string()});
+        ASSERT_EQ(sections.exitCode, 0) << sections.errors;
+        EXPECT_EQ(sections.output.find(".debug_info"), std::string::npos);
+        EXPECT_EQ(sections.output.find(".comment"), std::string::npos);
+        const std::size_t idAt = sections.output.find("Build ID: ");
+        ASSERT_NE(idAt, std::string::npos) << sections.output;
+        const std::string id = sections.output.substr(idAt + 10, 40);
+        EXPECT_NE(ids.find(id), std::string::npos) << id << " not in " << ids;
+    }
 }
 
 TEST_F(PackageTest, TheGeneratorReadsEtcZaviAndNeverWritesBelowUsr) {
@@ -170,7 +234,7 @@ TEST_F(PackageTest, TheSetupProgramWritesEtcZaviThroughTheLinks) {
     SessionOptions options;
     options.argv = {(root_ / "usr/bin/zavicfg").string()};
     options.workingDirectory = work_.string();
-    options.environment = {"PATH=" + (root_ / "usr/bin").string() + ":/usr/bin:/bin"};
+    options.environment = {"PATH=" + (root_ / "usr/bin").string()};
     TerminalSession session(options);
     auto answer = [&](const std::string& text, const std::string& keys) {
         answerWhenShown(session, text, keys);
@@ -194,6 +258,47 @@ TEST_F(PackageTest, TheSetupProgramWritesEtcZaviThroughTheLinks) {
     EXPECT_TRUE(fs::is_symlink(root_ / "usr/lib/zavi/ZAVI.CFG"));
     EXPECT_EQ(usrTree(), usrBefore);
     EXPECT_EQ(runGenerator(), 0);
+}
+
+// One release, told the same in every place that names it: the Debian
+// changelog's newest entry (whose date is also every packaged file's time
+// stamp), the version CMake builds, the newest entry of the upstream
+// CHANGELOG with the same date, and the manual pages' headers.
+TEST(PackageVersion, TheDebianChangelogTheBuildAndTheUpstreamChangesAgree) {
+    const fs::path source = ZAVI_SOURCE_DIR;
+    const std::optional<std::string> debian = readFileBytes(source / "debian/changelog");
+    const std::optional<std::string> upstream = readFileBytes(source / "CHANGELOG");
+    ASSERT_TRUE(debian && upstream);
+
+    std::smatch entry;
+    ASSERT_TRUE(std::regex_search(*debian, entry, std::regex(R"(^zavi \(([0-9.]+)-([0-9]+)\) )")))
+        << *debian;
+    EXPECT_EQ(entry[1], ZAVI_VERSION);
+    std::smatch trailer;
+    ASSERT_TRUE(std::regex_search(*debian, trailer,
+                                  std::regex(R"(\n -- [^\n]*>  [A-Z][a-z]{2}, ([0-9]{2}) )"
+                                             R"(([A-Z][a-z]{2}) ([0-9]{4}) )")));
+    const std::vector<std::string> months = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const auto month = std::find(months.begin(), months.end(), trailer[2].str());
+    ASSERT_NE(month, months.end());
+    char date[16];
+    std::snprintf(date, sizeof date, "%s-%02d-%s", trailer[3].str().c_str(),
+                  static_cast<int>(month - months.begin()) + 1, trailer[1].str().c_str());
+
+    std::smatch release;
+    ASSERT_TRUE(
+        std::regex_search(*upstream, release, std::regex(R"(\n([0-9.]+) \(([^)]*)\)\n---)")));
+    EXPECT_EQ(release[1], ZAVI_VERSION);
+    EXPECT_EQ(release[2], date)
+        << "the newest release of CHANGELOG is not dated as debian/changelog";
+
+    for (const fs::directory_entry& page : fs::directory_iterator(source / "docs/man")) {
+        SCOPED_TRACE(page.path().filename().string());
+        const std::optional<std::string> text = readFileBytes(page.path());
+        ASSERT_TRUE(text);
+        EXPECT_NE(text->find("\"zavi " + std::string(ZAVI_VERSION) + "\""), std::string::npos);
+    }
 }
 
 }  // namespace

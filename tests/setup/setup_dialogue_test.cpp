@@ -338,7 +338,9 @@ TEST_F(SetupRunTest, TypedDirectoryWithoutConfigurationEndsWithCode1) {
     const std::string typed = fake.path("empty");
     fs::create_directories(fake.root() / "empty");
     EXPECT_EQ(run("yn" + typed + "\ny"), 1);
-    const std::string path = upperCase(typed) + "/ZAVI.CFG";
+    // The typed directory is confirmed upper-cased, as typed; the file that
+    // cannot be opened is named as the system names it.
+    const std::string path = typed + "/ZAVI.CFG";
     EXPECT_EQ(screens().back(),
               confirmation("New ZAVI.CFG directory is: " + bright(upperCase(typed))) +
                   crlf("Reading in current ZAVI.CFG file...\nCannot open: " + bright(path) + "\n") +

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "common/text.h"
 #include "platform/posix_platform.h"
 #include "setup/console.h"
 #include "setup/dialogue.h"
@@ -60,16 +59,16 @@ TEST(SetupSession, ASecondSessionIsToldAndTouchesNothing) {
         std::string name;
         bool configBesideGenerator;
         bool generatorOnPath;
-        std::string lockedAs;  // the name the other session locked the directory by
-        std::string keys;      // "<root>" stands for the root
-        std::string shownDirectory;
+        std::string lockedAs;        // the name the other session locked the directory by
+        std::string keys;            // "<root>" stands for the root
+        std::string shownDirectory;  // as the system names it, however it was typed
     };
     const std::vector<Case> cases = {
         {"beside the generator", true, true, "bbs", "yy", "<root>/bbs"},
         {"through a symbolic link", true, true, "link", "yy", "<root>/bbs"},
-        {"typed", true, false, "bbs", "y\r<root>/bbs\ny", "<ROOT>/BBS"},
+        {"typed", true, false, "bbs", "y\r<root>/bbs\ny", "<root>/bbs"},
         {"typed after the new-file notice", false, true, "other", "yy\rn<root>/other\ny",
-         "<ROOT>/OTHER"},
+         "<root>/other"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,11 +87,8 @@ TEST(SetupSession, ASecondSessionIsToldAndTouchesNothing) {
         const std::map<std::string, std::string> before = contents(fake);
         const std::string root = fake.root().string();
         auto filled = [&](std::string text) {
-            for (const auto& [mark, value] :
-                 {std::pair{"<root>", root}, std::pair{"<ROOT>", upperCase(root)}}) {
-                for (std::size_t at; (at = text.find(mark)) != std::string::npos;) {
-                    text.replace(at, std::string_view(mark).size(), value);
-                }
+            for (std::size_t at; (at = text.find("<root>")) != std::string::npos;) {
+                text.replace(at, 6, root);
             }
             return text;
         };

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/board.h"
+#include "support/command.h"
 #include "support/screen_checks.h"
 #include "support/setup_answers.h"
 #include "support/setup_files.h"
@@ -111,7 +112,8 @@ class SetupTerminalTest : public ::testing::Test {
         options.ownProcessGroup = ownProcessGroup;
         session_ = std::make_unique<TerminalSession>(options);
     }
-    void start() { start(bbs().string() + ":/usr/bin:/bin"); }
+    // The PATH holds the test's generator and nothing else of the machine's.
+    void start() { start(bbs().string()); }
 
     // Waits until the screen shows `text`, then types `keys`.
     void answer(const std::string& text, const std::string& keys) {
@@ -268,16 +270,53 @@ TEST_F(SetupTerminalTest, ConsoleDriverRefusal) {
 }
 
 TEST_F(SetupTerminalTest, GeneratorNotOnPathAndTypedDirectoryWithoutConfiguration) {
-    start("/usr/bin:/bin");
+    // A PATH of its own without a generator, whatever the machine has installed.
+    start(commandDirectory(root_ / "no-generator", {}).string());
     answer("Do you have ANSI.SYS loaded? [Y/n]", "y");
     answer("\"ZAVI.EXE\" not found within DOS path!", "\r");
     answer("Enter path to read/write ZAVI.CFG directory:", bbs().string() + "\r");
     answer("New ZAVI.CFG directory is: " + upperAscii(bbs().string()), "y");
     EXPECT_EQ(session_->waitForExit(), 1);
     EXPECT_TRUE(screen().contains("Reading in current ZAVI.CFG file..."));
-    EXPECT_TRUE(screen().contains("Cannot open: " + upperAscii(bbs().string()) + "/ZAVI.CFG"));
+    EXPECT_TRUE(screen().contains("Cannot open: " + bbs().string() + "/ZAVI.CFG"));
     EXPECT_FALSE(fs::exists(bbs() / "ZAVI.TMP"));
     EXPECT_FALSE(fs::exists(bbs() / "ZAVI.CFG"));
+}
+
+// --help and --version alone answer as GNU programs do, without a
+// dialogue: on standard output, with exit code 0, touching no file.
+TEST_F(SetupTerminalTest, HelpAndVersionAnswerWithoutTheDialogue) {
+    const std::map<std::string, std::string> before = directoryContents(bbs());
+    for (const auto& [argument, first] :
+         {std::pair{"--help", "Usage: zavicfg\n"}, std::pair{"--version", "zavicfg (zavi) "}}) {
+        SCOPED_TRACE(argument);
+        CommandResult result = runCommand({builtProgram("zavicfg").string(), argument},
+                                          {root_.string(), {"PATH=" + bbs().string()}});
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_TRUE(result.output.starts_with(first)) << result.output;
+        EXPECT_EQ(result.errors, "");
+        EXPECT_EQ(directoryContents(bbs()), before);
+    }
+}
+
+// On a terminal smaller than its screen zavicfg says so and ends before it
+// draws anything or changes the terminal's modes.
+TEST_F(SetupTerminalTest, ATerminalSmallerThanTheScreenIsRefusedBeforeAnythingIsDrawn) {
+    for (const auto& [columns, rows] : {std::pair{79, 25}, std::pair{80, 24}}) {
+        SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
+        SessionOptions options{
+            {builtProgram("zavicfg").string()}, root_.string(), {"PATH=" + bbs().string()}};
+        options.columns = columns;
+        options.rows = rows;
+        TerminalSession session(options);
+        EXPECT_EQ(session.waitForExit(), 1);
+        EXPECT_EQ(session.output(), "zavicfg: this terminal has " + std::to_string(columns) +
+                                        " columns and " + std::to_string(rows) +
+                                        " rows; zavicfg needs at least 80 columns and 25 "
+                                        "rows.\r\n");
+        EXPECT_TRUE(linesAndEcho(session.modes()));
+        EXPECT_FALSE(fs::exists(bbs() / "ZAVI.TMP"));
+    }
 }
 
 TEST_F(SetupTerminalTest, BackupThatCannotBeCreatedEndsWith255) {
@@ -381,7 +420,7 @@ TEST_F(SetupTerminalTest, LoneEscapeIsOneKeyAndTheNextKeyAnswersTheNextQuestion)
 }
 
 TEST_F(SetupTerminalTest, StopGivesTheTerminalBackAndContinueTakesItUpAgain) {
-    start(bbs().string() + ":/usr/bin:/bin", true);
+    start(bbs().string(), true);
     newFileStart();
     answer("Enter path to SPITFIRE work directory:", "half");
     ASSERT_TRUE(session_->waitForText("half"));
@@ -494,10 +533,11 @@ TEST_F(SetupTerminalTest, OutputReaderGoingAwayRestoresTheTerminal) {
     const std::string script = "'" + builtProgram("zavicfg").string() +
                                "' | { head -c 1 >/dev/null; exec 0<&-; echo reader gone; }; "
                                "echo \"codes ${PIPESTATUS[*]}\"";
+    const fs::path tools = commandDirectory(root_ / "tools", {"head"});
     session_ = std::make_unique<TerminalSession>(
         SessionOptions{{"/bin/bash", "-c", script},
                        root_.string(),
-                       {"PATH=" + bbs().string() + ":/usr/bin:/bin"}});
+                       {"PATH=" + bbs().string() + ":" + tools.string()}});
     ASSERT_TRUE(session_->waitForText("reader gone")) << screen().screenText();
     session_->send("y");  // a key for zavicfg if it still waits for one
     ASSERT_TRUE(session_->waitForText("codes " + std::to_string(128 + SIGPIPE) + " 0"))
@@ -522,9 +562,8 @@ TEST_F(SetupTerminalTest, SecondSessionOnTheSameDirectoryIsRefusedAndTouchesNoth
         const std::map<std::string, std::string> before = directoryContents(bbs());
         ASSERT_EQ(before.count("ZAVI.TMP"), 1u);
 
-        TerminalSession second(SessionOptions{{builtProgram("zavicfg").string()},
-                                              root_.string(),
-                                              {"PATH=" + name.string() + ":/usr/bin:/bin"}});
+        TerminalSession second(SessionOptions{
+            {builtProgram("zavicfg").string()}, root_.string(), {"PATH=" + name.string()}});
         ASSERT_TRUE(second.waitForText("Do you have ANSI.SYS loaded? [Y/n]"));
         second.send("y");
         // Found through the link, the generator is shown where it really is.
@@ -790,7 +829,7 @@ TEST_F(SetupTerminalTest, APackagedLayoutIsConfiguredInEtcAndReadByTheGenerator)
     layOutBoard(board, root_);
 
     // A first session makes the configuration.
-    start((package / "usr/bin").string() + ":/usr/bin:/bin");
+    start((package / "usr/bin").string());
     answer("Do you have ANSI.SYS loaded? [Y/n]", "y");
     answer("ZAVI.CFG is a link to " + (etc / "ZAVI.CFG").string(), "");
     EXPECT_EQ(screen().rowText(6), "Path to ZAVI.EXE = " + (lib / "zavi").string());
@@ -808,7 +847,7 @@ TEST_F(SetupTerminalTest, APackagedLayoutIsConfiguredInEtcAndReadByTheGenerator)
     EXPECT_EQ(treeOf(etc), (std::map<std::string, std::string>{{"ZAVI.CFG", *made}}));
 
     // A second one edits it: the first one is kept beside it.
-    start((package / "usr/bin").string() + ":/usr/bin:/bin");
+    start((package / "usr/bin").string());
     answer("Do you have ANSI.SYS loaded? [Y/n]", "y");
     answer("ZAVI.CFG is a link to " + (etc / "ZAVI.CFG").string(), "y");
     for (const std::string& shown : acceptingLoaded(upperAscii((root_ / "work").string()),

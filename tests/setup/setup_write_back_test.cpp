@@ -365,7 +365,7 @@ TEST(SymbolicLinks, ALinkThatAnotherUserPlantedIsNotFollowed) {
         std::string link;  // below the root, planted by the other user
         std::function<std::string(FakePlatform&)> keys;
         int exitCode;
-        // Before the reason; "<root>" stands for the root, "<ROOT>" for it upper-cased.
+        // Before the reason; "<root>" stands for the root.
         std::string message;
     };
     const std::vector<Case> cases = {
@@ -377,7 +377,7 @@ TEST(SymbolicLinks, ALinkThatAnotherUserPlantedIsNotFollowed) {
          "Cannot open <root>/bbs/ZAVI.OLD\r\n"},
         {"the typed directory", "typed",
          [](FakePlatform& f) { return "yn" + f.path("typed") + "\ny" + kEditKeys.substr(2); }, 1,
-         "Cannot open: \033[1;37m<ROOT>/TYPED/ZAVI.CFG\033[0m\r\n"},
+         "Cannot open: \033[1;37m<root>/typed/ZAVI.CFG\033[0m\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -401,9 +401,6 @@ TEST(SymbolicLinks, ALinkThatAnotherUserPlantedIsNotFollowed) {
                                "followed.\r\n";
         for (std::size_t at; (at = expected.find("<root>")) != std::string::npos;) {
             expected.replace(at, 6, fake.root().string());
-        }
-        for (std::size_t at; (at = expected.find("<ROOT>")) != std::string::npos;) {
-            expected.replace(at, 6, upperAscii(fake.root().string()));
         }
         EXPECT_NE(fake.stdoutBytes.find(expected), std::string::npos) << fake.stdoutBytes;
         EXPECT_EQ(fake.readFile("private/ZAVI.CFG"), "SECRET");

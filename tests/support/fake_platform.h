@@ -84,9 +84,10 @@ class FakePlatform : public PlatformWrapper {
     std::map<std::string, std::string> env;  // environment()
     std::string workingDirectory;            // currentDirectory(); root() when empty
     bool terminal = true;                    // stdoutIsTerminal()
-    bool utf8 = true;                 // terminalCharset(): UTF-8, else code page 437 as it is
-    bool keyboardIsTerminal = false;  // stdinIsTerminal()
-    std::string keys;                 // bytes readByte() hands out, in order
+    bool utf8 = true;  // terminalCharset(): UTF-8, else code page 437 as it is
+    std::optional<TerminalSize> screenSize = TerminalSize{};  // terminalSize() on a terminal
+    bool keyboardIsTerminal = false;                          // stdinIsTerminal()
+    std::string keys;  // bytes readByte() hands out, in order
     // Positions in `keys` of bytes typed after a pause: a read with a time
     // limit that would get one reports kNoByteYet once, and the clock moves on.
     std::set<std::size_t> lateKeys;
@@ -144,6 +145,9 @@ class FakePlatform : public PlatformWrapper {
     bool stdoutIsTerminal() override { return terminal; }
     // A UTF-8 terminal, or one that shows code page 437 as it is.
     const TerminalCharset& terminalCharset() override { return utf8 ? utf8_ : codePage437_; }
+    std::optional<TerminalSize> terminalSize() override {
+        return terminal ? screenSize : std::nullopt;
+    }
     void writeStdout(std::string_view bytes) override { stdoutBytes.append(bytes); }
     bool stdinIsTerminal() override { return keyboardIsTerminal; }
     void beginKeyInput() override { keyInputActive = true; }

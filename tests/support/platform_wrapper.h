@@ -57,6 +57,7 @@ class PlatformWrapper : public Platform {
 
     bool stdoutIsTerminal() override { return target_.stdoutIsTerminal(); }
     const TerminalCharset& terminalCharset() override { return target_.terminalCharset(); }
+    std::optional<TerminalSize> terminalSize() override { return target_.terminalSize(); }
     void writeStdout(std::string_view bytes) override { target_.writeStdout(bytes); }
     bool stdinIsTerminal() override { return target_.stdinIsTerminal(); }
     void beginKeyInput() override { target_.beginKeyInput(); }

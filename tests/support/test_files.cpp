@@ -80,4 +80,17 @@ void installCopy(const fs::path& program, const fs::path& target) {
     fs::copy_file(program, target, fs::copy_options::overwrite_existing);
 }
 
+fs::path commandDirectory(const fs::path& directory, const std::vector<std::string>& commands) {
+    fs::create_directories(directory);
+    for (const std::string& command : commands) {
+        const fs::path found =
+            fs::exists("/usr/bin/" + command) ? "/usr/bin/" + command : "/bin/" + command;
+        if (!fs::exists(found)) {
+            throw std::runtime_error("the system has no command " + command);
+        }
+        fs::create_symlink(found, directory / command);
+    }
+    return directory;
+}
+
 }  // namespace zavi::testing

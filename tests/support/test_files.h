@@ -52,6 +52,13 @@ class TemporaryRoot {
 // its log beside its own path.
 void installCopy(const std::filesystem::path& program, const std::filesystem::path& target);
 
+// A directory for a test's own PATH, made at `directory`, holding a link to
+// each of the system's `commands` (found in /usr/bin or /bin) and nothing
+// else, so that a program the test starts finds those commands, but never a
+// zavi installed on the machine.
+std::filesystem::path commandDirectory(const std::filesystem::path& directory,
+                                       const std::vector<std::string>& commands);
+
 #ifdef ZAVI_BIN_DIR
 // A program of this build (zavi, zavicfg), where the test binaries find it.
 inline std::filesystem::path builtProgram(std::string_view name) {
