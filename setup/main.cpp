@@ -1,9 +1,11 @@
 // zavicfg: the setup program that creates or edits ZAVI.CFG. It takes no
 // command-line arguments.
-#include "platform/posix_platform.h"
+#include <memory>
+
+#include "platform/system_platform.h"
 #include "setup/dialogue.h"
 
 int main() {
-    zavi::PosixPlatform platform;
-    return zavi::runSetup(platform);
+    const std::unique_ptr<zavi::Platform> platform = zavi::systemPlatform();
+    return zavi::runSetup(*platform);
 }
