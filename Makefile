@@ -19,7 +19,7 @@ TEST_PACKAGES    := $(PROGRAM_PACKAGES) pkg-config libgtest-dev libgmock-dev lib
 PACKAGE_PACKAGES := $(PROGRAM_PACKAGES) dpkg-dev
 
 .PHONY: all deps deps-programs programs build test test-asan demo bench picture install package \
-        deps-package format clean browser
+        deps-package format clean browser dos test-dos
 
 # The browser test's browser. Without it that test is skipped, saying why.
 BROWSER_PACKAGES := chromium
@@ -96,8 +96,24 @@ package: deps-package
 deps-package:
 	@scripts/install-deps.sh $(PACKAGE_PACKAGES)
 
+# The DOS edition: the cross toolchain (scripts/dos-toolchain.sh, built once
+# into its cache from the archives in ZAVI_DOS_SOURCES), then ZAVI.EXE,
+# ZAVICFG.EXE and HDPMI32.EXE in build-dos/. `make test-dos` runs the DOSBox
+# tests against it.
+DOS_BUILD    ?= build-dos
+DOS_PACKAGES := cmake make dosbox
+
+dos:
+	@scripts/install-deps.sh $(DOS_PACKAGES)
+	prefix=$$(JOBS=$(JOBS) scripts/dos-toolchain.sh) && \
+	$(CONFIGURE) -B $(DOS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/djgpp.cmake -DZAVI_DJGPP_PREFIX="$$prefix"
+	cmake --build $(DOS_BUILD) -j $(JOBS)
+
+test-dos: dos build
+	ctest --test-dir $(BUILD) -L dos --output-on-failure -j $(JOBS)
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(PACKAGE_BUILD) build-ci-*
+	rm -rf $(BUILD) $(ASAN_BUILD) $(PACKAGE_BUILD) $(DOS_BUILD) build-ci-*
