@@ -33,9 +33,9 @@ namespace zavi::msdos {
 namespace {
 
 // IOCTL "get device information": a device, and which console it is.
-constexpr short kDevice = 0x80;
-constexpr short kConsoleInput = 0x01;
-constexpr short kConsoleOutput = 0x02;
+constexpr unsigned kDevice = 0x80;
+constexpr unsigned kConsoleInput = 0x01;
+constexpr unsigned kConsoleOutput = 0x02;
 constexpr std::uint8_t kPlainAttribute = 0x07;
 
 struct ConsoleState {
@@ -48,9 +48,11 @@ struct ConsoleState {
 };
 ConsoleState gConsole;
 
-bool isConsole(int fd, short which) {
-    const short information = _get_dev_info(fd);
-    return information >= 0 && (information & (kDevice | which)) == (kDevice | which);
+// DOS sets bit 15 for a device on a remote drive, so the word is taken
+// unsigned; -1 (all bits) is its answer for a handle that is not open.
+bool isConsole(int fd, unsigned which) {
+    const auto information = static_cast<unsigned short>(_get_dev_info(fd));
+    return information != 0xFFFF && (information & (kDevice | which)) == (kDevice | which);
 }
 
 void writeAll(int fd, std::string_view bytes) {

@@ -29,7 +29,7 @@ constexpr std::size_t kWriteBufferSize = 16384;
 
 // What IOCTL "get device information" sets for a device (CON, NUL, PRN)
 // rather than a file.
-constexpr short kIsDevice = 0x80;
+constexpr unsigned kIsDevice = 0x80;
 
 // DOS's answers to a lock request.
 constexpr int kInvalidFunction = 1;  // no locking here (no SHARE loaded)
@@ -45,7 +45,7 @@ std::string terminated(std::string_view path) {
 }
 
 bool isDevice(int fd) {
-    return (_get_dev_info(fd) & kIsDevice) != 0;
+    return (static_cast<unsigned short>(_get_dev_info(fd)) & kIsDevice) != 0;
 }
 
 // Opens `path` with `flags`; a device is refused like a file that is not
