@@ -7,7 +7,9 @@
 // C:\ZAVI and run from the host directory C:\HOST.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -60,13 +62,23 @@ Outcome runDos(const fs::path& root) {
     return {run.steps.at(0).exitCode.value_or(-1), output.value_or("(no output)")};
 }
 
-// Every file below `root` but the program, by its path below `root`.
+// The log with the date and time of each entry's header line taken out,
+// for runs made a few seconds apart.
+std::string withoutTimeStamps(const std::string& log) {
+    static const std::regex stamp(
+        "(^|\n)[A-Z][a-z]{2} [A-Z][a-z]{2} \\d{2} \\d{2}:\\d{2}:\\d{2} \\d{4} ");
+    return std::regex_replace(log, stamp, "$1<date and time> ");
+}
+
+// Every file below `root` but the program, by its path below `root`; the
+// logs without their time stamps.
 std::vector<std::pair<std::string, std::string>> filesBelow(const fs::path& root) {
     std::vector<std::pair<std::string, std::string>> files;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
         const std::string name = fs::relative(entry.path(), root).string();
         if (entry.is_regular_file() && name != "ZAVI/ZAVI.EXE") {
-            files.emplace_back(name, readFileBytes(entry.path()).value_or(""));
+            const std::string bytes = readFileBytes(entry.path()).value_or("");
+            files.emplace_back(name, name.ends_with("ZAVI.ERR") ? withoutTimeStamps(bytes) : bytes);
         }
     }
     std::sort(files.begin(), files.end());
@@ -91,7 +103,11 @@ std::vector<BoardCase> boards() {
     missingSpeedFile.nodes[2].speedFile.reset();
     missingSpeedFile.dropNodeText = "2";
 
-    return {{"callers and free nodes",
+    Board noDropFile = callersAndFreeNodes;
+    noDropFile.dropLineCount = 0;
+
+    return {{"an empty drop file", noDropFile, 255, {"WORK/ZAVI.ERR"}},
+            {"callers and free nodes",
              callersAndFreeNodes,
              0,
              {"DISPLAY/SFNOD1.BBS", "DISPLAY/SFNOD1.CLR"}},
