@@ -27,3 +27,10 @@ endif()
 configure_file(${ZAVI_DJGPP_DPMI_HOST} ${CMAKE_BINARY_DIR}/HDPMI32.EXE COPYONLY)
 
 add_subdirectory(tests/dos/helpers)
+
+# The benchmark's floor program (bench/minimal_run.c), for the DOS figures.
+enable_language(C)
+add_executable(minimal_run bench/minimal_run.c)
+target_compile_options(minimal_run PRIVATE -Wall -Wextra $<$<BOOL:${ZAVI_WERROR}>:-Werror>)
+target_compile_definitions(minimal_run PRIVATE "BOARD_NAME=\"${ZAVI_BOARD_NAME_LITERAL}\"")
+zavi_dos_program(minimal_run MINIMAL.EXE ${CMAKE_BINARY_DIR}/bench)
