@@ -36,6 +36,7 @@ namespace {
 constexpr unsigned kDevice = 0x80;
 constexpr unsigned kConsoleInput = 0x01;
 constexpr unsigned kConsoleOutput = 0x02;
+constexpr unsigned kNulDevice = 0x04;
 constexpr std::uint8_t kPlainAttribute = 0x07;
 
 struct ConsoleState {
@@ -48,9 +49,10 @@ struct ConsoleState {
 };
 ConsoleState gConsole;
 
-// DOS sets bit 15 for a device on a remote drive, so the word is taken
+// True when the handle is the device `which` names (console input or
+// output, NUL). DOS sets bit 15 of the word for many devices, so it is taken
 // unsigned; -1 (all bits) is its answer for a handle that is not open.
-bool isConsole(int fd, unsigned which) {
+bool isDevice(int fd, unsigned which) {
     const auto information = static_cast<unsigned short>(_get_dev_info(fd));
     return information != 0xFFFF && (information & (kDevice | which)) == (kDevice | which);
 }
@@ -119,7 +121,7 @@ void draw(std::string_view bytes) {
 
 bool stdoutIsConsole() {
     if (!gConsole.stdoutIsConsole) {
-        gConsole.stdoutIsConsole = isConsole(STDOUT_FILENO, kConsoleOutput);
+        gConsole.stdoutIsConsole = isDevice(STDOUT_FILENO, kConsoleOutput);
     }
     return *gConsole.stdoutIsConsole;
 }
@@ -173,9 +175,12 @@ int readConsoleKey() {
     return 0x1B;
 }
 
+// Input from NUL has ended before it began, as on DOS (DOSBox's NUL would
+// give zeros for ever).
 int readRedirectedByte() {
+    static const bool fromNul = isDevice(STDIN_FILENO, kNulDevice);
     unsigned char byte = 0;
-    return ::_read(STDIN_FILENO, &byte, 1) == 1 ? byte : -1;
+    return !fromNul && ::_read(STDIN_FILENO, &byte, 1) == 1 ? byte : -1;
 }
 
 }  // namespace
@@ -199,7 +204,7 @@ void MsdosPlatform::writeStdout(std::string_view bytes) {
 
 bool MsdosPlatform::stdinIsTerminal() {
     if (!gConsole.stdinIsConsole) {
-        gConsole.stdinIsConsole = isConsole(STDIN_FILENO, kConsoleInput);
+        gConsole.stdinIsConsole = isDevice(STDIN_FILENO, kConsoleInput);
     }
     return *gConsole.stdinIsConsole;
 }
