@@ -19,7 +19,7 @@ TEST_PACKAGES    := $(PROGRAM_PACKAGES) pkg-config libgtest-dev libgmock-dev lib
 PACKAGE_PACKAGES := $(PROGRAM_PACKAGES) dpkg-dev
 
 .PHONY: all deps deps-programs programs build test test-asan demo bench picture install package \
-        deps-package format clean browser dos test-dos
+        deps-package format clean browser dos test-dos dos-zip
 
 # The browser test's browser. Without it that test is skipped, saying why.
 BROWSER_PACKAGES := chromium
@@ -99,7 +99,7 @@ deps-package:
 # The DOS edition: the cross toolchain (scripts/dos-toolchain.sh, built once
 # into its cache from the archives in ZAVI_DOS_SOURCES), then ZAVI.EXE,
 # ZAVICFG.EXE and HDPMI32.EXE in build-dos/. `make test-dos` runs the DOSBox
-# tests against it.
+# tests against it, `make dos-zip` makes the archive.
 DOS_BUILD    ?= build-dos
 DOS_PACKAGES := cmake make dosbox
 
@@ -111,6 +111,11 @@ dos:
 
 test-dos: dos build
 	ctest --test-dir $(BUILD) -L dos --output-on-failure -j $(JOBS)
+
+# The archive a DOS sysop unzips next to the host: build-dos/zavi-dos-<version>.zip.
+dos-zip: dos
+	@scripts/install-deps.sh zip
+	scripts/dos-zip.sh $(DOS_BUILD)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
