@@ -6,7 +6,8 @@
 #   ZAVI_DOS_SOURCES=/path/to/archives scripts/dos-toolchain.sh
 #
 # prints the toolchain's prefix on standard output (everything else goes to
-# standard error): $prefix/bin/i386-pc-msdosdjgpp-g++, $prefix/dos/HDPMI32.EXE.
+# standard error): $prefix/bin/i386-pc-msdosdjgpp-g++, $prefix/dos/HDPMI32.EXE,
+# and in $prefix/licences/ the terms DJGPP's libc and HDPMI32 are shipped under.
 #
 # Inputs:
 #   - Debian packages, installed through scripts/install-deps.sh (as root);
@@ -48,10 +49,14 @@ DEBIAN_PACKAGES=(binutils-djgpp gcc-12-source build-essential bison flex texinfo
 GCC_TARBALL=/usr/src/gcc-12/gcc-12.2.0-dfsg.tar.xz
 GCC_GFDL_PATCH=/usr/src/gcc-12/debian/patches/gcc-gfdl-build.diff
 
+# Exceptions are thrown with setjmp and longjmp, not unwind tables: DJGPP's
+# COFF linker cannot leave out the tables of the functions that section
+# garbage collection drops, so with tables it either keeps every function
+# that has one or drops the tables, and with them every catch.
 GCC_CONFIGURE=(--target=$TARGET --disable-nls --disable-plugin --disable-lto
                --enable-libquadmath-support --enable-version-specific-runtime-libs
                --enable-libstdcxx-filesystem-ts --enable-languages=c,c++
-               --with-system-zlib)
+               --enable-sjlj-exceptions --with-system-zlib)
 
 say() { echo "dos-toolchain: $*" >&2; }
 fail() {
@@ -76,6 +81,7 @@ require_archives() {
         say "ZAVI_DOS_SOURCES is not set. It names the directory that holds these archives"
         say "(where each comes from is at the top of scripts/dos-toolchain.sh):"
         sed 's/^[0-9a-f]*  /    /' "$FILES/SHA256SUMS" >&2
+        say "for example: ZAVI_DOS_SOURCES=/path/to/archives make dos"
         exit 1
     fi
     [ -d "$ZAVI_DOS_SOURCES" ] || fail "ZAVI_DOS_SOURCES=$ZAVI_DOS_SOURCES is not a directory"
@@ -158,6 +164,9 @@ djgpp_host_tools() {
     done
     # GCC's link step for DJGPP runs a plain `stubify`, looked for here.
     ln -sf "../../bin/$TARGET-stubify" "$PREFIX/$TARGET/bin/stubify"
+    # The terms under which programs linked with DJGPP's libc are shipped.
+    mkdir -p "$PREFIX/licences"
+    cp ../copying.dj "$PREFIX/licences/COPYING.DJ"
 }
 
 # Debian's cross binutils, under the names GCC looks for in the prefix.
@@ -236,8 +245,10 @@ hdpmi32() {
     [ ${#modules[@]} -gt 0 ] || fail "no modules found in HX's Src/HDPMI/MODULES.INC"
     "$jwlink" format DOS file { "${modules[@]}" } name HDPMI32.EXE op q, stack=0
     python3 "$FILES/set-mz-header.py" HDPMI32.EXE
-    mkdir -p "$PREFIX/dos"
+    mkdir -p "$PREFIX/dos" "$PREFIX/licences"
     cp HDPMI32.EXE "$PREFIX/dos/HDPMI32.EXE"
+    # HDPMI's manual, whose last chapter is its licence.
+    cp "$W/src/hx/Src/HDPMI/HDPMI.TXT" "$PREFIX/licences/HDPMI.TXT"
 }
 
 # ---- Driver -------------------------------------------------------------------
@@ -296,11 +307,16 @@ build_toolchain() {
     rm -rf "$W"
     date -u +%FT%TZ >"$PREFIX/.complete"
     say "built in $((SECONDS - start)) s"
+    local other
+    for other in "$CACHE"/*/; do
+        other=${other%/}
+        [ "$other" = "$PREFIX" ] || say "an older toolchain, no longer used here: $other"
+    done
 }
 
 main() {
+    # binutils-djgpp stays needed: the toolchain's binutils are its programs.
     require_debian_packages
-    require_archives
     CACHE=${ZAVI_DOS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zavi-dos}
     KEY=$(toolchain_key)
     PREFIX=$CACHE/$KEY
@@ -310,6 +326,7 @@ main() {
     exec 9>"$CACHE/$KEY.lock"
     flock 9
     if [ ! -f "$PREFIX/.complete" ]; then
+        require_archives
         build_toolchain
     fi
     echo "$PREFIX"
