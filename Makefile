@@ -98,7 +98,8 @@ deps-package:
 
 # The DOS edition: the cross toolchain (scripts/dos-toolchain.sh, built once
 # into its cache from the archives in ZAVI_DOS_SOURCES), then ZAVI.EXE,
-# ZAVICFG.EXE and HDPMI32.EXE in build-dos/. `make test-dos` runs the DOSBox
+# ZAVICFG.EXE and HDPMI32.EXE in build-dos/ (built afresh when the toolchain
+# has changed: CMake keeps the compiler it first found). `make test-dos` runs the DOSBox
 # tests against it, `make dos-zip` makes the archive.
 DOS_BUILD    ?= build-dos
 DOS_PACKAGES := cmake make dosbox
@@ -106,6 +107,11 @@ DOS_PACKAGES := cmake make dosbox
 dos:
 	@scripts/install-deps.sh $(DOS_PACKAGES)
 	prefix=$$(JOBS=$(JOBS) scripts/dos-toolchain.sh) && \
+	if [ -f $(DOS_BUILD)/CMakeCache.txt ] && \
+	   ! grep -qxF "ZAVI_DJGPP_PREFIX:PATH=$$prefix" $(DOS_BUILD)/CMakeCache.txt; then \
+		echo "The DOS toolchain has changed: $(DOS_BUILD) is built afresh."; \
+		rm -rf $(DOS_BUILD); \
+	fi && \
 	$(CONFIGURE) -B $(DOS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/djgpp.cmake -DZAVI_DJGPP_PREFIX="$$prefix"
 	cmake --build $(DOS_BUILD) -j $(JOBS)
 
