@@ -33,7 +33,11 @@ fs::path hostFile(const fs::path& driveC, std::string_view dosPath) {
 }
 
 std::string batchFile(const std::vector<DosStep>& steps, const DosBoxOptions& options) {
-    std::string batch = "@echo off\r\ncd " + options.currentDirectory + "\r\n";
+    std::string batch = "@echo off\r\n";
+    for (const std::string& variable : options.environment) {
+        batch += "set " + variable + "\r\n";
+    }
+    batch += "cd " + options.currentDirectory + "\r\n";
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const DosStep& step = steps[i];
         std::string line = step.command;

@@ -50,7 +50,9 @@ struct DosStep {
 
 struct DosBoxOptions {
     std::string currentDirectory = "\\";  // on C:, where the steps run
-    std::string cycles = "max";           // DOSBox's [cpu] cycles
+    // "NAME=value", set with SET before the steps ("PATH=C:\\ZAVI").
+    std::vector<std::string> environment = {};
+    std::string cycles = "max";  // DOSBox's [cpu] cycles
     int memoryMegabytes = 16;
     int timeoutSeconds = 120;
 };
