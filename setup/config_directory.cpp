@@ -65,8 +65,8 @@ std::optional<ConfigFiles> placeFiles(Platform& platform, const ConfigDirectory&
         return std::nullopt;
     }
     // The others lie beside ZAVI.CFG as it is named, or beside its target.
-    std::string prefix =
-        files.config.host.substr(0, files.config.host.size() - hostNamePart(files.config.host).size());
+    std::string prefix = files.config.host.substr(
+        0, files.config.host.size() - hostNamePart(files.config.host).size());
     files.directoryOnDisk = hostDirectoryPart(files.config.host);
     if (followed->throughLink) {
         files.directoryOnDisk = hostDirectoryPart(followed->path);
