@@ -31,10 +31,11 @@
 #
 # The toolchain is built into $ZAVI_DOS_CACHE/<key> (default
 # ${XDG_CACHE_HOME:-~/.cache}/zavi-dos/<key>). The key is a hash of everything
-# that went into it: the sums, the patches, this script, the Debian packages'
-# versions and the host compiler. A finished toolchain with the same key is
-# used as it is; a run interrupted half way is started again from scratch.
-# JOBS (default: the number of cores) sets the parallel jobs.
+# that went into it: the sums, the patches, this script (its comments aside),
+# the Debian packages' versions and the host compiler. A finished toolchain
+# with the same key is used as it is; a run interrupted half way is taken up
+# after its last finished stage.
+# JOBS (default: the number of cores) sets the number of parallel jobs.
 set -euo pipefail
 
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -102,10 +103,11 @@ require_archives() {
     [ $bad -eq 0 ] || exit 1
 }
 
-# The cache key: a hash of everything the toolchain is made from.
+# The cache key: a hash of everything the toolchain is made from. Comments
+# make no toolchain of their own.
 toolchain_key() {
     {
-        cat "${BASH_SOURCE[0]}"
+        grep -v '^[[:space:]]*#' "${BASH_SOURCE[0]}"
         (cd "$FILES" && sha256sum -- *)
         dpkg-query -W -f='${Package} ${Version}\n' binutils-djgpp gcc-12-source
         gcc --version | head -n 1
@@ -297,7 +299,7 @@ build_toolchain() {
         rm -rf "$W" "$PREFIX"
         mkdir -p "$W/logs" "$W/done" "$PREFIX"
         say "building the toolchain into $PREFIX with $JOBS jobs"
-        say "(about 7 minutes on 8 cores; the logs are in $W/logs)"
+        say "(8 to 10 minutes on 8 cores; the logs are in $W/logs)"
     fi
     for stage in "${STAGES[@]}"; do
         number=$((number + 1))
