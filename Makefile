@@ -23,7 +23,7 @@ TEST_PACKAGES    := $(PACKAGE_PACKAGES) pkg-config libgtest-dev libgmock-dev lib
                     clang-format groff-base man-db nlohmann-json3-dev
 
 .PHONY: all deps deps-programs programs build test test-asan demo bench picture web-pictures \
-        install package deps-package format clean browser
+        install package deps-package format clean browser dos test-dos dos-zip
 
 # The browser test's browser. Without it that test is skipped, saying why.
 BROWSER_PACKAGES := chromium
@@ -99,8 +99,35 @@ package: deps-package
 deps-package:
 	@scripts/install-deps.sh $(PACKAGE_PACKAGES)
 
+# The DOS edition: the cross toolchain (scripts/dos-toolchain.sh, built once
+# into its cache from the archives in ZAVI_DOS_SOURCES), then ZAVI.EXE,
+# ZAVICFG.EXE and HDPMI32.EXE in build-dos/ (built afresh when the toolchain
+# has changed: CMake keeps the compiler it first found). `make test-dos` runs the DOSBox
+# tests against it, `make dos-zip` makes the archive.
+DOS_BUILD    ?= build-dos
+DOS_PACKAGES := cmake make dosbox
+
+dos:
+	@scripts/install-deps.sh $(DOS_PACKAGES)
+	prefix=$$(JOBS=$(JOBS) scripts/dos-toolchain.sh) && \
+	if [ -f $(DOS_BUILD)/CMakeCache.txt ] && \
+	   ! grep -qxF "ZAVI_DJGPP_PREFIX:PATH=$$prefix" $(DOS_BUILD)/CMakeCache.txt; then \
+		echo "The DOS toolchain has changed: $(DOS_BUILD) is built afresh."; \
+		rm -rf $(DOS_BUILD); \
+	fi && \
+	$(CONFIGURE) -B $(DOS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/djgpp.cmake -DZAVI_DJGPP_PREFIX="$$prefix"
+	cmake --build $(DOS_BUILD) -j $(JOBS)
+
+test-dos: dos build
+	ctest --test-dir $(BUILD) -L dos --output-on-failure -j $(JOBS)
+
+# The archive a DOS sysop unzips next to the host: build-dos/zavi-dos-<version>.zip.
+dos-zip: dos
+	@scripts/install-deps.sh zip
+	scripts/dos-zip.sh $(DOS_BUILD)
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(PACKAGE_BUILD) build-ci-*
+	rm -rf $(BUILD) $(ASAN_BUILD) $(PACKAGE_BUILD) $(DOS_BUILD) build-ci-*

@@ -13,6 +13,10 @@
  * with standard output not a terminal. Any failure ends it with exit 1.
  *
  *   minimal_run              (from the host directory, like zavi)
+ *
+ * Built for DOS with the DOS edition (MINIMAL.EXE), it takes DOS paths as
+ * they stand and its own path from DOS, asks DOS whether the status file is
+ * locked, and beeps on the speaker, as ZAVI.EXE does there.
  */
 #define _GNU_SOURCE
 #include <fcntl.h>
@@ -22,6 +26,17 @@
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
+
+#ifdef __DJGPP__
+#include <crt0.h>
+#include <dos.h>
+#include <io.h>
+#include <pc.h>
+#define O_CLOEXEC O_BINARY
+#define SEPARATORS "\\/"
+#else
+#define SEPARATORS "/"
+#endif
 
 enum { kBlock = 4096, kWriteBuffer = 65536, kLine = 49, kPath = 4096 };
 
@@ -108,11 +123,64 @@ static int16_t number(const char* text) {
 /* A DOS path of the configuration as the system takes it. */
 static void hostPath(const char* directory, const char* name, char* path) {
     snprintf(path, kPath, "%s\\%s", directory, name);
+#ifndef __DJGPP__
     for (char* c = path; *c; ++c) {
         if (*c == '\\') {
             *c = '/';
         }
     }
+#endif
+}
+
+/* The program's own path. */
+static void ownPath(char* path) {
+#ifdef __DJGPP__
+    snprintf(path, kPath - 16, "%s", __dos_argv0);
+#else
+    ssize_t length = readlink("/proc/self/exe", path, kPath - 16);
+    if (length <= 0) {
+        fail("readlink");
+    }
+    path[length] = '\0';
+#endif
+}
+
+/* True when another program holds a lock on the file. */
+static int writeLocked(int fd) {
+#ifdef __DJGPP__
+    int error = _dos_lock(fd, 0, 0x7FFFFFFF);
+    if (error == 0) {
+        _dos_unlock(fd, 0, 0x7FFFFFFF);
+    }
+    return error == 33; /* a lock violation; 1, "invalid function", is no locking at all */
+#else
+    struct flock lock = {.l_type = F_RDLCK, .l_whence = SEEK_SET};
+    return fcntl(fd, F_GETLK, &lock) != 0 || lock.l_type != F_UNLCK;
+#endif
+}
+
+static ssize_t readAt(int fd, void* buffer, size_t size, off_t offset) {
+#ifdef __DJGPP__
+    if (lseek(fd, offset, SEEK_SET) < 0) {
+        return -1;
+    }
+    return read(fd, buffer, size);
+#else
+    return pread(fd, buffer, size, offset);
+#endif
+}
+
+/* The closing beep: 15 ms, on the speaker where there is one. */
+static void beep(void) {
+#ifdef __DJGPP__
+    sound(4000);
+    delay(15);
+    nosound();
+#else
+    struct timespec wait = {0, 15 * 1000 * 1000};
+    while (nanosleep(&wait, &wait) != 0) {
+    }
+#endif
 }
 
 struct Output {
@@ -185,12 +253,15 @@ static const char* activity(unsigned char code) {
 
 int main(void) {
     char path[kPath];
-    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 16);
-    if (length <= 0) {
-        fail("readlink");
+    ssize_t length;
+    ownPath(path);
+    char* nameStart = path;
+    for (char* c = path; *c; ++c) {
+        if (strchr(SEPARATORS, *c)) {
+            nameStart = c + 1;
+        }
     }
-    path[length] = '\0';
-    strcpy(strrchr(path, '/') + 1, "ZAVI.CFG");
+    strcpy(nameStart, "ZAVI.CFG");
     if (isatty(STDOUT_FILENO)) {
         fprintf(stderr, "minimal_run: run it with standard output not a terminal\n");
         return 1;
@@ -256,8 +327,7 @@ int main(void) {
     if ((status.fd = open(path, O_RDONLY | O_CLOEXEC)) < 0) {
         fail(path);
     }
-    struct flock lock = {.l_type = F_RDLCK, .l_whence = SEEK_SET};
-    if (fcntl(status.fd, F_GETLK, &lock) != 0 || lock.l_type != F_UNLCK) {
+    if (writeLocked(status.fd)) {
         fail("SFWHOSON.DAT is locked");
     }
     hostPath(work, "SFUSERS.DAT", path);
@@ -317,7 +387,7 @@ int main(void) {
         level[5] = '\0';
         if (userIndex >= 0) {
             unsigned char user[134] = {0};
-            if (pread(users, user, sizeof user, (off_t)userIndex * 315) < 0) {
+            if (readAt(users, user, sizeof user, (off_t)userIndex * 315) < 0) {
                 fail("SFUSERS.DAT");
             }
             int nameLength = user[0] < 21 ? user[0] : 21;
@@ -384,9 +454,7 @@ int main(void) {
         fail("close");
     }
 
-    struct timespec beep = {0, 15 * 1000 * 1000};
-    while (nanosleep(&beep, &beep) != 0) {
-    }
+    beep();
     close(users);
     close(status.fd);
     close(config.fd);

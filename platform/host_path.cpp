@@ -58,4 +58,17 @@ std::string joinHostPath(std::string_view directory, std::string_view name) {
     return path;
 }
 
+std::string hostDirectoryPart(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) {
+        return ".";
+    }
+    return std::string(slash == 0 ? path.substr(0, 1) : path.substr(0, slash));
+}
+
+std::string hostNamePart(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
 }  // namespace zavi

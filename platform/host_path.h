@@ -30,4 +30,13 @@ std::string shownPath(std::string_view hostPath);
 // `name` inside the host directory `directory` ("" for the current one).
 std::string joinHostPath(std::string_view directory, std::string_view name);
 
+// The directory part of a host path, without its trailing "/": /opt/bbs/zavi
+// gives /opt/bbs, /zavi gives /, a bare name gives ".". Only "/" separates: a
+// "\" is part of a Linux name.
+std::string hostDirectoryPart(std::string_view path);
+
+// The last part of a host path, after its last "/"; the path itself when it
+// has none.
+std::string hostNamePart(std::string_view path);
+
 }  // namespace zavi

@@ -9,7 +9,13 @@
 #include <ctime>
 #include <string>
 
+#include "platform/system_platform.h"
+
 namespace zavi {
+
+std::unique_ptr<Platform> systemPlatform() {
+    return std::make_unique<PosixPlatform>();
+}
 
 PosixPlatform::PosixPlatform() = default;
 

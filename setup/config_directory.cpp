@@ -24,11 +24,6 @@ namespace {
 // As the system itself gives up after this many links in one path.
 constexpr int kMostLinks = 40;
 
-std::string lastPart(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
 }  // namespace
 
 std::optional<FollowedPath> followLinks(Platform& platform, std::string_view path) {
@@ -51,7 +46,7 @@ std::optional<FollowedPath> followLinks(Platform& platform, std::string_view pat
     }
     if (const std::optional<std::string> directory =
             platform.canonicalPath(hostDirectoryPart(followed.path))) {
-        followed.path = joinHostPath(*directory, lastPart(followed.path));
+        followed.path = joinHostPath(*directory, hostNamePart(followed.path));
     }
     return followed;
 }
@@ -73,8 +68,8 @@ std::optional<ConfigFiles> placeFiles(Platform& platform, const ConfigDirectory&
         return std::nullopt;
     }
     // The others lie beside ZAVI.CFG as it is named, or beside its target.
-    std::string prefix =
-        files.config.host.substr(0, files.config.host.size() - lastPart(files.config.host).size());
+    std::string prefix = files.config.host.substr(
+        0, files.config.host.size() - hostNamePart(files.config.host).size());
     files.directoryOnDisk = hostDirectoryPart(files.config.host);
     if (!link->empty()) {
         const std::optional<std::string> target = platform.writeTarget(files.config.host).path;
@@ -112,14 +107,6 @@ std::string joinPath(std::string_view directory, std::string_view name) {
     }
     path += name;
     return path;
-}
-
-std::string hostDirectoryPart(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string_view::npos) {
-        return ".";
-    }
-    return std::string(slash == 0 ? path.substr(0, 1) : path.substr(0, slash));
 }
 
 }  // namespace zavi

@@ -91,9 +91,4 @@ ConfigFilePath fileIn(const ConfigDirectory& directory, std::string_view name);
 // (the root) gets none.
 std::string joinPath(std::string_view directory, std::string_view name);
 
-// The directory part of a host path, without its trailing "/": /opt/bbs/zavi
-// gives /opt/bbs, /zavi gives /, a bare name gives ".". Only "/" separates: a
-// "\" is part of a Linux name.
-std::string hostDirectoryPart(std::string_view path);
-
 }  // namespace zavi

@@ -1,0 +1,36 @@
+# The DOS edition (cmake/djgpp.cmake): ZAVI.EXE, ZAVICFG.EXE and the DPMI host
+# HDPMI32.EXE at the top of the build directory, and the DOS programs of the
+# tests in dos-tests/.
+#
+# DJGPP links a program as NAME.exe (asked for NAME.EXE it leaves a NAME.exe
+# beside it), so the targets keep their lower-case names and each is copied
+# to its DOS name once linked. Each is set to start HDPMI32.EXE, looked for
+# in the program's own directory and then along PATH, when no DPMI host is
+# resident: a sysop needs nothing loaded beforehand.
+
+#   zavi_dos_program(target DOS_NAME destination-directory)
+function(zavi_dos_program target dos_name destination)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${ZAVI_DJGPP_STUBEDIT} $<TARGET_FILE:${target}> dpmi=HDPMI32.EXE
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${destination}
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${target}> ${destination}/${dos_name}
+    VERBATIM)
+endfunction()
+
+zavi_dos_program(zavi ZAVI.EXE ${CMAKE_BINARY_DIR})
+zavi_dos_program(zavicfg ZAVICFG.EXE ${CMAKE_BINARY_DIR})
+
+if(NOT EXISTS "${ZAVI_DJGPP_DPMI_HOST}")
+  message(FATAL_ERROR "The DPMI host ${ZAVI_DJGPP_DPMI_HOST} is missing; "
+                      "scripts/dos-toolchain.sh builds it with the toolchain.")
+endif()
+configure_file(${ZAVI_DJGPP_DPMI_HOST} ${CMAKE_BINARY_DIR}/HDPMI32.EXE COPYONLY)
+
+add_subdirectory(tests/dos/helpers)
+
+# The benchmark's floor program (bench/minimal_run.c), for the DOS figures.
+enable_language(C)
+add_executable(minimal_run bench/minimal_run.c)
+target_compile_options(minimal_run PRIVATE -Wall -Wextra $<$<BOOL:${ZAVI_WERROR}>:-Werror>)
+target_compile_definitions(minimal_run PRIVATE "BOARD_NAME=\"${ZAVI_BOARD_NAME_LITERAL}\"")
+zavi_dos_program(minimal_run MINIMAL.EXE ${CMAKE_BINARY_DIR}/bench)

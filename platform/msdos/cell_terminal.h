@@ -1,0 +1,111 @@
+// The DOS console as the programs' output meets it: an 80x25 grid of PC
+// cells (a code page 437 character and an attribute byte, as video memory
+// holds them) that takes the bytes a terminal on Linux gets and does with
+// them what that terminal does. So the screens are drawn on DOS from the
+// same bytes, with no ANSI.SYS loaded; the console (dos_console.cpp) copies
+// the rows that changed into video memory.
+//
+// What it understands is what the programs send (platform/ansi.h):
+//   printable bytes     written at the cursor in the current attribute; at
+//                       the right edge the cursor waits there, and the next
+//                       character goes to the start of the next line
+//   CR, LF, BS, HT      column 1; next line, scrolling the scroll region at
+//                       its bottom; one column back; the next tab stop
+//   BEL                 counted, for the console to ring
+//   ESC [ r ; c H       cursor placement (also "f"; missing numbers are 1)
+//   ESC [ n A/B/C/D     cursor up, down, forward, back
+//   ESC [ n J, ESC [ n K   erasing the screen, the line (0 from the cursor,
+//                       1 up to it, 2 all) in the current attribute
+//   ESC [ ... m         attribute: 0 the normal one, 1/22 bright, 5/25
+//                       blink, 7/27 reverse, 30-37 39 90-97 foreground,
+//                       40-47 49 100-107 background
+//   ESC [ t ; b r       scroll region (the whole screen without numbers),
+//                       cursor to the top left
+//   ESC 7, ESC 8, ESC [ s, ESC [ u   saving and restoring the cursor and
+//                       the attribute
+// Other sequences are read to their end and have no effect; other control
+// bytes and DEL have none either. A control byte inside a sequence acts as
+// outside it, and the sequence goes on; CAN and SUB end it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace zavi::msdos {
+
+class CellTerminal {
+  public:
+    static constexpr int kColumns = 80;
+    static constexpr int kRows = 25;
+    // A cell as a word of video memory: the character in the low byte, the
+    // attribute in the high one.
+    using Cells = std::array<std::uint16_t, kColumns * kRows>;
+
+    // A blank screen in `normalAttribute`, the attribute of ESC [ 0 m.
+    explicit CellTerminal(std::uint8_t normalAttribute);
+
+    // Starts from what the screen shows (cursor 0-based).
+    void load(const Cells& cells, int cursorRow, int cursorColumn);
+
+    void feed(std::string_view bytes);
+
+    const Cells& cells() const { return cells_; }
+    std::uint8_t character(int row, int column) const;  // 0-based
+    std::uint8_t attribute(int row, int column) const;
+    int cursorRow() const { return row_; }  // 0-based
+    int cursorColumn() const { return column_; }
+
+    // The first and last row (0-based) changed since the last call, if any.
+    std::optional<std::pair<int, int>> takeChangedRows();
+    // The BEL bytes since the last call.
+    int takeBells();
+
+  private:
+    struct Pen {
+        int foreground = 7;  // PC colour 0-15
+        int background = 0;  // PC colour 0-7
+        bool bright = false;
+        bool blink = false;
+        bool reverse = false;
+    };
+    struct Saved {
+        int row = 0;
+        int column = 0;
+        Pen pen;
+    };
+    enum class State { kText, kEscape, kSequence };
+
+    void print(std::uint8_t byte);
+    void control(std::uint8_t byte);
+    void escape(std::uint8_t byte);
+    void sequence(std::uint8_t final);
+    void graphicRendition();
+    int parameter(std::size_t index, int fallback) const;
+    void lineFeed();
+    void scrollUp();
+    void erase(int fromRow, int fromColumn, int toRow, int toColumn);
+    void changed(int first, int last);
+    std::uint8_t penAttribute() const;
+    std::uint16_t blank() const;
+    void moveTo(int row, int column);
+
+    Cells cells_{};
+    Pen normal_;
+    Pen pen_;
+    Saved saved_;
+    int row_ = 0;
+    int column_ = 0;
+    bool wrapPending_ = false;
+    int top_ = 0;
+    int bottom_ = kRows - 1;
+    State state_ = State::kText;
+    std::string parameters_;
+    std::optional<std::pair<int, int>> changedRows_;
+    int bells_ = 0;
+};
+
+}  // namespace zavi::msdos

@@ -1,0 +1,260 @@
+// The console of the DOS platform: standard output drawn into the text
+// screen, keys through DOS, and what is given back to the console at exit.
+//
+// The programs write what a terminal on Linux gets. When standard output is
+// the console, those bytes go through a CellTerminal and the rows it
+// changed are copied into video memory, with the hardware cursor placed
+// after them; nothing reaches DOS's own console output, so no ANSI.SYS is
+// needed and no sequence shows as text. Redirected to a file or another
+// device, standard output gets the bytes as they are, as on Linux.
+//
+// Keys from the console come through DOS (function 07h: no echo, no Ctrl-C
+// test) one byte at a time; an extended key, which DOS gives as a 0 byte and
+// then its scan code, is handed on as the terminal sequence ESC [ <scan> ~,
+// which the setup program takes as one key as it takes a terminal's arrow
+// keys. Redirected input is read from its file as bytes.
+#include <dos.h>
+#include <dpmi.h>
+#include <io.h>
+#include <pc.h>
+#include <signal.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "platform/msdos/cell_terminal.h"
+#include "platform/msdos/msdos_platform.h"
+#include "platform/terminal_charset.h"
+
+namespace zavi::msdos {
+
+namespace {
+
+// IOCTL "get device information": a device, and which console it is.
+constexpr unsigned kDevice = 0x80;
+constexpr unsigned kConsoleInput = 0x01;
+constexpr unsigned kConsoleOutput = 0x02;
+constexpr unsigned kNulDevice = 0x04;
+constexpr std::uint8_t kPlainAttribute = 0x07;
+
+struct ConsoleState {
+    std::optional<bool> stdoutIsConsole;
+    std::optional<bool> stdinIsConsole;
+    std::optional<CellTerminal> screen;
+    std::string pendingKeys;  // the rest of an extended key's sequence
+    std::string restoreSequence;
+    bool atExitRegistered = false;
+};
+ConsoleState gConsole;
+
+// True when the handle is the device `which` names (console input or
+// output, NUL). DOS sets bit 15 of the word for many devices, so it is taken
+// unsigned; -1 (all bits) is its answer for a handle that is not open.
+bool isDevice(int fd, unsigned which) {
+    const auto information = static_cast<unsigned short>(_get_dev_info(fd));
+    return information != 0xFFFF && (information & (kDevice | which)) == (kDevice | which);
+}
+
+void writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::_write(fd, bytes.data(), bytes.size());
+        if (written <= 0) {
+            return;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+// The screen as DOS shows it when the program starts: its first 25 rows,
+// the cursor, and the attribute under the cursor as the normal one (as
+// conio takes it).
+CellTerminal& screen() {
+    if (!gConsole.screen) {
+        CellTerminal::Cells cells;
+        cells.fill(static_cast<std::uint16_t>(' ' | (kPlainAttribute << 8)));
+        int row = 0;
+        int column = 0;
+        ScreenGetCursor(&row, &column);
+        std::uint8_t normal = kPlainAttribute;
+        if (ScreenCols() == CellTerminal::kColumns && ScreenRows() >= CellTerminal::kRows) {
+            std::vector<std::uint16_t> shown(static_cast<std::size_t>(ScreenCols() * ScreenRows()));
+            ScreenRetrieve(shown.data());
+            std::copy(shown.begin(), shown.begin() + cells.size(), cells.begin());
+            if (row < CellTerminal::kRows && column < CellTerminal::kColumns) {
+                const auto under = static_cast<std::uint8_t>(
+                    cells[static_cast<std::size_t>(row * CellTerminal::kColumns + column)] >> 8);
+                // A foreground in its own background colour would make
+                // every text after ESC [ 0 m vanish.
+                normal = (under & 0x0F) == ((under >> 4) & 0x07) ? kPlainAttribute : under;
+            }
+        }
+        gConsole.screen.emplace(normal);
+        gConsole.screen->load(cells, row, column);
+    }
+    return *gConsole.screen;
+}
+
+// The BIOS's teletype output rings the speaker for a BEL and draws nothing.
+void ringBell() {
+    __dpmi_regs regs{};
+    regs.h.ah = 0x0E;
+    regs.h.al = '\a';
+    __dpmi_int(0x10, &regs);
+}
+
+void draw(std::string_view bytes) {
+    CellTerminal& terminal = screen();
+    terminal.feed(bytes);
+    if (const auto rows = terminal.takeChangedRows()) {
+        for (int row = rows->first; row <= rows->second; ++row) {
+            ScreenUpdateLine(
+                &terminal.cells()[static_cast<std::size_t>(row * CellTerminal::kColumns)], row);
+        }
+    }
+    ScreenSetCursor(terminal.cursorRow(), terminal.cursorColumn());
+    for (int bells = terminal.takeBells(); bells > 0; --bells) {
+        ringBell();
+    }
+}
+
+bool stdoutIsConsole() {
+    if (!gConsole.stdoutIsConsole) {
+        gConsole.stdoutIsConsole = isDevice(STDOUT_FILENO, kConsoleOutput);
+    }
+    return *gConsole.stdoutIsConsole;
+}
+
+void writeOutput(std::string_view bytes) {
+    if (stdoutIsConsole()) {
+        draw(bytes);
+    } else {
+        writeAll(STDOUT_FILENO, bytes);
+    }
+}
+
+void giveConsoleBack() {
+    const std::string sequence = std::move(gConsole.restoreSequence);
+    gConsole.restoreSequence.clear();
+    writeOutput(sequence);
+}
+
+extern "C" void restoreAtExit() {
+    giveConsoleBack();
+}
+
+// DOS function 0Bh: is a key waiting?
+bool keyWaiting() {
+    __dpmi_regs regs{};
+    regs.h.ah = 0x0B;
+    __dpmi_int(0x21, &regs);
+    return regs.h.al == 0xFF;
+}
+
+// DOS function 07h: the next key, without echo, waiting for it.
+int nextKey() {
+    __dpmi_regs regs{};
+    regs.h.ah = 0x07;
+    __dpmi_int(0x21, &regs);
+    return regs.h.al;
+}
+
+int takePendingKey() {
+    const auto byte = static_cast<unsigned char>(gConsole.pendingKeys.front());
+    gConsole.pendingKeys.erase(0, 1);
+    return byte;
+}
+
+int readConsoleKey() {
+    const int key = nextKey();
+    if (key != 0) {
+        return key;
+    }
+    gConsole.pendingKeys = "[" + std::to_string(nextKey()) + "~";
+    return 0x1B;
+}
+
+// Input from NUL has ended before it began, as on DOS (DOSBox's NUL would
+// give zeros for ever).
+int readRedirectedByte() {
+    static const bool fromNul = isDevice(STDIN_FILENO, kNulDevice);
+    unsigned char byte = 0;
+    return !fromNul && ::_read(STDIN_FILENO, &byte, 1) == 1 ? byte : -1;
+}
+
+}  // namespace
+
+MsdosPlatform::MsdosPlatform() = default;
+
+MsdosPlatform::~MsdosPlatform() = default;
+
+bool MsdosPlatform::stdoutIsTerminal() {
+    return stdoutIsConsole();
+}
+
+// The console shows code page 437 itself: the bytes 0x80 to 0x9F are letters
+// there, never controls.
+const TerminalCharset& MsdosPlatform::terminalCharset() {
+    static const TerminalCharset charset = TerminalCharset::codePage437();
+    return charset;
+}
+
+// The text mode's size as the BIOS keeps it.
+std::optional<TerminalSize> MsdosPlatform::terminalSize() {
+    if (!stdoutIsTerminal()) {
+        return std::nullopt;
+    }
+    return TerminalSize{ScreenCols(), ScreenRows()};
+}
+
+void MsdosPlatform::writeStdout(std::string_view bytes) {
+    writeOutput(bytes);
+}
+
+bool MsdosPlatform::stdinIsTerminal() {
+    if (!gConsole.stdinIsConsole) {
+        gConsole.stdinIsConsole = isDevice(STDIN_FILENO, kConsoleInput);
+    }
+    return *gConsole.stdinIsConsole;
+}
+
+// Keys are read from DOS one at a time without echo anyway; what is set up
+// here is the giving back of the console on every way out.
+void MsdosPlatform::beginKeyInput() {
+    if (!gConsole.atExitRegistered) {
+        gConsole.atExitRegistered = true;
+        std::atexit(restoreAtExit);
+    }
+}
+
+void MsdosPlatform::endKeyInput() {
+    giveConsoleBack();
+}
+
+void MsdosPlatform::setRestoreSequence(std::string_view bytes) {
+    gConsole.restoreSequence = std::string(bytes);
+}
+
+int MsdosPlatform::readByte() {
+    if (!gConsole.pendingKeys.empty()) {
+        return takePendingKey();
+    }
+    return stdinIsTerminal() ? readConsoleKey() : readRedirectedByte();
+}
+
+int MsdosPlatform::readByteWithin(int milliseconds) {
+    if (!gConsole.pendingKeys.empty() || !stdinIsTerminal()) {
+        return readByte();
+    }
+    for (int waited = 0; !keyWaiting(); ++waited) {
+        if (waited >= milliseconds) {
+            return kNoByteYet;
+        }
+        delay(1);
+    }
+    return readConsoleKey();
+}
+
+}  // namespace zavi::msdos

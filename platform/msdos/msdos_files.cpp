@@ -1,0 +1,384 @@
+// The file calls of the DOS platform: DOS handles through DJGPP's libc, in
+// binary mode, with the share modes a multi-node board needs.
+#include <dir.h>
+#include <dpmi.h>
+#include <fcntl.h>
+#include <go32.h>
+#include <io.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/movedata.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/msdos/msdos_platform.h"
+
+namespace zavi::msdos {
+
+namespace {
+
+// The first block of every file read is read at open, as on POSIX.
+constexpr std::size_t kFirstBlockSize = 4096;
+// One DOS write per flush: DJGPP hands a write to DOS through its 16 KB
+// transfer buffer.
+constexpr std::size_t kWriteBufferSize = 16384;
+
+// What IOCTL "get device information" sets for a device (CON, NUL, PRN)
+// rather than a file.
+constexpr unsigned kIsDevice = 0x80;
+
+// DOS's answers to a lock request.
+constexpr int kInvalidFunction = 1;  // no locking here (no SHARE loaded)
+constexpr int kLockViolation = 33;   // another program holds a lock on the range
+constexpr long kWholeFile = 0x7FFFFFFF;
+
+// DOS file attributes.
+constexpr int kDirectoryAttribute = 0x10;
+constexpr int kVolumeAttribute = 0x08;
+
+std::string terminated(std::string_view path) {
+    return std::string(path);
+}
+
+bool isDevice(int fd) {
+    return (static_cast<unsigned short>(_get_dev_info(fd)) & kIsDevice) != 0;
+}
+
+// Opens `path` with `flags`; a device is refused like a file that is not
+// there, so that no name reaches the printer or the console.
+int openFile(std::string_view path, int flags) {
+    if (!namesAFile(path)) {
+        return -1;
+    }
+    const int fd = ::open(terminated(path).c_str(), flags | O_BINARY, S_IRUSR | S_IWUSR);
+    if (fd >= 0 && isDevice(fd)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::optional<std::size_t> readFrom(int fd, std::uint64_t offset, void* buffer, std::size_t size) {
+    if (offset > static_cast<std::uint64_t>(kWholeFile)) {
+        return std::nullopt;
+    }
+    if (::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
+        return std::nullopt;
+    }
+    const ssize_t got = ::read(fd, buffer, size);
+    if (got < 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(got);
+}
+
+// A lock test over the whole file: taken and given back at once. Where DOS
+// cannot lock at all ("invalid function": no SHARE loaded), no other program
+// can hold a lock either.
+bool lockedByAnother(int fd) {
+    const int error = _dos_lock(fd, 0, kWholeFile);
+    if (error == 0) {
+        _dos_unlock(fd, 0, kWholeFile);
+        return false;
+    }
+    static_assert(kInvalidFunction != kLockViolation);
+    return error == kLockViolation;
+}
+
+class MsdosInputFile final : public InputFile {
+  public:
+    MsdosInputFile(int fd, std::vector<char> firstBlock, bool firstBlockFailed)
+        : fd_(fd), firstBlock_(std::move(firstBlock)), firstBlockFailed_(firstBlockFailed) {}
+    ~MsdosInputFile() override { ::close(fd_); }
+
+    std::optional<std::size_t> readAt(std::uint64_t offset, void* buffer,
+                                      std::size_t size) override {
+        if (!firstBlockFailed_) {
+            const std::uint64_t held = firstBlock_.size();
+            if (offset < held) {
+                const auto count =
+                    static_cast<std::size_t>(std::min<std::uint64_t>(size, held - offset));
+                std::memcpy(buffer, firstBlock_.data() + offset, count);
+                return count;
+            }
+            if (held < kFirstBlockSize) {
+                return 0;
+            }
+        }
+        return readCurrentAt(offset, buffer, size);
+    }
+
+    std::optional<std::size_t> readCurrentAt(std::uint64_t offset, void* buffer,
+                                             std::size_t size) override {
+        return readFrom(fd_, offset, buffer, size);
+    }
+
+  private:
+    int fd_;
+    std::vector<char> firstBlock_;
+    bool firstBlockFailed_;
+};
+
+class MsdosOutputFile final : public OutputFile {
+  public:
+    explicit MsdosOutputFile(int fd) : fd_(fd) { buffer_.reserve(kWriteBufferSize); }
+    ~MsdosOutputFile() override { close(); }
+
+    bool write(std::string_view bytes) override {
+        if (failed_ || fd_ < 0) {
+            return false;
+        }
+        buffer_.append(bytes);
+        return buffer_.size() < kWriteBufferSize || flush();
+    }
+
+    bool flush() override {
+        if (failed_ || fd_ < 0) {
+            return false;
+        }
+        std::string_view rest = buffer_;
+        while (!rest.empty()) {
+            const ssize_t written = ::write(fd_, rest.data(), rest.size());
+            // DOS reports a full disk as fewer bytes written, not as an error.
+            if (written <= 0) {
+                failed_ = true;
+                break;
+            }
+            rest.remove_prefix(static_cast<std::size_t>(written));
+        }
+        buffer_.clear();
+        return !failed_;
+    }
+
+    // DOS's commit (function 68h) writes the file's buffers and its directory
+    // entry.
+    bool sync() override {
+        if (!flush()) {
+            return false;
+        }
+        failed_ = ::fsync(fd_) != 0;
+        return !failed_;
+    }
+
+    bool close() override {
+        if (fd_ < 0) {
+            return !failed_;
+        }
+        flush();
+        if (::close(fd_) != 0) {
+            failed_ = true;
+        }
+        fd_ = -1;
+        return !failed_;
+    }
+
+  private:
+    int fd_;
+    bool failed_ = false;
+    std::string buffer_;
+};
+
+bool hasProgramExtension(std::string_view path) {
+    if (path.size() < 4 || path[path.size() - 4] != '.') {
+        return false;
+    }
+    std::string extension(path.substr(path.size() - 3));
+    for (char& c : extension) {
+        c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    return extension == "EXE" || extension == "COM" || extension == "BAT";
+}
+
+}  // namespace
+
+bool namesAFile(std::string_view path) {
+    return !path.empty() && path.find('\0') == std::string_view::npos;
+}
+
+std::unique_ptr<InputFile> MsdosPlatform::openRead(std::string_view path, LockCheck lock) {
+    const int fd = openFile(path, O_RDONLY | SH_DENYNO);
+    if (fd < 0) {
+        return nullptr;
+    }
+    if (lock == LockCheck::kFailIfWriteLocked && lockedByAnother(fd)) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::vector<char> firstBlock(kFirstBlockSize);
+    const std::optional<std::size_t> got = readFrom(fd, 0, firstBlock.data(), firstBlock.size());
+    firstBlock.resize(got.value_or(0));
+    return std::make_unique<MsdosInputFile>(fd, std::move(firstBlock), !got);
+}
+
+// Creating or emptying a file is DOS's create, in compatibility mode: while
+// one node rewrites its file, another node's open of it may fail (with SHARE
+// loaded). A file opened for appending (the error log, to which every node
+// adds) denies nothing.
+std::unique_ptr<OutputFile> MsdosPlatform::openWrite(std::string_view path, WriteMode mode,
+                                                     IfMissing ifMissing) {
+    int flags = O_WRONLY;
+    flags |= mode == WriteMode::kAppend ? O_APPEND | SH_DENYNO : O_TRUNC;
+    if (ifMissing == IfMissing::kCreate) {
+        flags |= O_CREAT;
+    }
+    const int fd = openFile(path, flags);
+    return fd < 0 ? nullptr : std::make_unique<MsdosOutputFile>(fd);
+}
+
+// DOS files have no owner or permission bits to take over.
+std::unique_ptr<OutputFile> MsdosPlatform::createNewFile(std::string_view path,
+                                                         const std::optional<FileAttributes>&) {
+    const int fd = openFile(path, O_WRONLY | O_CREAT | O_EXCL);
+    return fd < 0 ? nullptr : std::make_unique<MsdosOutputFile>(fd);
+}
+
+// No links on DOS: a write lands where the path says. A directory (or the
+// volume label) under the name is no file to write.
+WriteTarget MsdosPlatform::writeTarget(std::string_view path) {
+    if (!namesAFile(path)) {
+        return WriteTarget{};
+    }
+    WriteTarget target{std::string(path), std::nullopt};
+    const int attributes = _chmod(terminated(path).c_str(), 0);
+    if (attributes >= 0 && (attributes & (kDirectoryAttribute | kVolumeAttribute)) != 0) {
+        target.refusal = WriteRefusal{WriteRefusal::Reason::kNotRegularFile, std::string(path)};
+    }
+    return target;
+}
+
+// The DOS attribute bits (read-only, hidden, system, archive) as the mode.
+std::optional<FileAttributes> MsdosPlatform::fileAttributes(std::string_view path) {
+    if (!namesAFile(path)) {
+        return std::nullopt;
+    }
+    const int attributes = _chmod(terminated(path).c_str(), 0);
+    if (attributes < 0) {
+        return std::nullopt;
+    }
+    return FileAttributes{static_cast<std::uint32_t>(attributes), 0, 0};
+}
+
+// DOS writes a directory entry when the file is closed or committed.
+bool MsdosPlatform::syncDirectory(std::string_view) {
+    return true;
+}
+
+// DOS has no symbolic links.
+std::optional<std::string> MsdosPlatform::readLink(std::string_view) {
+    return std::string();
+}
+
+// A new file beside the old one, committed, then put in its place. A DOS
+// rename cannot replace a file, so the old one is removed first: a reader
+// that comes in between finds no file.
+bool MsdosPlatform::replaceFile(std::string_view path, std::string_view bytes) {
+    if (!namesAFile(path)) {
+        return false;
+    }
+    const std::string target(path);
+    const std::size_t nameStart = target.find_last_of("\\/:") + 1;
+    std::string temporary = target.substr(0, nameStart) + "ZVXXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        return false;
+    }
+    ::setmode(fd, O_BINARY);
+    MsdosOutputFile file(fd);
+    const bool written = file.write(bytes) && file.sync() && file.close();
+    if (!written || !rename(temporary, target)) {
+        ::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> MsdosPlatform::canonicalPath(std::string_view path) {
+    if (!pathExists(path)) {
+        return std::nullopt;
+    }
+    char canonical[FILENAME_MAX];
+    if (_truename(terminated(path).c_str(), canonical) == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(canonical);
+}
+
+bool MsdosPlatform::remove(std::string_view path) {
+    return namesAFile(path) && ::remove(terminated(path).c_str()) == 0;
+}
+
+// DOS renames only onto a name that is free: an existing `to` is removed
+// first. Should the rename then fail, `to` is gone; the setup program keeps
+// the previous configuration in ZAVI.OLD for that reason.
+bool MsdosPlatform::rename(std::string_view from, std::string_view to) {
+    if (!namesAFile(from) || !namesAFile(to) || !pathExists(from)) {
+        return false;
+    }
+    if (pathExists(to) && !remove(to)) {
+        return false;
+    }
+    return ::_rename(terminated(from).c_str(), terminated(to).c_str()) == 0;
+}
+
+bool MsdosPlatform::pathExists(std::string_view path) {
+    return namesAFile(path) && ::access(terminated(path).c_str(), F_OK) == 0;
+}
+
+// DOS runs what ends in .EXE, .COM or .BAT.
+bool MsdosPlatform::isExecutableFile(std::string_view path) {
+    if (!namesAFile(path) || !hasProgramExtension(path)) {
+        return false;
+    }
+    const int attributes = _chmod(terminated(path).c_str(), 0);
+    return attributes >= 0 && (attributes & (kDirectoryAttribute | kVolumeAttribute)) == 0;
+}
+
+std::optional<std::vector<std::string>> MsdosPlatform::listDirectory(std::string_view path) {
+    if (!pathExists(path)) {
+        return std::nullopt;
+    }
+    std::string pattern(path);
+    if (!pattern.empty() && pattern.back() != '\\' && pattern.back() != '/' &&
+        pattern.back() != ':') {
+        pattern += '\\';
+    }
+    pattern += "*.*";
+    std::vector<std::string> names;
+    ffblk entry{};
+    constexpr int kEveryEntry = FA_RDONLY | FA_HIDDEN | FA_SYSTEM | FA_DIREC | FA_ARCH;
+    // An empty root directory has no entry at all, not even "." and "..".
+    for (int done = findfirst(pattern.c_str(), &entry, kEveryEntry); done == 0;
+         done = findnext(&entry)) {
+        const std::string_view name(entry.ff_name);
+        if (name != "." && name != "..") {
+            names.emplace_back(name);
+        }
+    }
+    return names;
+}
+
+// DOS's own form: the current drive, then the current directory on it.
+std::optional<std::string> MsdosPlatform::currentDirectory() {
+    __dpmi_regs regs{};
+    regs.h.ah = 0x19;
+    __dpmi_int(0x21, &regs);
+    const char drive = static_cast<char>('A' + regs.h.al);
+    regs = {};
+    regs.h.ah = 0x47;
+    regs.h.dl = 0;
+    regs.x.si = __tb & 0x0F;
+    regs.x.ds = static_cast<unsigned short>(__tb >> 4);
+    __dpmi_int(0x21, &regs);
+    if ((regs.x.flags & 1) != 0) {
+        return std::nullopt;
+    }
+    char directory[65] = {};
+    dosmemget(__tb, sizeof directory - 1, directory);
+    return std::string(1, drive) + ":\\" + directory;
+}
+
+}  // namespace zavi::msdos

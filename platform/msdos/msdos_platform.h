@@ -1,0 +1,93 @@
+// The platform on MS-DOS, built with DJGPP as 32-bit protected-mode programs
+// under a DPMI host.
+//
+// Paths are DOS paths as DOS takes them: drive letters, "\" (or "/"), any
+// letter case; nothing converts them and nothing looks for another letter
+// case (msdos_paths.cpp gives the DOS forms of host_path.h, dos_files.h and
+// the program search).
+// Files (msdos_files.cpp): DOS handles through DJGPP's libc, in binary mode;
+// a file is opened for reading denying nothing to others, created or
+// emptied in DOS's compatibility mode, and opened for appending denying
+// nothing. A byte-range lock test tells a file locked by another program;
+// where DOS has no locking (no SHARE loaded, as in DOSBox) nothing is locked.
+// A rename replaces its target by removing it first: DOS renames only onto
+// a free name.
+// Console (msdos_console.cpp): what the programs send to a terminal is drawn
+// into the 80x25 text screen in video memory (msdos/cell_terminal.h), never
+// handed to the console as ANSI sequences; when standard output is a file
+// or a device other than the console, the bytes go there as they are. Keys
+// come through DOS, so that redirected input works; an extended key (a 0 or
+// E0h byte and its scan code) reaches the programs as one terminal sequence.
+// Tones through the speaker (sound, nosound), waits through delay, the date
+// and time from DOS (msdos_process.cpp).
+// DOS has no symbolic links, so a write goes where its path says; only a
+// directory under the name is refused before anything is opened, and a
+// device is refused once opened, before anything is written to it.
+// What DOS does not have (msdos_missing.cpp): watching directories, signals
+// beyond Ctrl-C, and a lock on a directory.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace zavi::msdos {
+
+class MsdosPlatform final : public Platform {
+  public:
+    MsdosPlatform();
+    ~MsdosPlatform() override;
+
+    using Platform::openRead;
+    std::unique_ptr<InputFile> openRead(std::string_view path, LockCheck lock) override;
+    std::unique_ptr<OutputFile> openWrite(std::string_view path, WriteMode mode,
+                                          IfMissing ifMissing) override;
+    std::unique_ptr<OutputFile> createNewFile(std::string_view path,
+                                              const std::optional<FileAttributes>& like) override;
+    WriteTarget writeTarget(std::string_view path) override;
+    std::optional<FileAttributes> fileAttributes(std::string_view path) override;
+    bool syncDirectory(std::string_view path) override;
+    std::optional<std::string> readLink(std::string_view path) override;
+    bool replaceFile(std::string_view path, std::string_view bytes) override;
+    std::optional<std::string> canonicalPath(std::string_view path) override;
+    bool remove(std::string_view path) override;
+    bool rename(std::string_view from, std::string_view to) override;
+    bool pathExists(std::string_view path) override;
+    bool isExecutableFile(std::string_view path) override;
+    std::optional<std::vector<std::string>> listDirectory(std::string_view path) override;
+    std::optional<std::string> currentDirectory() override;
+
+    std::string programPath() override;
+    std::optional<std::string> environment(std::string_view name) override;
+
+    bool stdoutIsTerminal() override;
+    const TerminalCharset& terminalCharset() override;
+    std::optional<TerminalSize> terminalSize() override;
+    void writeStdout(std::string_view bytes) override;
+    bool stdinIsTerminal() override;
+    void beginKeyInput() override;
+    void endKeyInput() override;
+    void setRestoreSequence(std::string_view bytes) override;
+    int readByte() override;
+    int readByteWithin(int milliseconds) override;
+
+    void setRemovedOnSignal(std::string_view path) override;
+    DirectoryLock lockDirectory(std::string_view path) override;
+    void unlockDirectory() override;
+
+    std::unique_ptr<DirectoryWatch> watchDirectories(
+        const std::vector<std::string>& directories) override;
+
+    void tone(int hertz, int milliseconds) override;
+    void sleepMilliseconds(int milliseconds) override;
+    LocalTime localTime() override;
+};
+
+// True when the path names something DOS can be asked about: not empty and
+// without a NUL byte.
+bool namesAFile(std::string_view path);
+
+}  // namespace zavi::msdos

@@ -1,0 +1,84 @@
+// Runs DOS programs of the DOS build in headless DOSBox, with nothing
+// resident, and hands back what they left: their exit codes and, where asked
+// for, the text screen after them.
+//
+// A directory of the test becomes drive C:. The runner puts a folder of its
+// own on it, C:\RUNNER, with a batch file that runs the steps one after the
+// other from the current directory asked for, and after each step records
+// the exit code through `if errorlevel` (DOSBox itself exits 0 whatever the
+// programs do) and, when asked, the screen through the tests' SCREEN.EXE.
+// DOSBox runs with SDL's dummy video and audio drivers, under `timeout`, and
+// its home directory in a place of its own, so it touches nothing of the
+// user's. The folder is removed once read, so that drive C: holds only what
+// the programs made; it stays after a run that did not finish, to be looked
+// at.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zavi::testing {
+
+// The 80x25 colour text screen as DOS keeps it at B800:0000.
+struct DosScreen {
+    static constexpr int kColumns = 80;
+    static constexpr int kRows = 25;
+    std::array<std::uint8_t, kColumns * kRows * 2> cells{};  // character, attribute, ...
+    int cursorColumn = 0;                                    // 0-based
+    int cursorRow = 0;
+
+    // Column and row 1-based, as DOS programs count them.
+    char character(int column, int row) const;
+    std::uint8_t attribute(int column, int row) const;
+    // The characters of a row (code page 437), trailing blanks included.
+    std::string rowText(int row) const;
+};
+
+// One command of the batch file, typed as at the DOS prompt (at most 126
+// characters with its redirections).
+struct DosStep {
+    std::string command;      // "\\ZAVI\\ZAVI.EXE", "ZAVICFG.EXE", with arguments
+    std::string input = {};   // a file for "< FILE", or "" for the keyboard
+    std::string output = {};  // a file for "> FILE", or "" for the screen
+    bool readScreen = false;
+};
+
+struct DosBoxOptions {
+    std::string currentDirectory = "\\";  // on C:, where the steps run
+    // "NAME=value", set with SET before the steps ("PATH=C:\\ZAVI").
+    std::vector<std::string> environment = {};
+    std::string cycles = "max";  // DOSBox's [cpu] cycles
+    int memoryMegabytes = 16;
+    int timeoutSeconds = 120;
+};
+
+struct DosStepOutcome {
+    std::optional<int> exitCode;      // nothing when the batch did not get there
+    std::optional<DosScreen> screen;  // when asked for and read
+};
+
+struct DosBoxOutcome {
+    bool finished = false;  // the batch ran to its end within the time
+    std::vector<DosStepOutcome> steps;
+    std::string log;  // what DOSBox printed, for messages
+};
+
+// The DOS build's directory: ZAVI.EXE, HDPMI32.EXE, dos-tests/SCREEN.EXE.
+std::filesystem::path dosBuildDirectory();
+// Why the DOS tests cannot run here (no DOS build, no DOSBox), or "".
+std::string dosTestsUnavailable();
+
+// Runs the steps in DOSBox with `driveC` as drive C:.
+DosBoxOutcome runInDosBox(const std::filesystem::path& driveC, const std::vector<DosStep>& steps,
+                          const DosBoxOptions& options = {});
+
+// The batch lines that write the exit code of the command before them, as a
+// decimal number, into `file` (one `if errorlevel` line per code).
+std::string exitCodeLines(std::string_view file);
+
+}  // namespace zavi::testing
