@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "support/board.h"
 #include "support/board_parts.h"
 #include "support/command.h"
 #include "support/dosbox.h"
 #include "support/test_files.h"
+#include "tools/board.h"
 
 namespace zavi::testing {
 namespace {

@@ -13,11 +13,11 @@
 #include "build_config.h"
 #include "generator/run.h"
 #include "generator/run_context.h"
-#include "support/board.h"
 #include "support/command.h"
 #include "support/fake_platform.h"
 #include "support/scratch_directory.h"
 #include "support/test_files.h"
+#include "tools/board.h"
 
 namespace zavi::testing {
 namespace {

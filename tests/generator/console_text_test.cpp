@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "support/board.h"
 #include "support/board_parts.h"
 #include "support/program_run.h"
 #include "support/scratch_directory.h"
@@ -19,6 +18,7 @@
 #include "support/terminal_session.h"
 #include "support/test_files.h"
 #include "support/vt_screen.h"
+#include "tools/board.h"
 
 namespace zavi::testing {
 namespace {

@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "support/board.h"
 #include "support/terminal_session.h"
 #include "support/test_files.h"
+#include "tools/board.h"
 
 namespace zavi::testing {
 namespace {

@@ -10,10 +10,10 @@
 
 #include "generator/run.h"
 #include "generator/run_context.h"
-#include "support/board.h"
 #include "support/board_parts.h"
 #include "support/child_process.h"
 #include "support/fake_platform.h"
+#include "tools/board.h"
 
 namespace zavi::testing {
 namespace {

@@ -32,11 +32,11 @@
 
 #include "common/text.h"
 #include "generator/run.h"
-#include "support/board.h"
 #include "support/board_parts.h"
 #include "support/child_process.h"
 #include "support/fake_platform.h"
 #include "support/test_files.h"
+#include "tools/board.h"
 
 namespace zavi::testing {
 namespace {

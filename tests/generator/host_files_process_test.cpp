@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "support/board.h"
 #include "support/terminal_session.h"
 #include "support/test_files.h"
+#include "tools/board.h"
 
 namespace zavi::testing {
 namespace {

@@ -17,10 +17,10 @@
 #include <string>
 #include <thread>
 
-#include "support/board.h"
 #include "support/board_parts.h"
 #include "support/child_process.h"
 #include "support/test_files.h"
+#include "tools/board.h"
 
 namespace zavi::testing {
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "generator/progress_screen.h"
-#include "support/board.h"
 #include "support/fake_platform.h"
+#include "tools/board.h"
 
 namespace zavi::testing {
 namespace {

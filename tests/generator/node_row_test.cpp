@@ -9,9 +9,9 @@
 
 #include "generator/progress_screen.h"
 #include "opened_board.h"
-#include "support/board.h"
 #include "support/board_parts.h"
 #include "support/fake_platform.h"
+#include "tools/board.h"
 
 namespace zavi::testing {
 namespace {

@@ -9,10 +9,10 @@
 #include "generator/bulletin.h"
 #include "generator/progress_screen.h"
 #include "opened_board.h"
-#include "support/board.h"
 #include "support/board_parts.h"
 #include "support/fake_platform.h"
 #include "support/test_files.h"
+#include "tools/board.h"
 
 namespace zavi::testing {
 namespace {

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "support/board.h"
 #include "support/screen_checks.h"
 #include "support/terminal_session.h"
 #include "support/test_files.h"
 #include "support/vt_screen.h"
+#include "tools/board.h"
 
 namespace zavi::testing {
 namespace {

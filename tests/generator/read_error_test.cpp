@@ -12,10 +12,10 @@
 #include "generator/run.h"
 #include "generator/run_context.h"
 #include "platform/byte_source.h"
-#include "support/board.h"
 #include "support/board_parts.h"
 #include "support/fake_platform.h"
 #include "support/test_files.h"
+#include "tools/board.h"
 
 namespace zavi::testing {
 namespace {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "generator/run_context.h"
-#include "support/board.h"
 #include "support/fake_platform.h"
 #include "support/vt_screen.h"
+#include "tools/board.h"
 
 namespace zavi::testing {
 namespace {

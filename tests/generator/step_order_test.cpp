@@ -15,9 +15,9 @@
 #include "generator/run_context.h"
 #include "platform/ansi.h"
 #include "platform/byte_source.h"
-#include "support/board.h"
 #include "support/board_parts.h"
 #include "support/fake_platform.h"
+#include "tools/board.h"
 
 namespace zavi::testing {
 namespace {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "support/board.h"
 #include "support/board_parts.h"
 #include "support/command.h"
 #include "support/scratch_directory.h"
 #include "support/test_files.h"
+#include "tools/board.h"
 
 namespace zavi::testing {
 namespace {

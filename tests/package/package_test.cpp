@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "support/board.h"
 #include "support/board_parts.h"
 #include "support/command.h"
 #include "support/installed_tree.h"
@@ -28,6 +27,7 @@
 #include "support/setup_answers.h"
 #include "support/terminal_session.h"
 #include "support/test_files.h"
+#include "tools/board.h"
 
 namespace zavi::testing {
 namespace {

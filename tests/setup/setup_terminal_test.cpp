@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "support/board.h"
 #include "support/command.h"
 #include "support/screen_checks.h"
 #include "support/setup_answers.h"
@@ -24,6 +23,7 @@
 #include "support/terminal_session.h"
 #include "support/test_files.h"
 #include "support/vt_screen.h"
+#include "tools/board.h"
 
 namespace zavi::testing {
 namespace {

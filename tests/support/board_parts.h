@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "support/board.h"
+#include "tools/board.h"
 
 namespace zavi::testing {
 

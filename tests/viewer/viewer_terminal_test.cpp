@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "support/board.h"
 #include "support/command.h"
 #include "support/scratch_directory.h"
 #include "support/screen_checks.h"
 #include "support/terminal_session.h"
 #include "support/test_files.h"
+#include "tools/board.h"
 
 namespace zavi::testing {
 namespace {

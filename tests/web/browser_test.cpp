@@ -20,10 +20,10 @@
 #include "headless_browser.h"
 #include "http_server.h"
 #include "platform/cp437.h"
-#include "support/board.h"
 #include "support/board_parts.h"
 #include "support/program_run.h"
 #include "support/test_files.h"
+#include "tools/board.h"
 #include "web/vga_colours.h"
 
 namespace zavi::testing {

@@ -19,10 +19,10 @@
 
 #include "headless_browser.h"
 #include "http_server.h"
-#include "support/board.h"
 #include "support/board_parts.h"
 #include "support/program_run.h"
 #include "support/test_files.h"
+#include "tools/board.h"
 
 namespace zavi::testing {
 namespace {

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "support/board.h"
 #include "support/board_parts.h"
 #include "support/other_user.h"
 #include "support/program_run.h"
 #include "support/test_files.h"
+#include "tools/board.h"
 
 namespace zavi::testing {
 namespace {

@@ -18,11 +18,11 @@
 #include <thread>
 #include <vector>
 
-#include "support/board.h"
 #include "support/board_parts.h"
 #include "support/fake_platform.h"
 #include "support/program_run.h"
 #include "support/test_files.h"
+#include "tools/board.h"
 #include "web/web_command.h"
 
 namespace zavi::testing {

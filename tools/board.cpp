@@ -1,4 +1,4 @@
-#include "support/board.h"
+#include "tools/board.h"
 
 #include <algorithm>
 #include <fstream>

@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include "support/board.h"
+#include "tools/board.h"
 
 namespace {
 
