@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/dosbox.h"
+#include "support/scratch_directory.h"
 #include "support/test_files.h"
 
 namespace zavi::testing {
@@ -33,7 +34,7 @@ class DosBoxRunnerTest : public ::testing::Test {
         }
     }
 
-    TemporaryRoot drive_{"zavi-dos"};
+    ScratchDirectory drive_{"zavi-dos-"};
 };
 
 TEST_F(DosBoxRunnerTest, AProgramStartsItsDpmiHostFromItsOwnDirectoryTwiceInARow) {

@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "support/board_parts.h"
-#include "support/command.h"
 #include "support/dosbox.h"
+#include "support/program_run.h"
+#include "support/scratch_directory.h"
 #include "support/test_files.h"
 #include "tools/board.h"
 
@@ -41,9 +42,9 @@ struct Outcome {
 
 Outcome runLinux(const fs::path& root) {
     installCopy(builtProgram("zavi"), root / "ZAVI/ZAVI.EXE");
-    const CommandResult run =
-        runCommand({(root / "ZAVI/ZAVI.EXE").string()},
-                   {.workingDirectory = (root / "HOST").string(),
+    const ProgramOutcome run =
+        runProgram({.argv = {(root / "ZAVI/ZAVI.EXE").string()},
+                    .workingDirectory = (root / "HOST").string(),
                     .environment = {"ZAVI_DRIVE_C=" + root.string(), "ZAVI_BOARD_NAME"}});
     return {run.exitCode, run.output};
 }
@@ -147,8 +148,8 @@ class GeneratorDosTest : public ::testing::TestWithParam<BoardCase> {
 };
 
 TEST_P(GeneratorDosTest, WritesWhatTheLinuxGeneratorWrites) {
-    TemporaryRoot linuxRoot("zavi-linux");
-    TemporaryRoot dosRoot("zavi-dos");
+    ScratchDirectory linuxRoot("zavi-linux-");
+    ScratchDirectory dosRoot("zavi-dos-");
     const Board board = onDriveC(GetParam().board);
     layOutBoard(board, linuxRoot.path());
     layOutBoard(board, dosRoot.path());

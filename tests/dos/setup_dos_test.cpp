@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "support/command.h"
 #include "support/dosbox.h"
+#include "support/program_run.h"
+#include "support/scratch_directory.h"
 #include "support/test_files.h"
 
 namespace zavi::testing {
@@ -80,9 +81,10 @@ void layOut(const fs::path& root, const KeysCase& c) {
 
 Outcome runLinux(const fs::path& root) {
     installCopy(builtProgram("zavi"), root / "ZAVI/ZAVI.EXE");
-    const CommandResult run = runCommand(
-        {"/bin/sh", "-c", "exec \"$0\" < KEYS.TXT", builtProgram("zavicfg").string()},
-        {.workingDirectory = root.string(), .environment = {"PATH=" + (root / "ZAVI").string()}});
+    const ProgramOutcome run = runProgram(
+        {.argv = {"/bin/sh", "-c", "exec \"$0\" < KEYS.TXT", builtProgram("zavicfg").string()},
+         .workingDirectory = root.string(),
+         .environment = {"PATH=" + (root / "ZAVI").string()}});
     return {run.exitCode, configFiles(root)};
 }
 
@@ -107,8 +109,8 @@ class SetupDosTest : public ::testing::TestWithParam<KeysCase> {
 };
 
 TEST_P(SetupDosTest, WritesWhatTheLinuxSetupWritesForTheSameKeys) {
-    TemporaryRoot linuxRoot("zavi-linux");
-    TemporaryRoot dosRoot("zavi-dos");
+    ScratchDirectory linuxRoot("zavi-linux-");
+    ScratchDirectory dosRoot("zavi-dos-");
     layOut(linuxRoot.path(), GetParam());
     layOut(dosRoot.path(), GetParam());
     const Outcome onLinux = runLinux(linuxRoot.path());

@@ -13,8 +13,8 @@
 #include "build_config.h"
 #include "generator/run.h"
 #include "generator/run_context.h"
-#include "support/command.h"
 #include "support/fake_platform.h"
+#include "support/program_run.h"
 #include "support/scratch_directory.h"
 #include "support/test_files.h"
 #include "tools/board.h"
@@ -137,10 +137,10 @@ class BoardNameProcessTest : public ::testing::Test {
         installCopy(builtProgram("zavi"), root_ / "bin" / "zavi");
     }
     int run(const std::string& variableSetting) {
-        CommandOptions options;
-        options.workingDirectory = (root_ / "host").string();
-        options.environment = {"LANG=C.UTF-8", "LC_ALL", "LC_CTYPE", variableSetting};
-        return runCommand({(root_ / "bin" / "zavi").string()}, options).exitCode;
+        return runProgram({.argv = {(root_ / "bin" / "zavi").string()},
+                           .workingDirectory = (root_ / "host").string(),
+                           .environment = {"LANG=C.UTF-8", "LC_ALL", "LC_CTYPE", variableSetting}})
+            .exitCode;
     }
 
     std::string header() const {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "support/scratch_directory.h"
 #include "support/terminal_session.h"
 #include "support/test_files.h"
 #include "tools/board.h"
@@ -57,19 +58,11 @@ const std::string kHeaderUnknownNode = " \xFE ZAVI !FATAL! ERROR occurred on Nod
 class ErrorProcessTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = "/tmp/zavi-err-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
         fs::create_directories(root_ / "bin");
         fs::create_directories(root_ / "host");
         installCopy(builtProgram("zavi"), program());
         fs::permissions(program(), fs::perms::owner_all);
     }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-
     fs::path program() const { return root_ / "bin" / "ZAVI.EXE"; }
 
     // Runs the program from the host directory; its exit code.
@@ -84,7 +77,8 @@ class ErrorProcessTest : public ::testing::Test {
         return code;
     }
 
-    fs::path root_;
+    ScratchDirectory scratch_{"zavi-err-"};
+    const fs::path& root_ = scratch_.path();
     std::string screen_;
 };
 
@@ -92,7 +86,8 @@ TEST_F(ErrorProcessTest, WithoutConfigurationError01IsLoggedBesideTheProgram) {
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(run({"an-argument"}), 255);
     auto elapsed = std::chrono::steady_clock::now() - start;
-    // The beep (400 + 800 ms) and the three-second wait are real.
+    // The beep (400 + 800 ms) and the three-second wait are real: measured
+    // from below only, which no slow machine can break.
     EXPECT_GE(elapsed, std::chrono::milliseconds(4200));
 
     std::optional<std::string> log = readFileBytes(root_ / "bin" / "ZAVI.ERR");

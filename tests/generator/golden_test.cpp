@@ -6,9 +6,7 @@
 // clear code. The two forms map one to one, so comparing the decoded golden
 // bytes with the file is a byte-for-byte comparison.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -20,6 +18,7 @@
 #include "platform/cp437.h"
 #include "support/board_parts.h"
 #include "support/fake_platform.h"
+#include "support/program_run.h"
 #include "support/test_files.h"
 #include "tools/board.h"
 
@@ -234,11 +233,9 @@ TEST(GoldenRun, InstalledProgramWritesTheBulletins) {
     const std::filesystem::path program = place.root() / "bin" / "ZAVI.EXE";
     installCopy(builtProgram("zavi"), program);
 
-    const std::string command = "cd '" + (place.root() / "host").string() + "' && '" +
-                                program.string() + "' >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status)) << command;
-    ASSERT_EQ(WEXITSTATUS(status), 0) << command;
+    const ProgramOutcome run = runProgram(
+        {.argv = {program.string()}, .workingDirectory = (place.root() / "host").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.output << run.errors;
     expectGolden(place.readFile("display/SFNOD1.BBS"), "installed.bbs.txt");
     expectGolden(place.readFile("display/SFNOD1.CLR"), "installed.clr.txt");
     EXPECT_EQ(place.readFile("work/ZAVI1.DAT"), "LocalE\r\n");

@@ -10,11 +10,15 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/program_run.h"
+#include "support/scratch_directory.h"
 #include "support/terminal_session.h"
 #include "support/test_files.h"
 #include "tools/board.h"
@@ -95,32 +99,6 @@ class LockHolder {
     pid_t pid_ = -1;
 };
 
-// Starts the program in `directory`, as the host starts a door: no
-// arguments, standard input from /dev/null, standard output into `output`.
-pid_t startProgram(const fs::path& program, const fs::path& directory, const fs::path& output) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int in = open("/dev/null", O_RDONLY);
-        const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || dup2(in, STDIN_FILENO) < 0 || dup2(out, STDOUT_FILENO) < 0 ||
-            chdir(directory.c_str()) != 0) {
-            _exit(127);
-        }
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    return pid;
-}
-
-// The exit code of a started program, or -1 when a signal ended it.
-int exitCodeOf(pid_t pid) {
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
-        return -1;
-    }
-    return WEXITSTATUS(status);
-}
-
 BoardUser user(const std::string& name, const std::string& city) {
     BoardUser result;
     result.name = name;
@@ -170,7 +148,7 @@ class HostFilesProcessTest : public ::testing::Test {
     fs::path display() const { return root_.path() / "display"; }
     fs::path statusFile() const { return work() / "SFWHOSON.DAT"; }
 
-    TemporaryRoot root_{"zavi-host-files"};
+    ScratchDirectory root_{"zavi-host-files-"};
 };
 
 TEST_F(HostFilesProcessTest, StatusFileLockedBrieflyIsWaitedForAndTheBulletinIsWhole) {
@@ -193,6 +171,9 @@ TEST_F(HostFilesProcessTest, StatusFileLockedBrieflyIsWaitedForAndTheBulletinIsW
     const auto elapsed = Clock::now() - start;
 
     // The first attempt met the lock; at least one retry half a second later.
+    // The waits are real in the program, so they are measured here, from
+    // below only, which no slow machine can break (on the double the clock
+    // is virtual: HostRecordsTest).
     EXPECT_GE(elapsed, std::chrono::milliseconds(1000));
     EXPECT_TRUE(session.screen().contains("Done!"));
     EXPECT_FALSE(fs::exists(work() / "ZAVI.ERR"));
@@ -208,11 +189,13 @@ TEST_F(HostFilesProcessTest, StatusFileLockedLongerThanTheAttemptsIsErrorFive) {
     LockHolder lock(statusFile(), std::chrono::seconds(60));  // until the run has ended
 
     const auto start = Clock::now();
-    const pid_t run = startProgram(program(), host(), root_.path() / "stdout.txt");
-    ASSERT_EQ(exitCodeOf(run), 255);
+    const ProgramOutcome run =
+        runProgram({.argv = {program().string()}, .workingDirectory = host().string()});
+    ASSERT_EQ(run.exitCode, 255);
     const auto elapsed = Clock::now() - start;
 
-    // Seven attempts, each failed one followed by half a second's wait.
+    // Seven attempts, each failed one followed by half a second's wait (a
+    // lower bound of the real waits, as above).
     EXPECT_GE(elapsed, std::chrono::milliseconds(3500));
     const std::string log = readFile(work() / "ZAVI.ERR");
     EXPECT_NE(log.find("ZAVI !FATAL! ERROR occurred on Node1!\r\n"
@@ -220,8 +203,7 @@ TEST_F(HostFilesProcessTest, StatusFileLockedLongerThanTheAttemptsIsErrorFive) {
               std::string::npos)
         << log;
     EXPECT_NE(log.find("SFWHOSON.DAT file.\r\n"), std::string::npos) << log;
-    EXPECT_NE(readFile(root_.path() / "stdout.txt").find("ZAVI !FATAL! ERROR 05."),
-              std::string::npos);
+    EXPECT_NE(run.output.find("ZAVI !FATAL! ERROR 05."), std::string::npos);
     // The run stopped before the bulletins; its own speed file was written.
     EXPECT_FALSE(fs::exists(display() / "SFNOD1.BBS"));
     EXPECT_FALSE(fs::exists(display() / "SFNOD1.CLR"));
@@ -260,14 +242,17 @@ TEST_F(HostFilesProcessTest, CopiesOnSeveralNodesEachWriteOnlyTheirOwnFiles) {
         layOut(board);
     }
 
-    std::vector<pid_t> runs;
+    std::vector<std::unique_ptr<BackgroundProgram>> runs;
     for (int n = 1; n <= kRunningNodes; ++n) {
-        const std::string node = std::to_string(n);
-        runs.push_back(
-            startProgram(program(), host("host" + node), root_.path() / ("stdout" + node)));
+        runs.push_back(std::make_unique<BackgroundProgram>(
+            ProgramRun{.argv = {program().string()},
+                       .workingDirectory = host("host" + std::to_string(n)).string()}));
     }
     for (int n = 1; n <= kRunningNodes; ++n) {
-        EXPECT_EQ(exitCodeOf(runs[static_cast<std::size_t>(n - 1)]), 0) << "node " << n;
+        const std::optional<ProgramOutcome> outcome =
+            runs[static_cast<std::size_t>(n - 1)]->waitForExit(std::chrono::minutes(1));
+        ASSERT_TRUE(outcome) << "node " << n << " still runs";
+        EXPECT_EQ(outcome->exitCode, 0) << "node " << n;
     }
 
     std::set<std::string> expectedDisplay;

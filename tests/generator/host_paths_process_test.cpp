@@ -3,22 +3,19 @@
 // gone or whose path is too long for the system to tell, and FIFOs in place
 // of its files. Relative paths are left to the system, paths from the system
 // are used as it gave them, and nothing waits on a FIFO.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
-#include <thread>
 
 #include "support/board_parts.h"
 #include "support/child_process.h"
+#include "support/program_run.h"
+#include "support/scratch_directory.h"
 #include "support/test_files.h"
 #include "tools/board.h"
 
@@ -27,39 +24,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs `program` with standard input from /dev/null and standard output into
-// `output`, after `prepare` has run in the child (it changes the current
-// directory). The exit code, or -1 when it did not end within `limit` (it is
-// then killed) or a signal ended it.
-int runProgram(const fs::path& program, const fs::path& output,
-               const std::function<bool()>& prepare,
-               std::chrono::seconds limit = std::chrono::seconds(20)) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int in = open("/dev/null", O_RDONLY);
-        const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || dup2(in, STDIN_FILENO) < 0 || dup2(out, STDOUT_FILENO) < 0 ||
-            !prepare()) {
-            _exit(127);
-        }
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::function<bool()> changeTo(const fs::path& directory) {
-    return [directory] { return chdir(directory.c_str()) == 0; };
+// Runs `program` in `directory` ("" for the test's own current directory).
+ProgramOutcome runIn(const fs::path& program, const fs::path& directory) {
+    return runProgram({.argv = {program.string()},
+                       .workingDirectory = directory.string(),
+                       .limit = std::chrono::seconds(20)});
 }
 
 std::string fileText(const fs::path& path) {
@@ -76,7 +45,7 @@ Board twoCallers() {
 }
 
 TEST(HostPathsProcessTest, DirectoriesWhoseNamesAreNotAsciiAreUsedAsTheSystemNamesThem) {
-    TemporaryRoot root("zavi-paths");
+    ScratchDirectory root("zavi-paths-");
     Board board = twoCallers();
     board.hostDirectory = "h\xC3\xB3st";          // "hóst"
     board.programDirectory = "bin-\xE2\x82\xAC";  // "bin-€", which code page 437 cannot hold
@@ -84,9 +53,8 @@ TEST(HostPathsProcessTest, DirectoriesWhoseNamesAreNotAsciiAreUsedAsTheSystemNam
     const fs::path program = root.path() / board.programDirectory / "zavi";
     installCopy(builtProgram("zavi"), program);
 
-    ASSERT_EQ(runProgram(program, root.path() / "out", changeTo(root.path() / board.hostDirectory)),
-              0)
-        << fileText(root.path() / "out");
+    const ProgramOutcome good = runIn(program, root.path() / board.hostDirectory);
+    ASSERT_EQ(good.exitCode, 0) << good.output;
     const std::string plain = fileText(root.path() / "display/SFNOD1.BBS");
     EXPECT_NE(plain.find(" Ann Example "), std::string::npos);
     EXPECT_NE(plain.find(" Bob Sample "), std::string::npos);
@@ -94,8 +62,7 @@ TEST(HostPathsProcessTest, DirectoriesWhoseNamesAreNotAsciiAreUsedAsTheSystemNam
     // Without its configuration the program logs beside itself, in that
     // directory, and the text shows what code page 437 can of its path.
     fs::remove(root.path() / board.programDirectory / "ZAVI.CFG");
-    ASSERT_EQ(runProgram(program, root.path() / "out", changeTo(root.path() / board.hostDirectory)),
-              255);
+    ASSERT_EQ(runIn(program, root.path() / board.hostDirectory).exitCode, 255);
     const std::string log = fileText(root.path() / board.programDirectory / "zavi.ERR");
     EXPECT_NE(log.find("ZAVI.EXE being run from: " + root.path().string() + "/bin-?/zavi.\r\n"),
               std::string::npos)
@@ -103,7 +70,7 @@ TEST(HostPathsProcessTest, DirectoriesWhoseNamesAreNotAsciiAreUsedAsTheSystemNam
 }
 
 TEST(HostPathsProcessTest, ACurrentDirectoryThatIsGoneIsNeverTakenForTheRoot) {
-    TemporaryRoot root("zavi-paths");
+    ScratchDirectory root("zavi-paths-");
     Board board = twoCallers();
     board.workDirectoryText = "TMP";  // relative: nothing there once the directory is gone
     layOutBoard(board, root.path());
@@ -113,12 +80,14 @@ TEST(HostPathsProcessTest, ACurrentDirectoryThatIsGoneIsNeverTakenForTheRoot) {
     const bool rootLogExisted = fs::exists(rootLog);
     const auto rootLogSize = rootLogExisted ? fs::file_size(rootLog) : 0;
 
+    // A shell makes the directory, goes there, removes it and starts the
+    // program in it.
     const fs::path gone = root.path() / "gone";
-    const int code = runProgram(program, root.path() / "out", [gone] {
-        return mkdir(gone.c_str(), 0755) == 0 && chdir(gone.c_str()) == 0 &&
-               rmdir(gone.c_str()) == 0;
-    });
-    EXPECT_EQ(code, 255);
+    const ProgramOutcome outcome = runProgram(
+        {.argv = {"/bin/sh", "-c", "mkdir \"$1\" && cd \"$1\" && rmdir \"$1\" && exec \"$0\"",
+                  program.string(), gone.string()},
+         .limit = std::chrono::seconds(20)});
+    EXPECT_EQ(outcome.exitCode, 255) << outcome.output << outcome.errors;
     // No drop file, and no work directory to log in: error 09, then 02,
     // beside the program; nothing anywhere else.
     const std::string log = fileText(root.path() / "bin" / "zavi.ERR");
@@ -136,7 +105,7 @@ TEST(HostPathsProcessTest, ACurrentDirectoryThatIsGoneIsNeverTakenForTheRoot) {
 // directories relative to it: every file is still found, through the
 // current directory itself.
 TEST(HostPathsProcessTest, ACurrentDirectoryTooDeepToNameStillResolvesRelativePaths) {
-    TemporaryRoot root("zavi-paths");
+    ScratchDirectory root("zavi-paths-");
     Board board = twoCallers();
     board.workDirectoryText = "WORK";
     board.displayDirectoryText = "DISPLAY";
@@ -169,7 +138,9 @@ TEST(HostPathsProcessTest, ACurrentDirectoryTooDeepToNameStillResolvesRelativePa
                 << fileText(boardWork / name);
         }
         std::ofstream("SFDOORS.DAT", std::ios::binary) << fileText(boardHost / "SFDOORS.DAT");
-        const int code = runProgram(program, root.path() / "out", [] { return true; });
+        const ProgramOutcome run = runIn(program, "");
+        writeFileBytes(root.path() / "out", run.output);
+        const int code = run.exitCode;
         const std::string plain = [] {
             std::ifstream in("DISPLAY/SFNOD1.BBS", std::ios::binary);
             return std::string(std::istreambuf_iterator<char>(in), {});
@@ -205,15 +176,15 @@ TEST(HostPathsProcessTest, AFifoInPlaceOfAFileIsRefusedWithoutWaiting) {
     for (const Case& c : {Case{"bin/ZAVI.CFG", 255, "ZAVI !FATAL! ERROR 01."},
                           Case{"work/ZAVI2.DAT", 0, "Cannot open ../work/ZAVI2.DAT file."}}) {
         SCOPED_TRACE(c.file);
-        TemporaryRoot root("zavi-paths");
+        ScratchDirectory root("zavi-paths-");
         layOutBoard(twoCallers(), root.path());
         const fs::path program = root.path() / "bin" / "zavi";
         installCopy(builtProgram("zavi"), program);
         fs::remove(root.path() / c.file);
         ASSERT_EQ(mkfifo((root.path() / c.file).c_str(), 0644), 0);
-        EXPECT_EQ(runProgram(program, root.path() / "out", changeTo(root.path() / "host")),
-                  c.exitCode);
-        EXPECT_NE(fileText(root.path() / "out").find(c.console), std::string::npos);
+        const ProgramOutcome outcome = runIn(program, root.path() / "host");
+        EXPECT_EQ(outcome.exitCode, c.exitCode);
+        EXPECT_NE(outcome.output.find(c.console), std::string::npos) << outcome.output;
         if (c.exitCode == 0) {
             EXPECT_NE(fileText(root.path() / "display/SFNOD1.BBS").find(" Bob Sample "),
                       std::string::npos);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_directory.h"
 #include "support/screen_checks.h"
 #include "support/terminal_session.h"
 #include "support/test_files.h"
@@ -64,12 +65,6 @@ std::unique_ptr<VtScreen> replay(const std::string& output, std::size_t end) {
 class ProgressScreenPtyTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        // Short: the directories in ZAVI.CFG are absolute paths below this
-        // root, and a line of the file holds at most 49 characters.
-        std::string pattern = "/tmp/zpty.XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << "cannot create a directory in /tmp";
-        root_ = fs::canonical(pattern);
-
         // Node 1, where the program runs, has a caller; node 2 waits for one.
         BoardUser user;
         user.name = "Ann Smith";
@@ -80,11 +75,6 @@ class ProgressScreenPtyTest : public ::testing::Test {
         caller.activityCode = 'L';
         BoardNode idle;
         board_.nodes = {caller, idle};
-    }
-
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
     }
 
     fs::path programPath() const { return root_ / board_.programDirectory / "zavi"; }
@@ -102,7 +92,10 @@ class ProgressScreenPtyTest : public ::testing::Test {
             SessionOptions{{programPath().string()}, hostDirectory().string(), {}});
     }
 
-    fs::path root_;
+    // Short: the directories in ZAVI.CFG are absolute paths below this root,
+    // and a line of the file holds at most 49 characters.
+    ScratchDirectory scratch_{"zpty."};
+    const fs::path root_ = fs::canonical(scratch_.path());
     Board board_;
 };
 

@@ -18,6 +18,7 @@
 #include "support/catching_files.h"
 #include "support/other_user.h"
 #include "support/program_run.h"
+#include "support/scratch_directory.h"
 #include "support/test_files.h"
 #include "tools/board.h"
 
@@ -119,7 +120,7 @@ class PlantedLinkTest : public ::testing::TestWithParam<PlantedCase> {
             GTEST_SKIP() << kNeedsRoot;
         }
     }
-    TemporaryRoot root_{"zavi-links"};
+    ScratchDirectory root_{"zavi-links-"};
 };
 
 TEST_P(PlantedLinkTest, IsNotFollowedAndTheErrorOfItsFileSaysWhy) {
@@ -149,7 +150,7 @@ TEST(PlantedLinks, ALinkAsTheLogBesideTheProgramLeavesTheAccountOnTheConsole) {
     if (!runningAsRoot()) {
         GTEST_SKIP() << kNeedsRoot;
     }
-    TemporaryRoot root("zavi-links");
+    ScratchDirectory root("zavi-links-");
     SharedBoard board(root.path());
     fs::remove(root.path() / "bin/ZAVI.CFG");  // error 01: logged beside the program
     const std::string reason = plantForeignLink(board, "bin/ZAVI.ERR");
@@ -165,7 +166,7 @@ TEST(PlantedLinks, WhatIsNotARegularFileIsRefusedWithoutAByteWritten) {
     if (!runningAsRoot()) {
         GTEST_SKIP() << kNeedsRoot;
     }
-    TemporaryRoot root("zavi-links");
+    ScratchDirectory root("zavi-links-");
     SharedBoard board(root.path());
     const fs::path speedFile = root.path() / "work/ZAVI1.DAT";
     fs::remove(speedFile);
@@ -205,7 +206,7 @@ TEST(PlantedLinks, TheSysopsOwnLinksAreFollowed) {
     if (!runningAsRoot()) {
         GTEST_SKIP() << kNeedsRoot;
     }
-    TemporaryRoot root("zavi-links");
+    ScratchDirectory root("zavi-links-");
     SharedBoard board(root.path());
     makeDirectoryOf(0, kOtherGroup, 0775, root.path() / "log");
     makeLinkOf(0, 0, root.path() / "log/ZAVI.ERR", root.path() / "bin/ZAVI.ERR");

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "support/board_parts.h"
-#include "support/command.h"
+#include "support/program_run.h"
 #include "support/scratch_directory.h"
 #include "support/test_files.h"
 #include "tools/board.h"
@@ -45,12 +45,12 @@ class DosemuWrapperTest : public ::testing::Test {
     fs::path host() const { return root_ / "drive_c/SF"; }
     std::string program() const { return (root_ / "bin/zavi").string(); }
 
-    CommandResult wrap(const std::vector<std::string>& arguments,
-                       std::vector<std::string> environment = {}) {
+    ProgramOutcome wrap(const std::vector<std::string>& arguments,
+                        std::vector<std::string> environment = {}) {
         std::vector<std::string> argv = {kWrapper};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         environment.insert(environment.begin(), "ZAVI_PROGRAM");
-        return runCommand(argv, {dosemuDirectory().string(), environment});
+        return runProgram({argv, dosemuDirectory().string(), environment});
     }
 
     ScratchDirectory scratch_{"zavi-dosemu-"};
@@ -73,7 +73,7 @@ TEST_F(DosemuWrapperTest, StartsTheGeneratorInTheHostsDirectoryWithNoArguments) 
         SCOPED_TRACE(c.name);
         fs::remove(root_ / "drive_c/SF/WORK/ZAVI1.DAT");
         fs::remove(root_ / "drive_c/SF/DISPLAY/SFNOD1.BBS");
-        CommandResult result = wrap(c.arguments, c.environment);
+        ProgramOutcome result = wrap(c.arguments, c.environment);
         // An argument passed on would have been error 03, exit code 255.
         EXPECT_EQ(result.exitCode, 0) << result.output << result.errors;
         EXPECT_EQ(readFileBytes(root_ / "drive_c/SF/WORK/ZAVI1.DAT"), "14400 \r\n");
@@ -92,7 +92,7 @@ TEST_F(DosemuWrapperTest, AHostDirectoryNamedLikeAnOptionIsThatDirectory) {
         SCOPED_TRACE(name);
         layOutHost("dosemu/" + name);
         fs::create_directories(elsewhere / name);
-        CommandResult result = wrap(
+        ProgramOutcome result = wrap(
             {name, program()}, {"CDPATH=" + elsewhere.string(), "OLDPWD=" + elsewhere.string()});
         EXPECT_EQ(result.exitCode, 0) << result.errors;
         EXPECT_EQ(result.output.find(root_.string()), std::string::npos) << result.output;
@@ -102,7 +102,7 @@ TEST_F(DosemuWrapperTest, AHostDirectoryNamedLikeAnOptionIsThatDirectory) {
 }
 
 TEST_F(DosemuWrapperTest, HelpIsAnsweredOnStandardOutput) {
-    CommandResult result = wrap({"--help"});
+    ProgramOutcome result = wrap({"--help"});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_TRUE(result.output.starts_with("Usage: zavi-dosemu HOST_DIRECTORY [PROGRAM]\n"))
         << result.output;
@@ -133,7 +133,7 @@ TEST_F(DosemuWrapperTest, WhatKeepsItFromStartingTheGeneratorIsExitCodeTwoWithAM
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        CommandResult result = wrap(c.arguments, c.environment);
+        ProgramOutcome result = wrap(c.arguments, c.environment);
         EXPECT_EQ(result.exitCode, 2);
         EXPECT_EQ(result.errors, c.message);
     }

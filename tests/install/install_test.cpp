@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "support/command.h"
 #include "support/installed_tree.h"
+#include "support/program_run.h"
 #include "support/scratch_directory.h"
 #include "support/test_files.h"
 
@@ -19,10 +19,9 @@ namespace fs = std::filesystem;
 
 class InstallTest : public ::testing::Test {
   protected:
-    CommandResult install(const std::string& prefix) {
-        CommandOptions options;
-        options.environment = {"DESTDIR=" + destdir_.string()};
-        return runCommand({ZAVI_CMAKE, "--install", ZAVI_BUILD_DIR, "--prefix", prefix}, options);
+    ProgramOutcome install(const std::string& prefix) {
+        return runProgram({.argv = {ZAVI_CMAKE, "--install", ZAVI_BUILD_DIR, "--prefix", prefix},
+                           .environment = {"DESTDIR=" + destdir_.string()}});
     }
 
     ScratchDirectory scratch_{"zavi-install-"};
@@ -30,7 +29,7 @@ class InstallTest : public ::testing::Test {
 };
 
 TEST_F(InstallTest, UnderUsrEveryFileLandsWhereThePackageHasIt) {
-    CommandResult result = install("/usr");
+    ProgramOutcome result = install("/usr");
     ASSERT_EQ(result.exitCode, 0) << result.output << result.errors;
     EXPECT_EQ(listTree(destdir_), usrInstallTree());
 }
@@ -51,7 +50,7 @@ TEST_F(InstallTest, TheLinksLeadToTheConfigurationAndLogDirectoriesOfThePrefix) 
     for (const Case& c : cases) {
         SCOPED_TRACE("prefix " + c.prefix);
         fs::remove_all(destdir_);
-        CommandResult result = install(c.prefix);
+        ProgramOutcome result = install(c.prefix);
         ASSERT_EQ(result.exitCode, 0) << result.output << result.errors;
         const std::string prefix =
             c.prefix.back() == '/' ? c.prefix.substr(0, c.prefix.size() - 1) : c.prefix;
@@ -70,7 +69,7 @@ TEST_F(InstallTest, TheLinksLeadToTheConfigurationAndLogDirectoriesOfThePrefix) 
 TEST_F(InstallTest, AConfigurationMadeByHandBesideTheProgramIsKept) {
     const fs::path handMade = destdir_ / "usr/lib/zavi/ZAVI.CFG";
     writeFileBytes(handMade, "C:\\SF\\WORK\r\n");
-    CommandResult result = install("/usr");
+    ProgramOutcome result = install("/usr");
     ASSERT_EQ(result.exitCode, 0) << result.output << result.errors;
     EXPECT_FALSE(fs::is_symlink(handMade));
     EXPECT_EQ(readFileBytes(handMade), "C:\\SF\\WORK\r\n");
@@ -88,7 +87,7 @@ TEST_F(InstallTest, TheInstalledManualPagesAreTheSourcePagesCompressed) {
                              "man5/zavi.cfg.5"}) {
         SCOPED_TRACE(page);
         const fs::path installed = destdir_ / "usr/share/man" / (std::string(page) + ".gz");
-        CommandResult unpacked = runCommand({"gzip", "-dc", installed.string()});
+        ProgramOutcome unpacked = runProgram({.argv = {"gzip", "-dc", installed.string()}});
         ASSERT_EQ(unpacked.exitCode, 0) << unpacked.errors;
         EXPECT_EQ(unpacked.output, readFileBytes(fs::path(ZAVI_SOURCE_DIR) / "docs/man" /
                                                  fs::path(page).filename()));

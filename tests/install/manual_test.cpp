@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "support/command.h"
+#include "support/program_run.h"
 #include "support/test_files.h"
 
 namespace zavi::testing {
@@ -22,12 +22,12 @@ TEST(ManualPages, RenderWithoutAWarning) {
     for (const char* page : {"zavi.1", "zavicfg.1", "zavi-view.1", "zavi-web.1", "zavi.cfg.5"}) {
         SCOPED_TRACE(page);
         const std::string path = (kManualDirectory / page).string();
-        CommandResult groff = runCommand({"groff", "-man", "-ww", "-z", path});
+        ProgramOutcome groff = runProgram({.argv = {"groff", "-man", "-ww", "-z", path}});
         EXPECT_EQ(groff.exitCode, 0);
         EXPECT_EQ(groff.errors, "");
         // man-db's own check, as lintian runs it, at the width of a terminal.
-        CommandResult man =
-            runCommand({"man", "--warnings", "-E", "UTF-8", "-l", path}, {"", {"MANWIDTH=80"}});
+        ProgramOutcome man = runProgram({.argv = {"man", "--warnings", "-E", "UTF-8", "-l", path},
+                                         .environment = {"MANWIDTH=80"}});
         EXPECT_EQ(man.exitCode, 0);
         EXPECT_EQ(man.errors, "");
         EXPECT_NE(man.output.find("NAME"), std::string::npos);

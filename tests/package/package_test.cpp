@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "support/board_parts.h"
-#include "support/command.h"
 #include "support/installed_tree.h"
+#include "support/program_run.h"
 #include "support/scratch_directory.h"
 #include "support/setup_answers.h"
 #include "support/terminal_session.h"
@@ -51,7 +51,7 @@ fs::path builtPackage(const std::string& name) {
 }
 
 std::string controlField(const fs::path& deb, const std::string& name) {
-    CommandResult result = runCommand({"dpkg-deb", "-f", deb.string(), name});
+    ProgramOutcome result = runProgram({.argv = {"dpkg-deb", "-f", deb.string(), name}});
     EXPECT_EQ(result.exitCode, 0) << result.errors;
     std::string value = result.output;
     while (!value.empty() && value.back() == '\n') {
@@ -70,7 +70,7 @@ class PackageTest : public ::testing::Test {
     }
     std::string field(const std::string& name) { return controlField(deb_, name); }
     std::string controlFile(const std::string& name) {
-        CommandResult result = runCommand({"dpkg-deb", "-I", deb_.string(), name});
+        ProgramOutcome result = runProgram({.argv = {"dpkg-deb", "-I", deb_.string(), name}});
         EXPECT_EQ(result.exitCode, 0) << "no " << name << ": " << result.errors;
         std::string value = result.output;
         while (!value.empty() && value.back() == '\n') {
@@ -82,7 +82,8 @@ class PackageTest : public ::testing::Test {
     // Unpacks the package below root_ and points its absolute links into root_.
     void unpack() {
         ASSERT_FALSE(deb_.empty());
-        CommandResult result = runCommand({"dpkg-deb", "-x", deb_.string(), root_.string()});
+        ProgramOutcome result =
+            runProgram({.argv = {"dpkg-deb", "-x", deb_.string(), root_.string()}});
         ASSERT_EQ(result.exitCode, 0) << result.errors;
         for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root_)) {
             if (entry.is_symlink() && fs::read_symlink(entry.path()).is_absolute()) {
@@ -120,9 +121,9 @@ class PackageTest : public ::testing::Test {
     }
 
     int runGenerator() {
-        CommandOptions host;
-        host.workingDirectory = (root_ / "srv/bbs/host").string();
-        return runCommand({(root_ / "usr/bin/zavi").string()}, host).exitCode;
+        return runProgram({.argv = {(root_ / "usr/bin/zavi").string()},
+                           .workingDirectory = (root_ / "srv/bbs/host").string()})
+            .exitCode;
     }
 
     // Short: the paths below the scratch root that the setup program shows
@@ -191,7 +192,8 @@ TEST_F(PackageTest, TheDebuggingSymbolsAreAPackageOfTheirOwn) {
     for (const char* program :
          {"usr/lib/zavi/zavi", "usr/bin/zavicfg", "usr/bin/zavi-view", "usr/bin/zavi-web"}) {
         SCOPED_TRACE(program);
-        CommandResult sections = runCommand({"readelf", "-S", "-n", (root_ / program).string()});
+        ProgramOutcome sections =
+            runProgram({.argv = {"readelf", "-S", "-n", (root_ / program).string()}});
         ASSERT_EQ(sections.exitCode, 0) << sections.errors;
         EXPECT_EQ(sections.output.find(".debug_info"), std::string::npos);
         EXPECT_EQ(sections.output.find(".comment"), std::string::npos);

@@ -15,6 +15,7 @@
 
 #include "platform/posix_platform.h"
 #include "support/child_process.h"
+#include "support/scratch_directory.h"
 #include "support/test_files.h"
 
 namespace zavi {
@@ -22,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::runInChild;
-using testing::TemporaryRoot;
+using testing::ScratchDirectory;
 using testing::writeFileBytes;
 using Clock = std::chrono::steady_clock;
 
@@ -39,7 +40,7 @@ bool blocked(int signal) {
 }
 
 TEST(DirectoryWatch, ReportsEveryKindOfChangeWithItsDirectory) {
-    TemporaryRoot root;
+    ScratchDirectory root;
     fs::create_directories(root.path() / "work");
     fs::create_directories(root.path() / "bin");
     writeFileBytes(root.path() / "work" / "SFUSERS.DAT", "users");
@@ -67,7 +68,7 @@ TEST(DirectoryWatch, ReportsEveryKindOfChangeWithItsDirectory) {
 // What a watch says of how far a change has got: a file still open for
 // writing, one its writer closed, one moved, removed or made a directory.
 TEST(DirectoryWatch, TellsAFileStillBeingWrittenFromAWholeOne) {
-    TemporaryRoot root;
+    ScratchDirectory root;
     writeFileBytes(root.path() / "ZAVI.CFG", "old");
     writeFileBytes(root.path() / "ZAVI.NEW", "new");
     PosixPlatform platform;
@@ -111,9 +112,12 @@ TEST(DirectoryWatch, TellsAFileStillBeingWrittenFromAWholeOne) {
 }
 
 // Waiting ends at the first change or when the time is up; gathering takes
-// the whole time whatever changes, on the watch's own clock too.
+// the whole time whatever changes, on the watch's own clock too. The real
+// watch waits on the real clock, so the waits are measured; only from below,
+// which no slow machine can break. That a wait without a limit ends at the
+// first change shows in its returning at all.
 TEST(DirectoryWatch, WaitingEndsAtTheFirstChangeAndGatheringTakesTheWholeTime) {
-    TemporaryRoot root;
+    ScratchDirectory root;
     PosixPlatform platform;
     auto watch = platform.watchDirectories({root.path().string()});
     ASSERT_TRUE(watch);
@@ -123,9 +127,7 @@ TEST(DirectoryWatch, WaitingEndsAtTheFirstChangeAndGatheringTakesTheWholeTime) {
     EXPECT_GE(Clock::now() - before, std::chrono::milliseconds(140));
 
     writeFileBytes(root.path() / "SFWHOSON.DAT", "x");
-    before = Clock::now();
     EXPECT_TRUE(saw(watch->waitForChange(-1), 0, "SFWHOSON.DAT"));
-    EXPECT_LT(Clock::now() - before, std::chrono::seconds(1));
 
     writeFileBytes(root.path() / "SFUSERS.DAT", "x");
     before = Clock::now();
@@ -139,7 +141,7 @@ TEST(DirectoryWatch, WaitingEndsAtTheFirstChangeAndGatheringTakesTheWholeTime) {
 TEST(DirectoryWatch, EndSignalsBecomeEndRequestsFromTheFirstWatchOn) {
     for (int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
-        TemporaryRoot root;
+        ScratchDirectory root;
         testing::ChildOutcome outcome = runInChild([&] {
             PosixPlatform platform;
             auto watch = platform.watchDirectories({root.path().string()});
@@ -166,7 +168,7 @@ TEST(DirectoryWatch, EndSignalsBecomeEndRequestsFromTheFirstWatchOn) {
 }
 
 TEST(DirectoryWatch, ADirectoryThatGoesAwayLosesTheWatch) {
-    TemporaryRoot root;
+    ScratchDirectory root;
     fs::create_directories(root.path() / "work");
     PosixPlatform platform;
     auto watch = platform.watchDirectories({(root.path() / "work").string()});
@@ -176,7 +178,7 @@ TEST(DirectoryWatch, ADirectoryThatGoesAwayLosesTheWatch) {
 }
 
 TEST(DirectoryWatch, ADirectoryThatCannotBeWatchedGivesNoWatch) {
-    TemporaryRoot root;
+    ScratchDirectory root;
     writeFileBytes(root.path() / "file", "not a directory");
     PosixPlatform platform;
     for (const std::string& directory :

@@ -13,6 +13,7 @@
 
 #include "platform/posix_platform.h"
 #include "support/child_process.h"
+#include "support/scratch_directory.h"
 #include "support/test_files.h"
 
 namespace zavi {
@@ -20,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::readFileBytes;
-using testing::TemporaryRoot;
+using testing::ScratchDirectory;
 using testing::writeFileBytes;
 
 std::set<std::string> namesIn(const fs::path& directory) {
@@ -38,7 +39,7 @@ mode_t modeOf(const fs::path& path) {
 }
 
 TEST(FileReplace, KeepsTheModeOfTheFileItReplaces) {
-    TemporaryRoot root;
+    ScratchDirectory root;
     PosixPlatform platform;
     for (mode_t mode : {0600, 0640, 0644, 0755, 02775}) {
         SCOPED_TRACE(mode);
@@ -53,7 +54,7 @@ TEST(FileReplace, KeepsTheModeOfTheFileItReplaces) {
 }
 
 TEST(FileReplace, ANewFileGetsTheUsualModeOfANewFile) {
-    TemporaryRoot root;
+    ScratchDirectory root;
     PosixPlatform platform;
     const mode_t previous = ::umask(027);
     const bool replaced = platform.replaceFile((root.path() / "who.json").string(), "{}");
@@ -67,7 +68,7 @@ TEST(FileReplace, KeepsTheOwnerAndGroupWhereThisProcessMayGiveThem) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "giving a file to another owner needs root";
     }
-    TemporaryRoot root;
+    ScratchDirectory root;
     PosixPlatform platform;
     const fs::path page = root.path() / "who.html";
     writeFileBytes(page, "old");
@@ -80,7 +81,7 @@ TEST(FileReplace, KeepsTheOwnerAndGroupWhereThisProcessMayGiveThem) {
 }
 
 TEST(FileReplace, AReaderHoldingTheOldFileKeepsReadingIt) {
-    TemporaryRoot root;
+    ScratchDirectory root;
     PosixPlatform platform;
     const fs::path page = root.path() / "who.html";
     writeFileBytes(page, "old page");
@@ -94,7 +95,7 @@ TEST(FileReplace, AReaderHoldingTheOldFileKeepsReadingIt) {
 }
 
 TEST(FileReplace, ALinkStaysALinkAndItsFileIsReplaced) {
-    TemporaryRoot root;
+    ScratchDirectory root;
     PosixPlatform platform;
     fs::create_directories(root.path() / "real");
     writeFileBytes(root.path() / "real" / "who.html", "old");
@@ -108,7 +109,7 @@ TEST(FileReplace, ALinkStaysALinkAndItsFileIsReplaced) {
 }
 
 TEST(FileReplace, FailuresLeaveTheTargetAsItWasAndNothingBesideIt) {
-    TemporaryRoot root;
+    ScratchDirectory root;
     PosixPlatform platform;
     fs::create_directories(root.path() / "page.html");
     fs::create_symlink("missing/who.html", root.path() / "dangling.html");
@@ -135,7 +136,7 @@ TEST(FileReplace, FailuresLeaveTheTargetAsItWasAndNothingBesideIt) {
 // A write that fails half-way (here: past the file size limit, as on a full
 // disk) leaves the old file, and the temporary file is taken away.
 TEST(FileReplace, AWriteThatFailsHalfWayLeavesTheOldFile) {
-    TemporaryRoot root;
+    ScratchDirectory root;
     const fs::path page = root.path() / "who.html";
     writeFileBytes(page, "old");
     testing::ChildOutcome outcome = testing::runInChild([&] {
@@ -152,7 +153,7 @@ TEST(FileReplace, AWriteThatFailsHalfWayLeavesTheOldFile) {
 }
 
 TEST(CanonicalPath, ResolvesLinksDotsAndDotDots) {
-    TemporaryRoot root;
+    ScratchDirectory root;
     PosixPlatform platform;
     const fs::path base = fs::canonical(root.path());
     fs::create_directories(base / "lib" / "zavi");

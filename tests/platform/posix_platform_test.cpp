@@ -22,6 +22,7 @@
 #include "platform/host_path.h"
 #include "support/child_process.h"
 #include "support/fake_platform.h"
+#include "support/scratch_directory.h"
 
 namespace zavi {
 namespace {
@@ -183,7 +184,7 @@ TEST(InputFileTest, ACurrentReadSeesWhatAnotherProgramWroteSinceTheOpen) {
 // does on a full disk. (A device such as /dev/full is no file the platform
 // writes.)
 TEST(OutputFileTest, AFullDiskIsReportedByClose) {
-    testing::TemporaryRoot root;
+    testing::ScratchDirectory root;
     const std::string path = (root.path() / "full").string();
     const testing::ChildOutcome outcome = testing::runInChild([&] {
         ::signal(SIGXFSZ, SIG_IGN);

@@ -3,11 +3,14 @@
 #include "support/vt_screen.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
+#include <signal.h>
+#include <sys/types.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
+#include "support/scratch_directory.h"
 #include "support/terminal_session.h"
 
 namespace zavi::testing {
@@ -190,10 +193,8 @@ TEST(TerminalSessionTest, KeepsAllOfALargeOutput) {
 }
 
 TEST(TerminalSessionTest, PassesSizeEnvironmentAndWorkingDirectory) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "vt_screen_cwd.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    std::filesystem::path directory = pattern;
+    const ScratchDirectory scratch("zavi-cwd-");
+    const std::filesystem::path& directory = scratch.path();
     SessionOptions options =
         shell("stty size; printf '%s %s %s|' \"$TERM\" \"$LC_ALL\" \"$ZAVI_TEST\"; pwd");
     options.rows = 30;
@@ -207,7 +208,6 @@ TEST(TerminalSessionTest, PassesSizeEnvironmentAndWorkingDirectory) {
     EXPECT_EQ(session.screen().rowText(1), "30 100");
     EXPECT_EQ(session.screen().rowText(2),
               "xterm-256color C yes|" + std::filesystem::canonical(directory).string());
-    std::filesystem::remove_all(directory);
 }
 
 TEST(TerminalSessionTest, TypesKeysAndWaitsForText) {
@@ -235,12 +235,15 @@ TEST(TerminalSessionTest, AnswersTheProgramsTerminalQueries) {
 }
 
 TEST(TerminalSessionTest, EndsAProgramStillRunningWhenDestroyed) {
-    auto start = std::chrono::steady_clock::now();
+    pid_t program = 0;
     {
-        TerminalSession session(shell("printf 'up'; exec sleep 30"));
-        ASSERT_TRUE(session.waitForText("up"));
+        TerminalSession session(shell("printf 'up %d|' $$; exec sleep 30"));
+        ASSERT_TRUE(session.waitForText("|"));
+        program = std::stoi(session.screen().rowText(1).substr(3));
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    // Killed and waited for: no such process is left, not even a zombie.
+    EXPECT_EQ(::kill(program, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
 }
 
 TEST(TerminalSessionTest, ReportsAProgramThatCannotBeStarted) {

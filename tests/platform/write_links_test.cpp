@@ -16,6 +16,7 @@
 #include "support/catching_files.h"
 #include "support/child_process.h"
 #include "support/other_user.h"
+#include "support/scratch_directory.h"
 #include "support/test_files.h"
 
 namespace zavi {
@@ -29,7 +30,7 @@ using testing::kThirdUser;
 using testing::makeDirectoryOf;
 using testing::makeLinkOf;
 using testing::readFileBytes;
-using testing::TemporaryRoot;
+using testing::ScratchDirectory;
 using testing::writeFileBytes;
 
 constexpr char kSecret[] = "SECRET";
@@ -125,7 +126,7 @@ void expectFollowedOnlyWhenTrusted(Placement placement) {
     for (const WriteCall& call : kWriteCalls) {
         for (const LinkCase& c : kLinkCases) {
             SCOPED_TRACE(call.name + ", " + c.name);
-            TemporaryRoot root("zavi-links");
+            ScratchDirectory root("zavi-links-");
             const fs::path secret = makeSecret(root.path() / "private");
             const fs::path shared = root.path() / "shared";
             makeDirectoryOf(c.directoryOwner, c.directoryGroup, c.directoryMode, shared);
@@ -180,7 +181,7 @@ TEST(WriteLinks, EveryLinkOnTheWayIsJudgedWhereItStands) {
         GTEST_SKIP() << kNeedsRoot;
     }
     PosixPlatform platform;
-    TemporaryRoot root("zavi-links");
+    ScratchDirectory root("zavi-links-");
     const fs::path secret = makeSecret(root.path() / "private");
     const fs::path shared = root.path() / "shared";
     makeDirectoryOf(0, kOtherGroup, 0775, shared);
@@ -202,7 +203,7 @@ TEST(WriteLinks, TheRunningUsersOwnLinkIsFollowed) {
     if (!testing::runningAsRoot()) {
         GTEST_SKIP() << kNeedsRoot;
     }
-    TemporaryRoot root("zavi-links");
+    ScratchDirectory root("zavi-links-");
     ASSERT_EQ(::chmod(root.path().c_str(), 0755), 0);
     const fs::path shared = root.path() / "shared";
     makeDirectoryOf(0, kOtherGroup, 0775, shared);
@@ -229,7 +230,7 @@ TEST(WriteLinks, TheRunningUsersOwnLinkIsFollowed) {
 // to them; neither is opened for writing.
 TEST(WriteLinks, OnlyARegularFileIsWritten) {
     PosixPlatform platform;
-    TemporaryRoot root("zavi-links");
+    ScratchDirectory root("zavi-links-");
     const testing::CatchingFifo fifo(root.path() / "fifo");
     const testing::CatchingTerminal terminal;
     fs::create_directory(root.path() / "directory");

@@ -16,6 +16,7 @@
 #include "setup/console.h"
 #include "setup/setup_run.h"
 #include "support/fake_platform.h"
+#include "support/scratch_directory.h"
 #include "support/terminal_session.h"
 #include "support/test_files.h"
 #include "support/vt_screen.h"
@@ -24,6 +25,7 @@ namespace zavi {
 namespace {
 
 using testing::FakePlatform;
+using testing::ScratchDirectory;
 
 // "\033[<code>m<text>\033[0m": a text in a colour, as the preview writes it.
 std::string sgr(std::string_view code, std::string_view text) {
@@ -377,12 +379,6 @@ TEST(ColourEditor, CallsVariantFollowsTheLastFieldChoice) {
 // search path and a ZAVI.CFG beside it.
 struct SetupDirectory {
     SetupDirectory() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "zavi-colours-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot make " + pattern);
-        }
-        root = pattern;
         const std::filesystem::path generator = root / "zavi";
         std::ofstream(generator) << "#!/bin/sh\n";
         std::filesystem::permissions(generator, std::filesystem::perms::owner_all);
@@ -391,11 +387,8 @@ struct SetupDirectory {
                "1;33\r\n1;34\r\n1;37\r\n1;36\r\n1;36\r\n1;36\r\n1;33\r\n1;36\r\n1;36\r\n"
                "Waiting for a call\r\n0\r\n";
     }
-    ~SetupDirectory() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
-    std::filesystem::path root;
+    ScratchDirectory scratch{"zavi-colours-"};
+    const std::filesystem::path& root = scratch.path();
 };
 
 // Columns `first` to `last` of a row, all blinking or none.

@@ -16,7 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "support/command.h"
+#include "support/program_run.h"
+#include "support/scratch_directory.h"
 #include "support/screen_checks.h"
 #include "support/setup_answers.h"
 #include "support/setup_files.h"
@@ -89,18 +90,8 @@ std::map<std::string, std::string> directoryContents(const fs::path& directory) 
 class SetupTerminalTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        // Short: the generator's paths built from these directories must stay
-        // within 39 characters in the end-to-end test.
-        std::string pattern = "/tmp/zcfg.XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << "cannot create a directory in /tmp";
-        root_ = fs::canonical(pattern);
         fs::create_directories(bbs());
         installCopy(builtProgram("zavi"), bbs() / "zavi");
-    }
-
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
     }
 
     fs::path bbs() const { return root_ / "bbs"; }
@@ -155,7 +146,10 @@ class SetupTerminalTest : public ::testing::Test {
         }
     }
 
-    fs::path root_;
+    // Short: the generator's paths built from these directories must stay
+    // within 39 characters in the end-to-end test.
+    ScratchDirectory scratch_{"zcfg."};
+    const fs::path root_ = fs::canonical(scratch_.path());
     std::unique_ptr<TerminalSession> session_;
 };
 
@@ -290,8 +284,9 @@ TEST_F(SetupTerminalTest, HelpAndVersionAnswerWithoutTheDialogue) {
     for (const auto& [argument, first] :
          {std::pair{"--help", "Usage: zavicfg\n"}, std::pair{"--version", "zavicfg (zavi) "}}) {
         SCOPED_TRACE(argument);
-        CommandResult result = runCommand({builtProgram("zavicfg").string(), argument},
-                                          {root_.string(), {"PATH=" + bbs().string()}});
+        ProgramOutcome result = runProgram({.argv = {builtProgram("zavicfg").string(), argument},
+                                            .workingDirectory = root_.string(),
+                                            .environment = {"PATH=" + bbs().string()}});
         EXPECT_EQ(result.exitCode, 0);
         EXPECT_TRUE(result.output.starts_with(first)) << result.output;
         EXPECT_EQ(result.errors, "");

@@ -17,6 +17,7 @@
 #include "support/child_process.h"
 #include "support/fake_platform.h"
 #include "support/other_user.h"
+#include "support/scratch_directory.h"
 #include "support/setup_files.h"
 #include "support/test_files.h"
 
@@ -189,7 +190,7 @@ TEST(SetupFaultSweep, EveryFileOperationFailingAsAnError) {
 }
 
 TEST(SetupFaultSweep, EveryFileOperationEndingTheProcess) {
-    const TemporaryRoot screens("zavi-sweep");
+    const ScratchDirectory screens("zavi-sweep-");
     for (const Scenario& s : scenarios()) {
         const std::size_t operations = goodSession(s).size();
         for (std::size_t k = 1; k <= operations; ++k) {

@@ -2,7 +2,8 @@
 
 #include <system_error>
 
-#include "support/command.h"
+#include "support/program_run.h"
+#include "support/scratch_directory.h"
 #include "support/test_files.h"
 
 namespace zavi::testing {
@@ -130,7 +131,7 @@ std::string dosTestsUnavailable() {
     if (!fs::exists(screen)) {
         return "no DOS build in " + dosBuildDirectory().string() + " (make dos builds it)";
     }
-    if (runCommand({"sh", "-c", "command -v dosbox"}).exitCode != 0) {
+    if (runProgram({.argv = {"sh", "-c", "command -v dosbox"}}).exitCode != 0) {
         return "DOSBox is not installed (make dos installs it)";
     }
     return "";
@@ -160,15 +161,16 @@ DosBoxOutcome runInDosBox(const fs::path& driveC, const std::vector<DosStep>& st
 
     // DOSBox's configuration and its home (where it would write its own
     // default configuration) lie outside drive C:.
-    TemporaryRoot home("zavi-dosbox");
+    ScratchDirectory home("zavi-dosbox-");
     const fs::path conf = home.path() / "dosbox.conf";
     writeFileBytes(conf, configuration(fs::absolute(driveC), options));
-    const CommandResult run =
-        runCommand({"timeout", "-k", "5", std::to_string(options.timeoutSeconds), "dosbox", "-conf",
-                    conf.string()},
-                   {.workingDirectory = home.path().string(),
+    const ProgramOutcome run =
+        runProgram({.argv = {"timeout", "-k", "5", std::to_string(options.timeoutSeconds), "dosbox",
+                             "-conf", conf.string()},
+                    .workingDirectory = home.path().string(),
                     .environment = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
-                                    "HOME=" + home.path().string()}});
+                                    "HOME=" + home.path().string()},
+                    .limit = std::chrono::seconds(options.timeoutSeconds + 30)});
 
     DosBoxOutcome outcome;
     outcome.log = run.output + run.errors;

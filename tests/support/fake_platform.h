@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "support/platform_wrapper.h"
+#include "support/scratch_directory.h"
 #include "support/test_files.h"
 
 namespace zavi::testing {
@@ -169,7 +170,7 @@ class FakePlatform : public PlatformWrapper {
     // An output file of the double's on `path`: the disk-space fault, counting.
     std::unique_ptr<OutputFile> counted(std::unique_ptr<OutputFile> file, std::string_view path);
 
-    TemporaryRoot root_;
+    ScratchDirectory root_;
     std::size_t nextKey_ = 0;
     TerminalCharset utf8_ = TerminalCharset::utf8();
     TerminalCharset codePage437_ = TerminalCharset::codePage437();

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,21 +10,22 @@
 #include <thread>
 
 #include "support/exec_arguments.h"
+#include "support/test_files.h"
+
+extern char** environ;
 
 namespace zavi::testing {
-
-namespace fs = std::filesystem;
 
 BackgroundProgram::BackgroundProgram(const ProgramRun& run) {
     if (run.argv.empty()) {
         throw std::invalid_argument("BackgroundProgram needs at least the program's path");
     }
+    // Everything the child needs is prepared before the fork, so that the
+    // child only redirects, changes its directory and calls exec.
     std::vector<std::string> arguments = run.argv;
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<std::string> environment = environmentWith(run.environment);
+    std::vector<char*> argv = execPointers(arguments);
+    std::vector<char*> envp = execPointers(environment);
     const std::string output = (streams_.path() / "output").string();
     const std::string errors = (streams_.path() / "errors").string();
     const std::string failure = "BackgroundProgram: cannot start " + run.argv[0] + "\n";
@@ -35,8 +35,6 @@ BackgroundProgram::BackgroundProgram(const ProgramRun& run) {
         throw std::runtime_error("fork failed for " + run.argv[0]);
     }
     if (pid_ == 0) {
-        // The test process is single-threaded, so the environment may be
-        // changed here, between fork and exec.
         const int in = ::open("/dev/null", O_RDONLY);
         const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -45,17 +43,12 @@ BackgroundProgram::BackgroundProgram(const ProgramRun& run) {
             ::_exit(127);
         }
         unblockSignalsForExec();
-        for (const auto& [name, value] : run.environment) {
-            if (value) {
-                ::setenv(name.c_str(), value->c_str(), 1);
-            } else {
-                ::unsetenv(name.c_str());
-            }
-        }
-        if ((!run.workingDirectory.empty() && ::chdir(run.workingDirectory.c_str()) != 0)) {
+        if (!run.workingDirectory.empty() && ::chdir(run.workingDirectory.c_str()) != 0) {
             ::_exit(127);
         }
-        ::execv(argv[0], argv.data());
+        // execvp looks the program up on the PATH of `environ`: the program's own.
+        environ = envp.data();
+        ::execvp(argv[0], argv.data());
         [[maybe_unused]] ssize_t ignored = ::write(2, failure.data(), failure.size());
         ::_exit(127);
     }
@@ -106,11 +99,15 @@ std::optional<ProgramOutcome> BackgroundProgram::waitForExit(std::chrono::millis
 
 ProgramOutcome runProgram(const ProgramRun& run) {
     BackgroundProgram program(run);
-    std::optional<ProgramOutcome> outcome = program.waitForExit(std::chrono::minutes(1));
-    if (!outcome) {
-        throw std::runtime_error(run.argv[0] + " still ran after a minute");
+    if (std::optional<ProgramOutcome> outcome = program.waitForExit(run.limit)) {
+        return *outcome;
     }
-    return *outcome;
+    program.signal(SIGKILL);
+    ProgramOutcome killed = program.waitForExit(std::chrono::minutes(1)).value_or(ProgramOutcome{});
+    killed.exitCode = -1;
+    killed.errors += "\n[" + run.argv[0] + " was killed: it still ran after " +
+                     std::to_string(run.limit.count()) + " ms]\n";
+    return killed;
 }
 
 }  // namespace zavi::testing

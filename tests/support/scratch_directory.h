@@ -1,6 +1,8 @@
 // A fresh directory in /tmp for one test, removed with everything in it when
-// the test is done. Its name is short on purpose: the programs' paths built
-// from directories below it must stay within their 39 characters.
+// the test is done: the one scratch directory of the tests and of the
+// platform double. It lies in /tmp whatever TMPDIR says, and its name is
+// short on purpose: the programs' paths built from directories below it must
+// stay within what their files and messages hold.
 #pragma once
 
 #include <filesystem>
@@ -11,7 +13,7 @@ namespace zavi::testing {
 class ScratchDirectory {
   public:
     // /tmp/<prefix>XXXXXX; throws std::runtime_error when it cannot be made.
-    explicit ScratchDirectory(const std::string& prefix);
+    explicit ScratchDirectory(const std::string& prefix = "zavi-test-");
     ~ScratchDirectory();
     ScratchDirectory(const ScratchDirectory&) = delete;
     ScratchDirectory& operator=(const ScratchDirectory&) = delete;

@@ -1,7 +1,5 @@
 #include "support/test_files.h"
 
-#include <stdlib.h>
-
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -61,19 +59,6 @@ std::string upperAscii(std::string text) {
         }
     }
     return text;
-}
-
-TemporaryRoot::TemporaryRoot(std::string_view prefix) {
-    std::string pattern = (fs::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot create a temporary directory from " + pattern);
-    }
-    path_ = pattern;
-}
-
-TemporaryRoot::~TemporaryRoot() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
 }
 
 void installCopy(const fs::path& program, const fs::path& target) {

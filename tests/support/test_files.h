@@ -33,20 +33,6 @@ std::string repeat(std::string_view text, int count);
 // The text with a to z in upper case and every other byte as it was.
 std::string upperAscii(std::string text);
 
-// A fresh directory below the system's temporary directory, removed with all
-// it holds when the object goes.
-class TemporaryRoot {
-  public:
-    explicit TemporaryRoot(std::string_view prefix = "zavi-test");
-    ~TemporaryRoot();
-    TemporaryRoot(const TemporaryRoot&) = delete;
-    TemporaryRoot& operator=(const TemporaryRoot&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
-
 // Copies `program` to `target`, replacing a file already there. Tests run a
 // copy rather than the built file where the program finds ZAVI.CFG or writes
 // its log beside its own path.

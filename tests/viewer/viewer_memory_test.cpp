@@ -1,16 +1,13 @@
 // zavi-view shows a bulletin of any size in a constant amount of memory: the
 // real program, under an address-space limit a quarter the size of the file,
 // shows a file full of pause codes whole.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "support/program_run.h"
 #include "support/scratch_directory.h"
 #include "support/test_files.h"
 
@@ -28,8 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr rlim_t kAddressSpace = 16 << 20;  // 16 MiB for the whole program
-constexpr int kBlocks = 1024;               // of 64 KiB: a file of 64 MiB
+constexpr std::size_t kAddressSpace = 16 << 20;  // 16 MiB for the whole program
+constexpr int kBlocks = 1024;                    // of 64 KiB: a file of 64 MiB
 
 TEST(ViewerMemory, ABulletinFourTimesItsAddressSpaceIsShownWhole) {
 #ifdef ZAVI_ADDRESS_SANITIZER
@@ -49,23 +46,14 @@ TEST(ViewerMemory, ABulletinFourTimesItsAddressSpaceIsShownWhole) {
     }
     const fs::path shown = scratch.path() / "shown";
     const std::string program = builtProgram("zavi-view").string();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const rlimit limit{kAddressSpace, kAddressSpace};
-        const int in = ::open("/dev/null", O_RDONLY);
-        const int out = ::open(shown.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (::setrlimit(RLIMIT_AS, &limit) != 0 || in < 0 || out < 0 ||
-            ::dup2(in, STDIN_FILENO) < 0 || ::dup2(out, STDOUT_FILENO) < 0) {
-            ::_exit(126);
-        }
-        ::execl(program.c_str(), program.c_str(), file.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ASSERT_GT(child, 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // A shell sets the limit, then becomes the viewer, its output going to a
+    // file rather than into the test's memory.
+    const ProgramOutcome outcome =
+        runProgram({.argv = {"/bin/sh", "-c",
+                             "ulimit -v " + std::to_string(kAddressSpace / 1024) +
+                                 " && exec \"$0\" \"$1\" > \"$2\"",
+                             program, file.string(), shown.string()}});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.errors;
     // Every name, no pause shown (standard input is no terminal), and the
     // colours reset at the end.
     EXPECT_EQ(fs::file_size(shown), 3u * 16 * 1024 * kBlocks + 4);

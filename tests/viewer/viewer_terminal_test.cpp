@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "support/command.h"
+#include "support/program_run.h"
 #include "support/scratch_directory.h"
 #include "support/screen_checks.h"
 #include "support/terminal_session.h"
@@ -101,7 +101,8 @@ TEST_F(ViewerTerminalTest, APauseShowsThePromptAndWaitsForAKey) {
 
 TEST_F(ViewerTerminalTest, WithoutAKeyboardOrWithNoPauseItGoesStraightOn) {
     const fs::path file = bulletin("one\r\n\x10two\r\n\x10\r\n");
-    CommandResult piped = runCommand({builtProgram("zavi-view").string(), file.string()});
+    ProgramOutcome piped =
+        runProgram({.argv = {builtProgram("zavi-view").string(), file.string()}});
     EXPECT_EQ(piped.exitCode, 0);
     EXPECT_EQ(piped.output, "one\r\ntwo\r\n\r\n\x1B[0m");
     EXPECT_EQ(piped.errors, "");
@@ -127,7 +128,7 @@ TEST_F(ViewerTerminalTest, AFileItCannotReadIsRefusedOnStandardError) {
         SCOPED_TRACE(c.shown);
         fs::create_directories(root_ / "a-directory");
         const std::string path = (root_ / c.name).string();
-        CommandResult result = runCommand({builtProgram("zavi-view").string(), path});
+        ProgramOutcome result = runProgram({.argv = {builtProgram("zavi-view").string(), path}});
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_EQ(result.output, "");
         EXPECT_EQ(result.errors, "zavi-view: cannot read '" + (root_ / c.shown).string() +
@@ -137,13 +138,15 @@ TEST_F(ViewerTerminalTest, AFileItCannotReadIsRefusedOnStandardError) {
 
 // The demo's board, written by the real generator, shown as a caller sees it.
 TEST_F(ViewerTerminalTest, ShowsTheDemoBoardsBulletins) {
-    CommandResult made = runCommand({builtProgram("make_board").string(), "--root", root_.string(),
-                                     "--nodes", "8", "--callers", "1,2,4,5,7", "--demo"});
+    ProgramOutcome made =
+        runProgram({.argv = {builtProgram("make_board").string(), "--root", root_.string(),
+                             "--nodes", "8", "--callers", "1,2,4,5,7", "--demo"}});
     ASSERT_EQ(made.exitCode, 0) << made.errors;
     installCopy(builtProgram("zavi"), root_ / "bin" / "zavi");
-    CommandOptions host;
-    host.workingDirectory = (root_ / "host").string();
-    ASSERT_EQ(runCommand({(root_ / "bin" / "zavi").string()}, host).exitCode, 0);
+    ASSERT_EQ(runProgram({.argv = {(root_ / "bin" / "zavi").string()},
+                          .workingDirectory = (root_ / "host").string()})
+                  .exitCode,
+              0);
 
     for (const char* name : {"SFNOD1.CLR", "SFNOD1.BBS"}) {
         SCOPED_TRACE(name);

@@ -22,6 +22,7 @@
 #include "platform/cp437.h"
 #include "support/board_parts.h"
 #include "support/program_run.h"
+#include "support/scratch_directory.h"
 #include "support/test_files.h"
 #include "tools/board.h"
 #include "web/vga_colours.h"
@@ -137,7 +138,7 @@ class BrowserTest : public ::testing::Test {
     }
 
     std::optional<std::string> chromium;
-    TemporaryRoot root;
+    ScratchDirectory root;
     fs::path config;
 };
 

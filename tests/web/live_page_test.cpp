@@ -21,6 +21,7 @@
 #include "http_server.h"
 #include "support/board_parts.h"
 #include "support/program_run.h"
+#include "support/scratch_directory.h"
 #include "support/test_files.h"
 #include "tools/board.h"
 
@@ -135,7 +136,7 @@ class LivePageTest : public ::testing::Test {
     }
 
     std::optional<std::string> chromium;
-    TemporaryRoot root;
+    ScratchDirectory root;
     fs::path config;
 };
 

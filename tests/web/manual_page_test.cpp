@@ -23,10 +23,10 @@ TEST(WebManualPage, RendersWithoutAWarning) {
     EXPECT_EQ(groff.exitCode, 0);
     EXPECT_EQ(groff.errors, "");
     // man-db's own check, at the width of a terminal.
-    const ProgramOutcome man = runProgram(
-        ProgramRun{{"/usr/bin/man", "--warnings", "-E", "UTF-8", "-l", kPage.string()},
-                   "",
-                   {{"MANWIDTH", "80"}, {"MAN_KEEP_FORMATTING", std::nullopt}, {"PAGER", "cat"}}});
+    const ProgramOutcome man =
+        runProgram(ProgramRun{{"/usr/bin/man", "--warnings", "-E", "UTF-8", "-l", kPage.string()},
+                              "",
+                              {"MANWIDTH=80", "MAN_KEEP_FORMATTING", "PAGER=cat"}});
     EXPECT_EQ(man.exitCode, 0);
     EXPECT_EQ(man.errors, "");
     EXPECT_NE(man.output.find("SYNOPSIS"), std::string::npos);

@@ -17,6 +17,7 @@
 #include "support/board_parts.h"
 #include "support/other_user.h"
 #include "support/program_run.h"
+#include "support/scratch_directory.h"
 #include "support/test_files.h"
 #include "tools/board.h"
 
@@ -35,9 +36,8 @@ fs::path layOutSampleBoard(const fs::path& root) {
     return layOutBoard(board, root);
 }
 
-ProgramOutcome runWeb(
-    std::vector<std::string> arguments, std::string workingDirectory = "",
-    std::vector<std::pair<std::string, std::optional<std::string>>> environment = {}) {
+ProgramOutcome runWeb(std::vector<std::string> arguments, std::string workingDirectory = "",
+                      std::vector<std::string> environment = {}) {
     arguments.insert(arguments.begin(), builtProgram("zavi-web").string());
     return runProgram(ProgramRun{arguments, std::move(workingDirectory), std::move(environment)});
 }
@@ -101,7 +101,7 @@ TEST(WebCommand, AWrongCommandLineSaysWhatIsWrongAndEndsWithTwo) {
          "invalid style sheet URL 'site.css; script-src *': an http or https URL or a path on "
          "the page's own site, without blanks, quotes, backslashes, ';' or ','"},
     };
-    TemporaryRoot root;
+    ScratchDirectory root;
     for (const Case& c : cases) {
         std::string trace;
         for (const std::string& argument : c.arguments) {
@@ -129,7 +129,7 @@ TEST(WebCommand, HelpAndVersionGoToStandardOutput) {
 }
 
 TEST(WebCommand, WritesBothFilesWholeAndKeepsTheirModes) {
-    TemporaryRoot root;
+    ScratchDirectory root;
     const fs::path config = layOutSampleBoard(root.path());
     const fs::path site = root.path() / "site";
     fs::create_directories(site);
@@ -163,7 +163,7 @@ TEST(WebCommand, WritesBothFilesWholeAndKeepsTheirModes) {
 // The fragment beside the page, and a live page that finds its document
 // wherever it is written, by a relative address; a site's style sheet.
 TEST(WebCommand, WritesTheFragmentAndALivePageThatFindsItsDocument) {
-    TemporaryRoot root;
+    ScratchDirectory root;
     const fs::path config = layOutSampleBoard(root.path());
     struct Case {
         std::string page;
@@ -226,7 +226,7 @@ TEST(WebCommand, AFailureNamesTheFileEndsWithOneAndLeavesTheFilesAsTheyWere) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TemporaryRoot root;
+        ScratchDirectory root;
         const fs::path config = layOutSampleBoard(root.path());
         c.breakBoard(root.path());
         writeFileBytes(root.path() / "who.html", "old page");
@@ -244,7 +244,7 @@ TEST(WebCommand, AFailureNamesTheFileEndsWithOneAndLeavesTheFilesAsTheyWere) {
 // A work directory in ZAVI.CFG whose name would set the window title is
 // quoted in the message with its control bytes as stand-ins.
 TEST(WebCommand, AMessageShowsTheControlBytesOfWhatItQuotesAsStandIns) {
-    TemporaryRoot root;
+    ScratchDirectory root;
     Board board;
     board.users = {person("Ellen Ripley", "Nostromo Station", 20, 0)};
     board.nodes = {callerNode(0, 'D')};
@@ -262,13 +262,13 @@ TEST(WebCommand, AMessageShowsTheControlBytesOfWhatItQuotesAsStandIns) {
 // ZAVI_BOARD_NAME names the board on the page as in the bulletin; a value
 // that does not fit the header is refused as the generator refuses it.
 TEST(WebCommand, TheRunTimeBoardNameIsTheBulletinsOne) {
-    TemporaryRoot root;
+    ScratchDirectory root;
     const fs::path config = layOutSampleBoard(root.path());
     const fs::path page = root.path() / "who.html";
     const fs::path document = root.path() / "who.json";
     const ProgramOutcome named =
         runWeb({"--config", config.string(), "--html", page.string(), "--json", document.string()},
-               "", {{"ZAVI_BOARD_NAME", "The Lighthouse BBS"}, {"LC_ALL", "C.UTF-8"}});
+               "", {"ZAVI_BOARD_NAME=The Lighthouse BBS", "LC_ALL=C.UTF-8"});
     ASSERT_EQ(named.exitCode, 0) << named.errors;
     EXPECT_NE(readFileBytes(page).value_or("").find("Who is logged on The Lighthouse BBS now?"),
               std::string::npos);
@@ -278,7 +278,7 @@ TEST(WebCommand, TheRunTimeBoardNameIsTheBulletinsOne) {
     writeFileBytes(page, "old page");
     const ProgramOutcome refused =
         runWeb({"--config", config.string(), "--html", page.string()}, "",
-               {{"ZAVI_BOARD_NAME", std::string(31, 'x')}, {"LC_ALL", "C.UTF-8"}});
+               {"ZAVI_BOARD_NAME=" + std::string(31, 'x'), "LC_ALL=C.UTF-8"});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_EQ(refused.errors,
               "zavi-web: ZAVI_BOARD_NAME: does not fit the page's header: it must be at most 30 "
@@ -287,7 +287,7 @@ TEST(WebCommand, TheRunTimeBoardNameIsTheBulletinsOne) {
 }
 
 TEST(WebCommand, AFileThatCannotBeWrittenIsNamedAndTheOtherIsWritten) {
-    TemporaryRoot root;
+    ScratchDirectory root;
     const fs::path config = layOutSampleBoard(root.path());
     const fs::path page = root.path() / "missing" / "who.html";
     const ProgramOutcome outcome = runWeb({"--config", config.string(), "--html", page.string(),
@@ -306,7 +306,7 @@ TEST(WebCommand, ALinkThatAnotherUserPlantedIsNotFollowed) {
     if (!runningAsRoot()) {
         GTEST_SKIP() << kNeedsRoot;
     }
-    TemporaryRoot root;
+    ScratchDirectory root;
     const fs::path config = layOutSampleBoard(root.path());
     const fs::path secret = root.path() / "secret";
     writeFileBytes(secret, "SECRET");
@@ -345,7 +345,7 @@ TEST(WebCommand, ALinkThatAnotherUserPlantedIsNotFollowed) {
 // Without --config, ZAVI.CFG is the one beside the generator found in the
 // current directory or on the PATH, after links to the generator's file.
 TEST(WebCommand, FindsTheConfigurationBesideTheGeneratorAsTheSetupProgramDoes) {
-    TemporaryRoot root;
+    ScratchDirectory root;
     const fs::path config = layOutSampleBoard(root.path());  // bin/ZAVI.CFG
     installCopy(builtProgram("zavi"), root.path() / "bin" / "zavi");
     fs::create_directories(root.path() / "usr" / "bin");
@@ -369,14 +369,14 @@ TEST(WebCommand, FindsTheConfigurationBesideTheGeneratorAsTheSetupProgramDoes) {
         SCOPED_TRACE(c.name);
         fs::remove(root.path() / "who.json");
         const ProgramOutcome outcome = runWeb({"--json", (root.path() / "who.json").string()},
-                                              c.workingDirectory, {{"PATH", c.path}});
+                                              c.workingDirectory, {"PATH=" + c.path});
         EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
         EXPECT_NE(readFileBytes(root.path() / "who.json").value_or("").find("Ellen Ripley"),
                   std::string::npos);
     }
     const ProgramOutcome nowhere =
         runWeb({"--json", (root.path() / "who.json").string()}, (root.path() / "host").string(),
-               {{"PATH", (root.path() / "empty").string()}});
+               {"PATH=" + (root.path() / "empty").string()});
     EXPECT_EQ(nowhere.exitCode, 1);
     EXPECT_EQ(nowhere.errors,
               "zavi-web: cannot find ZAVI.CFG: no zavi in the current directory or on the PATH "
@@ -423,7 +423,7 @@ TEST(WebCommand, TheDocumentedCommandLinesWork) {
 
     for (const std::string& line : lines) {
         SCOPED_TRACE(line);
-        TemporaryRoot root;
+        ScratchDirectory root;
         const fs::path config = layOutSampleBoard(root.path());
         const ProgramOutcome outcome = runWeb(documentedArguments(line, root.path(), config));
         EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;

@@ -21,6 +21,7 @@
 #include "support/board_parts.h"
 #include "support/fake_platform.h"
 #include "support/program_run.h"
+#include "support/scratch_directory.h"
 #include "support/test_files.h"
 #include "tools/board.h"
 #include "web/web_command.h"
@@ -396,10 +397,13 @@ std::optional<bool> nodeOneHasACaller(const fs::path& document) {
     }
 }
 
-TEST(WatchProcess, ARewrittenStatusFileReachesTheFilesWithinTwoSecondsAndASignalEndsIt) {
+// How soon a change is written is the watch's plan, shown on the double
+// above (WatchTest); here the real program shows that a change reaches the
+// files at all, and how it ends.
+TEST(WatchProcess, ARewrittenStatusFileReachesTheFilesAndASignalEndsIt) {
     for (int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
-        TemporaryRoot root;
+        ScratchDirectory root;
         Board board = sampleBoard();
         board.hostDirectory = "host";
         const fs::path config = layOutBoard(board, root.path());
@@ -416,12 +420,11 @@ TEST(WatchProcess, ARewrittenStatusFileReachesTheFilesWithinTwoSecondsAndASignal
 
         // The host rewrites its status file in place: node 1's caller has gone.
         BoardNode free = emptyNode();
-        const auto rewritten = std::chrono::steady_clock::now();
         writeFileBytes(root.path() / "work" / "SFWHOSON.DAT",
                        statusRecordBytes(free) + statusRecordBytes(free));
         EXPECT_TRUE(waitUntil([&] { return nodeOneHasACaller(document) == false; },
-                              std::chrono::seconds(2)));
-        EXPECT_LT(std::chrono::steady_clock::now() - rewritten, std::chrono::seconds(2));
+                              std::chrono::seconds(10)))
+            << program.errorsSoFar();
         EXPECT_NE(readFileBytes(page).value_or("").find("No caller this node"), std::string::npos);
 
         program.signal(signal);
@@ -462,7 +465,7 @@ std::optional<std::string> nodeTwoText(const fs::path& document) {
 // (a pass that read the empty file would look for the host's files in a
 // work directory of a blank, and say that it cannot find them).
 TEST(WatchProcess, ZaviCfgRewrittenInPlaceShowsTheRightPageAndNothingIsSaid) {
-    TemporaryRoot root;
+    ScratchDirectory root;
     const fs::path site = root.path() / "site";
     BackgroundProgram program = watchBoard(root.path(), site);
     ASSERT_TRUE(waitUntil([&] { return nodeTwoText(site / "who.json") == "Free for a caller"; },
@@ -497,7 +500,7 @@ TEST(WatchProcess, ZaviCfgRewrittenInPlaceShowsTheRightPageAndNothingIsSaid) {
 // on its own: once the directory is back, the files are written without any
 // further change of the host's, and standard error says so.
 TEST(WatchProcess, AFailedPassIsTriedAgainUntilTheFilesAreWritten) {
-    TemporaryRoot root;
+    ScratchDirectory root;
     const fs::path site = root.path() / "site";
     BackgroundProgram program = watchBoard(root.path(), site);
     ASSERT_TRUE(waitUntil([&] { return nodeOneHasACaller(site / "who.json") == true; },
