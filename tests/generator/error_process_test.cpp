@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "support/error_log.h"
 #include "support/scratch_directory.h"
 #include "support/terminal_session.h"
 #include "support/test_files.h"
@@ -18,40 +19,6 @@ namespace zavi::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string kSeparator = std::string(79, '\xC4') + "\r\n";
-constexpr std::size_t kStampLength = 24;
-
-// One log entry with its time stamp cut out, for logs whose clock is real.
-struct Entry {
-    std::string headerEnd;  // what follows the stamp, up to the header's CR LF
-    std::string text;
-};
-
-// Splits a log into its entries; an entry that does not start with the
-// separator and a 24-character stamp fails the test.
-std::vector<Entry> entriesOf(const std::string& log) {
-    std::vector<Entry> entries;
-    std::size_t at = 0;
-    while (at < log.size()) {
-        EXPECT_EQ(log.compare(at, kSeparator.size(), kSeparator), 0) << "entry at byte " << at;
-        std::size_t headerStart = at + kSeparator.size();
-        std::size_t headerEnd = log.find("\r\n", headerStart);
-        std::size_t next = log.find(kSeparator, headerStart);
-        if (headerEnd == std::string::npos || headerEnd - headerStart < kStampLength) {
-            ADD_FAILURE() << "no header in entry at byte " << at;
-            break;
-        }
-        std::size_t end = next == std::string::npos ? log.size() : next;
-        entries.push_back(
-            {log.substr(headerStart + kStampLength, headerEnd - headerStart - kStampLength),
-             log.substr(headerEnd + 2, end - headerEnd - 2)});
-        at = end;
-    }
-    return entries;
-}
-
-const std::string kHeaderUnknownNode = " \xFE ZAVI !FATAL! ERROR occurred on Node?!";
 
 // A board below a fresh short temporary directory, with a copy of the built
 // program as bin/ZAVI.EXE, so that its log beside the program lands there.
@@ -92,10 +59,12 @@ TEST_F(ErrorProcessTest, WithoutConfigurationError01IsLoggedBesideTheProgram) {
 
     std::optional<std::string> log = readFileBytes(root_ / "bin" / "ZAVI.ERR");
     ASSERT_TRUE(log);
-    std::vector<Entry> entries = entriesOf(*log);
+    const std::optional<std::vector<LogEntry>> parsed = logEntries(*log);
+    ASSERT_TRUE(parsed) << *log;
+    const std::vector<LogEntry>& entries = *parsed;
     ASSERT_EQ(entries.size(), 1u);
     const std::string programPath = program().string();
-    EXPECT_EQ(entries[0].headerEnd, kHeaderUnknownNode);
+    EXPECT_EQ(entries[0].headerEnd, kUnknownNodeHeader);
     EXPECT_EQ(entries[0].text,
               "Error 01 = Could not open " + programPath.substr(0, programPath.size() - 3) +
                   "CFG.  Please make sure that\r\n"
@@ -125,7 +94,9 @@ TEST_F(ErrorProcessTest, AnArgumentIsError03LoggedInTheWorkDirectoryNamingTheNod
     EXPECT_FALSE(fs::exists(root_ / "bin" / "ZAVI.ERR"));
     std::optional<std::string> log = readFileBytes(root_ / "work" / "ZAVI.ERR");
     ASSERT_TRUE(log);
-    std::vector<Entry> entries = entriesOf(*log);
+    const std::optional<std::vector<LogEntry>> parsed = logEntries(*log);
+    ASSERT_TRUE(parsed) << *log;
+    const std::vector<LogEntry>& entries = *parsed;
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].headerEnd, " \xFE ZAVI !FATAL! ERROR occurred on Node1!");
     EXPECT_EQ(entries[0].text,
@@ -149,7 +120,9 @@ TEST_F(ErrorProcessTest, MissingWorkDirectoryLogsError09AndThen04BesideTheProgra
 
     std::optional<std::string> log = readFileBytes(root_ / "bin" / "ZAVI.ERR");
     ASSERT_TRUE(log);
-    std::vector<Entry> entries = entriesOf(*log);
+    const std::optional<std::vector<LogEntry>> parsed = logEntries(*log);
+    ASSERT_TRUE(parsed) << *log;
+    const std::vector<LogEntry>& entries = *parsed;
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].headerEnd, " \xFE ZAVI !FATAL! ERROR occurred on Node1!");
     EXPECT_EQ(

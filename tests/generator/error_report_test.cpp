@@ -14,6 +14,7 @@
 #include "generator/progress_screen.h"
 #include "platform/dos_files.h"
 #include "platform/host_path.h"
+#include "support/error_log.h"
 #include "support/fake_platform.h"
 #include "support/test_files.h"
 #include "support/vt_screen.h"
@@ -21,24 +22,14 @@
 namespace zavi {
 namespace {
 
+using testing::crlf;
 using testing::FakePlatform;
+using testing::kLogSeparator;
 using testing::Tone;
 
-const std::string kSeparator = std::string(79, '\xC4') + "\r\n";
 const std::string kBesideNotice =
     "\nZAVI.ERR written to ZAVI.EXE directory because ZAVI.CFG cannot be accessed!\n";
 const std::vector<Tone> kBeep = {{40, 400}, {25, 800}};
-
-std::string withCrLf(std::string_view text) {
-    std::string result;
-    for (char c : text) {
-        if (c == '\n') {
-            result += '\r';
-        }
-        result += c;
-    }
-    return result;
-}
 
 std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
     for (std::size_t at = text.find(from); at != std::string::npos;
@@ -202,7 +193,7 @@ struct Scene {
         for (const auto& [placeholder, value] : values) {
             text = replaceAll(text, placeholder, value);
         }
-        return withCrLf(text);
+        return crlf(text);
     }
 
     static std::string header(const std::string& nodeEnd,
@@ -270,7 +261,7 @@ TEST(ErrorReport, EveryStateLogsItsEntryInItsLogAndTellsTheConsole) {
 
         EXPECT_EQ(scene.report(c.state, c.configRead, c.nodeRead), 255);
 
-        const std::string entry = kSeparator + Scene::header(c.nodeEnd) + scene.text(c.state);
+        const std::string entry = kLogSeparator + Scene::header(c.nodeEnd) + scene.text(c.state);
         const std::string logPath = c.besideProgram ? scene.besideLogPath() : scene.workLogPath();
         EXPECT_EQ(c.besideProgram ? scene.besideLog() : scene.workLog(), entry);
         EXPECT_FALSE(c.besideProgram ? scene.fake.exists("work/ZAVI.ERR")
@@ -300,8 +291,8 @@ TEST(ErrorReport, UnusableWorkDirectoryLogsError09AndThenTheFirstErrorBesideTheP
         EXPECT_EQ(scene.report(c.state, true, c.nodeRead), 255);
 
         const std::string failedLog = scene.workLogPath();
-        EXPECT_EQ(scene.besideLog(), kSeparator + Scene::header(c.nodeEnd) +
-                                         scene.text(9, failedLog) + kSeparator +
+        EXPECT_EQ(scene.besideLog(), kLogSeparator + Scene::header(c.nodeEnd) +
+                                         scene.text(9, failedLog) + kLogSeparator +
                                          Scene::header(c.nodeEnd) + scene.text(c.state));
         EXPECT_FALSE(scene.fake.exists("missing"));
 
@@ -437,12 +428,12 @@ TEST(ErrorReport, TheLogBesideTheProgramIsNamedAsTheFileItIs) {
 TEST(ErrorReport, AppendsToAnExistingLog) {
     Scene scene;
     const std::string earlier =
-        kSeparator + Scene::header("2!", "Mon Dec 21 08:00:00 2026") + scene.text(6);
+        kLogSeparator + Scene::header("2!", "Mon Dec 21 08:00:00 2026") + scene.text(6);
     scene.fake.writeFile("work/ZAVI.ERR", earlier);
 
     EXPECT_EQ(scene.report(5), 255);
 
-    EXPECT_EQ(scene.workLog(), earlier + kSeparator + Scene::header("7!") + scene.text(5));
+    EXPECT_EQ(scene.workLog(), earlier + kLogSeparator + Scene::header("7!") + scene.text(5));
 }
 
 TEST(ErrorReport, TimeStampIsTheLocalTimeInTwentyFourCharacters) {
@@ -460,7 +451,7 @@ TEST(ErrorReport, TimeStampIsTheLocalTimeInTwentyFourCharacters) {
         Scene scene;
         scene.fake.clock = c.time;
         scene.report(3);
-        EXPECT_EQ(scene.workLog(), kSeparator + Scene::header("7!", c.stamp) + scene.text(3));
+        EXPECT_EQ(scene.workLog(), kLogSeparator + Scene::header("7!", c.stamp) + scene.text(3));
     }
 }
 

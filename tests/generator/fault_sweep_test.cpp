@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@
 #include "generator/run.h"
 #include "support/board_parts.h"
 #include "support/child_process.h"
+#include "support/error_log.h"
 #include "support/fake_platform.h"
 #include "support/test_files.h"
 #include "tools/board.h"
@@ -167,46 +169,30 @@ Outcome runBoard(const Board& board, std::size_t failing = 0,
     return outcome;
 }
 
-std::string fileName(const std::string& path) {
-    return path.substr(path.find_last_of("/\\") + 1);
-}
-
-// The error numbers of the entries of a log, or nothing when it holds
-// anything but whole entries: the separator line, the header, and the
-// error's text of as many lines as that error has.
-std::optional<std::vector<int>> wholeEntries(const std::string& log) {
-    static const std::map<int, std::size_t> kTextLines = {
-        {1, 5}, {2, 4}, {3, 3},  {4, 3},  {5, 3},  {6, 3},  {7, 3},
-        {8, 3}, {9, 5}, {10, 2}, {11, 3}, {12, 3}, {13, 3},
-    };
-    const std::string separator = std::string(79, '\xC4') + "\r\n";
-    const std::string headerMark = " \xFE ZAVI !FATAL! ERROR occurred on Node";
-    const std::vector<std::string> lines = linesOf(log);
-    std::vector<int> errors;
-    std::size_t at = 0;
-    while (at < lines.size()) {
-        if (at + 2 >= lines.size() || lines[at] != separator ||
-            lines[at + 1].compare(24, headerMark.size(), headerMark) != 0 ||
-            !lines[at + 2].starts_with("Error ")) {
+// The entries of a log, or nothing when it holds anything but whole ones:
+// split at its separators, each entry a header that names the node (or says
+// it is not known) and the error's text: "Error NN = ", lines indented under
+// it, every line ended by CR LF and the last one ending a sentence.
+std::optional<std::vector<LogEntry>> wholeEntries(const std::string& log) {
+    static const std::string kHeaderMark = " \xFE ZAVI !FATAL! ERROR occurred on Node";
+    std::optional<std::vector<LogEntry>> entries = logEntries(log);
+    if (!entries) {
+        return std::nullopt;
+    }
+    for (const LogEntry& entry : *entries) {
+        if (!entry.headerEnd.starts_with(kHeaderMark) || !errorNumber(entry) ||
+            !entry.text.ends_with(".\r\n")) {
             return std::nullopt;
         }
-        const int error = std::stoi(lines[at + 2].substr(6, 2));
-        const auto count = kTextLines.find(error);
-        if (count == kTextLines.end() || at + 2 + count->second > lines.size()) {
-            return std::nullopt;
-        }
-        for (std::size_t line = at + 3; line < at + 2 + count->second; ++line) {
-            if (!lines[line].starts_with("           ") || !lines[line].ends_with("\r\n")) {
+        const std::vector<std::string> lines = linesOf(entry.text);
+        for (std::size_t line = 0; line < lines.size(); ++line) {
+            if (!lines[line].ends_with("\r\n") ||
+                (line > 0 && !lines[line].starts_with(std::string(11, ' ')))) {
                 return std::nullopt;
             }
         }
-        if (!lines[at + 1 + count->second].ends_with("\r\n")) {
-            return std::nullopt;
-        }
-        errors.push_back(error);
-        at += 2 + count->second;
     }
-    return errors;
+    return entries;
 }
 
 // True when `text` is `whole` or the start of it.
@@ -243,15 +229,28 @@ void expectBulletin(const std::string& name, const std::string& got, const std::
     EXPECT_LE(differing, degradedRows) << got;
 }
 
-// The errors logged in both logs, beside the program first; nothing when
-// either holds anything but whole entries.
-std::optional<std::vector<int>> loggedErrors(const Outcome& outcome) {
-    std::optional<std::vector<int>> errors = wholeEntries(outcome.programLog);
-    const std::optional<std::vector<int>> work = wholeEntries(outcome.workLog);
-    if (!errors || !work) {
+// The entries of both logs, beside the program first; nothing when either
+// holds anything but whole entries.
+std::optional<std::vector<LogEntry>> loggedEntries(const Outcome& outcome) {
+    std::optional<std::vector<LogEntry>> entries = wholeEntries(outcome.programLog);
+    const std::optional<std::vector<LogEntry>> work = wholeEntries(outcome.workLog);
+    if (!entries || !work) {
         return std::nullopt;
     }
-    errors->insert(errors->end(), work->begin(), work->end());
+    entries->insert(entries->end(), work->begin(), work->end());
+    return entries;
+}
+
+// The error numbers of those entries.
+std::optional<std::vector<int>> loggedErrors(const Outcome& outcome) {
+    const std::optional<std::vector<LogEntry>> entries = loggedEntries(outcome);
+    if (!entries) {
+        return std::nullopt;
+    }
+    std::vector<int> errors;
+    for (const LogEntry& entry : *entries) {
+        errors.push_back(*errorNumber(entry));
+    }
     return errors;
 }
 
@@ -307,6 +306,14 @@ TEST(FaultSweepTest, EachFileOperationFailingAsAnErrorEndsInOneOfTheTwoWays) {
     ASSERT_GT(operations.size(), 100u);
 
     std::map<int, int> endings;
+    // The number of text lines of each error's entries: the same for every
+    // entry of one error, so that no entry cut at a line end passes as whole.
+    std::map<int, std::set<std::size_t>> textLines;
+    auto noteTextLines = [&](const Outcome& outcome) {
+        for (const LogEntry& entry : loggedEntries(outcome).value_or(std::vector<LogEntry>{})) {
+            textLines[*errorNumber(entry)].insert(linesOf(entry.text).size());
+        }
+    };
     for (std::size_t k = 1; k <= operations.size(); ++k) {
         const FileOperation& operation = operations[k - 1];
         const std::string file = upperCase(fileName(operation.path));
@@ -348,6 +355,7 @@ TEST(FaultSweepTest, EachFileOperationFailingAsAnErrorEndsInOneOfTheTwoWays) {
         const std::optional<std::vector<int>> errors = loggedErrors(failed);
         ASSERT_TRUE(errors) << logs(failed);
         ASSERT_EQ(errors->size(), 1u) << logs(failed);
+        noteTextLines(failed);
         char fatal[32];
         std::snprintf(fatal, sizeof fatal, "ZAVI !FATAL! ERROR %.2d.", errors->front());
         EXPECT_NE(failed.console.find(fatal), std::string::npos) << failed.console;
@@ -372,6 +380,7 @@ TEST(FaultSweepTest, EachFileOperationFailingAsAnErrorEndsInOneOfTheTwoWays) {
         expectEarlierOrStartOfGood(failed, runs.good);
         const std::optional<std::vector<int>> errors = loggedErrors(failed);
         ASSERT_TRUE(errors) << logs(failed);
+        noteTextLines(failed);
         if (errors->empty()) {
             EXPECT_NE(failed.console.find("Could not write to "), std::string::npos)
                 << failed.console;
@@ -380,6 +389,9 @@ TEST(FaultSweepTest, EachFileOperationFailingAsAnErrorEndsInOneOfTheTwoWays) {
         } else {
             EXPECT_EQ(errors->size(), 1u) << logs(failed);
         }
+    }
+    for (const auto& [error, counts] : textLines) {
+        EXPECT_EQ(counts.size(), 1u) << "entries of error " << error << " differ in length";
     }
 }
 
@@ -395,10 +407,16 @@ TEST(FaultSweepTest, TheProcessEndingAtEachFileOperationLeavesOldOrPartlyWritten
             ASSERT_EQ(killed.exitCode, kKilledExitCode);
             expectHostFilesUntouched(killed, unfailed);
             expectEarlierOrStartOfGood(killed, runs.good);
-            // A log, if begun, holds whole entries only.
+            // A log, if begun, holds whole entries only: none, or the one
+            // of the run that was not ended (the double's clock stands, so
+            // the entries are the same to the byte).
             const std::optional<std::vector<int>> errors = loggedErrors(killed);
             ASSERT_TRUE(errors) << logs(killed);
             EXPECT_LE(errors->size(), withoutUserFile ? 1u : 0u) << logs(killed);
+            for (const auto& [log, whole] : {std::pair{&killed.programLog, &unfailed.programLog},
+                                             std::pair{&killed.workLog, &unfailed.workLog}}) {
+                EXPECT_TRUE(log->empty() || *log == *whole) << logs(killed);
+            }
         }
     }
 }

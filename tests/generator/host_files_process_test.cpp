@@ -45,14 +45,6 @@ std::size_t countOf(const std::string& text, const std::string& part) {
     return count;
 }
 
-std::set<std::string> fileNames(const fs::path& directory) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
-
 // Another process that holds an fcntl write lock on the whole of a file, as
 // the host does while it updates the file. The lock is taken before the
 // constructor returns and ends after `hold`, on release(), or when the holder
@@ -273,8 +265,8 @@ TEST_F(HostFilesProcessTest, CopiesOnSeveralNodesEachWriteOnlyTheirOwnFiles) {
         EXPECT_EQ(countOf(plain, "You do not have access to this node."),
                   static_cast<std::size_t>(kRunningNodes - n));
     }
-    EXPECT_EQ(fileNames(display()), expectedDisplay);
-    EXPECT_EQ(fileNames(work()), expectedWork);
+    EXPECT_EQ(namesIn(display()), expectedDisplay);
+    EXPECT_EQ(namesIn(work()), expectedWork);
 }
 
 }  // namespace

@@ -78,10 +78,6 @@ std::vector<std::string> rowsWith(const std::function<void(Board&)>& change) {
     return runBoard(board).rows;
 }
 
-std::string fileName(const std::string& path) {
-    return path.substr(path.find_last_of('/') + 1);
-}
-
 TEST(ReadErrorTest, EveryReadOfEveryFileFailingOnceShowsNoOtherNodesOrCallersData) {
     std::vector<FileOperation> operations;
     const Outcome good = runBoard(readErrorBoard(), 0, &operations);

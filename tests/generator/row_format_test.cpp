@@ -129,19 +129,23 @@ TEST(RowFormatTest, CellsCarryTheColumnsAndColourCodesOfTheTable) {
     NodeRow row = caller("Ann", "Rome", "2400", "Error - tell Sysop!");
     row.activityKnown = false;
     const std::vector<RowCell> cells = rowCells(row, kColours);
-    ASSERT_EQ(cells.size(), kCallerRowColumns.size());
+    ASSERT_EQ(cells.size(), 6u);
+    const std::vector<std::size_t> widths{21, 20, 19, 3, 6, 4};
     const std::vector<std::string> values{"Ann", "Rome", "Error - tell Sysop!", "2", "2400", "3"};
     const std::vector<std::string> codes{"4", "5", "1;31;5", "7", "8", "9"};
     for (std::size_t i = 0; i < cells.size(); ++i) {
         SCOPED_TRACE("column " + std::to_string(i + 1));
-        EXPECT_EQ(cells[i].column.width, kCallerRowColumns[i].width);
+        EXPECT_EQ(cells[i].column.width, widths[i]);
         EXPECT_EQ(cells[i].value, values[i]);
         EXPECT_EQ(cells[i].colourCode, codes[i]);
         EXPECT_EQ(cells[i].resetAfter, i == 2);
     }
 
     const std::vector<RowCell> free = rowCells(freeNode("Hello"), kColours);
-    ASSERT_EQ(free.size(), kFreeNodeRowColumns.size());
+    ASSERT_EQ(free.size(), 3u);
+    EXPECT_EQ(free[0].column.width, 21u);
+    EXPECT_EQ(free[1].column.width, 40u);
+    EXPECT_EQ(free[2].column.width, 3u);
     EXPECT_EQ(free[0].value, kNoCallerWords);
     EXPECT_EQ(free[0].colourCode, "0");
     EXPECT_EQ(free[1].colourCode, "");

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -86,25 +85,52 @@ TEST(RunTest, OnATerminalEachUpdateOfTheScreenIsOneWrite) {
     ASSERT_EQ(run(platform), 0);
 
     // What each write holds: the set-up, each message with the clearing of
-    // its pane, the left pane cleared before a caller's node message (""),
-    // the right pane cleared before the beep ("") for "Done!", the restore.
-    std::vector<std::string> holds = {"[ Progress Window ]"};
-    holds.insert(holds.end(), kGoodRunMessages.begin(), kGoodRunMessages.begin() + 13);
-    holds.push_back("");
-    holds.insert(holds.end(), kGoodRunMessages.begin() + 13, kGoodRunMessages.end() - 1);
-    holds.insert(holds.end(), {"", "Done!", "\n\n\n\n\n\n\n\n\n\n"});
-    ASSERT_EQ(platform.writes.size(), holds.size());
-    for (std::size_t i = 0; i < holds.size(); ++i) {
-        SCOPED_TRACE("write " + std::to_string(i) + ": " + holds[i]);
+    // its pane (the blanks of the pane's width before it), the left pane
+    // cleared before a caller's node message (""), the right pane cleared
+    // before the beep ("") for "Done!", the restore.
+    struct Write {
+        std::string holds;
+        std::size_t paneWidth;  // 0: no pane cleared before it
+    };
+    const std::vector<Write> writes = {
+        {"[ Progress Window ]", 0},
+        {"Opening ZAVI.CFG file.", 34},
+        {"Reading ZAVI.CFG file.", 34},
+        {"Opening SFDOORS.DAT file.", 34},
+        {"Reading SFDOORS.DAT file.", 34},
+        {"Creating ZAVI1.DAT file.", 34},
+        {"Writing ZAVI1.DAT file.", 34},
+        {"Opening DAT files.", 34},
+        {"Checking for Clear flag.", 34},
+        {"Writing display header.", 34},
+        {"Checking Sec or Times.", 34},
+        // node 1, a caller
+        {"Reading...", 34},
+        {"Calculating file position.", 34},
+        {"Reading...", 34},
+        {"", 0},
+        {"Writing results for Node 1.", 35},
+        {"Reading ZAVI1.DAT.", 34},
+        {"Checking Sec or Times.", 34},
+        // node 2, no caller
+        {"Reading...", 34},
+        {"Writing results for Node 2.", 35},
+        {"Writing no caller msg.", 34},
+        {"Writing bottom of display.", 34},
+        {"Checking for Pause flag.", 34},
+        {"Writing SFNOD1.BBS/CLR", 34},
+        {"", 0},
+        {"Done!", 0},
+        {"\n\n\n\n\n\n\n\n\n\n", 0},
+    };
+    ASSERT_EQ(platform.writes.size(), writes.size());
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        SCOPED_TRACE("write " + std::to_string(i) + ": " + writes[i].holds);
         const std::string& write = platform.writes[i];
-        const std::size_t text = write.find(holds[i]);
+        const std::size_t text = write.find(writes[i].holds);
         ASSERT_NE(text, std::string::npos) << write;
-        const bool stepOrNodeMessage =
-            holds[i] != "Done!" && std::find(kGoodRunMessages.begin(), kGoodRunMessages.end(),
-                                             holds[i]) != kGoodRunMessages.end();
-        if (stepOrNodeMessage) {
-            const std::size_t width = holds[i].starts_with("Writing results") ? 35 : 34;
-            EXPECT_NE(write.rfind(std::string(width, ' '), text), std::string::npos);
+        if (writes[i].paneWidth > 0) {
+            EXPECT_NE(write.rfind(std::string(writes[i].paneWidth, ' '), text), std::string::npos);
         }
     }
 }

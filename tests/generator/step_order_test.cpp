@@ -17,17 +17,13 @@
 #include "platform/byte_source.h"
 #include "support/board_parts.h"
 #include "support/fake_platform.h"
+#include "support/test_files.h"
 #include "tools/board.h"
 
 namespace zavi::testing {
 namespace {
 
 using Journal = std::vector<std::string>;
-
-std::string fileName(std::string_view path) {
-    const std::size_t slash = path.find_last_of("\\/");
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
 
 // Notes "read NAME" (once for a stretch of reads with nothing else between)
 // and "close NAME".

@@ -20,23 +20,11 @@ namespace zavi {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::modeOf;
+using testing::namesIn;
 using testing::readFileBytes;
 using testing::ScratchDirectory;
 using testing::writeFileBytes;
-
-std::set<std::string> namesIn(const fs::path& directory) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
-
-mode_t modeOf(const fs::path& path) {
-    struct stat info {};
-    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
-    return info.st_mode & 07777;
-}
 
 TEST(FileReplace, KeepsTheModeOfTheFileItReplaces) {
     ScratchDirectory root;

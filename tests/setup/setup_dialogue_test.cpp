@@ -27,21 +27,13 @@ namespace zavi {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::crlf;
 using testing::FakePlatform;
 using testing::fileLines;
 using testing::installGenerator;
 using testing::withDefaultColours;
 
 constexpr std::string_view kClear = "\033[6;1H\033[J";
-
-// "\n" as the console writes it.
-std::string crlf(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    }
-    return out;
-}
 
 std::string bright(std::string_view text) {
     return "\033[1;37m" + std::string(text) + "\033[0m";

@@ -109,16 +109,6 @@ std::vector<Scenario> scenarios() {
     };
 }
 
-// The names in a directory below the root.
-std::vector<std::string> namesIn(const FakePlatform& fake, const std::string& directory) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(fake.root() / directory)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // What every session leaves, however it ended: ZAVI.CFG old or new and whole,
 // the previous configuration in ZAVI.CFG or ZAVI.OLD, a link still the link
 // it was, and no success shown that is not true.
@@ -132,7 +122,8 @@ void expectNothingLost(const Scenario& s, const FakePlatform& fake, const std::s
         const fs::path link = fake.root() / s.linkDirectory / "ZAVI.CFG";
         EXPECT_TRUE(fs::is_symlink(link));
         EXPECT_EQ(fs::read_symlink(link), "../etc/ZAVI.CFG");
-        EXPECT_EQ(namesIn(fake, s.linkDirectory), (std::vector<std::string>{"ZAVI.CFG", "zavi"}));
+        EXPECT_EQ(namesIn(fake.root() / s.linkDirectory),
+                  (std::set<std::string>{"ZAVI.CFG", "zavi"}));
     }
     if (shown.find(kNewWritten) != std::string::npos) {
         EXPECT_EQ(config, s.written);
@@ -336,9 +327,9 @@ TEST(SymbolicLinks, AZaviCfgLinkStaysALinkAndItsTargetIsReplaced) {
             }
             EXPECT_EQ(fs::read_symlink(fake.root() / link), expected) << link;
             const std::string directory = fs::path(link).parent_path().string();
-            const std::vector<std::string> names = namesIn(fake, directory);
+            const std::set<std::string> names = namesIn(fake.root() / directory);
             for (const char* name : {"ZAVI.TMP", "ZAVI.OLD", "ZAVI.NEW"}) {
-                EXPECT_EQ(std::count(names.begin(), names.end(), name), 0) << directory;
+                EXPECT_EQ(names.count(name), 0u) << directory;
             }
         }
         if (c.exitCode != 0) {
@@ -405,7 +396,7 @@ TEST(SymbolicLinks, ALinkThatAnotherUserPlantedIsNotFollowed) {
         }
         EXPECT_NE(fake.stdoutBytes.find(expected), std::string::npos) << fake.stdoutBytes;
         EXPECT_EQ(fake.readFile("private/ZAVI.CFG"), "SECRET");
-        EXPECT_EQ(namesIn(fake, "private"), std::vector<std::string>{"ZAVI.CFG"});
+        EXPECT_EQ(namesIn(fake.root() / "private"), std::set<std::string>{"ZAVI.CFG"});
         if (c.link == "bbs/ZAVI.CFG") {
             EXPECT_TRUE(fs::is_symlink(link));
         } else {
@@ -435,7 +426,7 @@ TEST(SymbolicLinks, AGeneratorFoundThroughALinkGivesItsRealDirectory) {
             << fake.stdoutBytes;
         EXPECT_EQ(fake.readFile("lib/zavi/ZAVI.CFG"), kEdited);
         EXPECT_EQ(fake.readFile("lib/zavi/ZAVI.OLD"), kPrevious);
-        EXPECT_EQ(namesIn(fake, "bin"), std::vector<std::string>{"zavi"});
+        EXPECT_EQ(namesIn(fake.root() / "bin"), std::set<std::string>{"zavi"});
     }
 }
 

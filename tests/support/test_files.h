@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,20 @@ std::string repeat(std::string_view text, int count);
 
 // The text with a to z in upper case and every other byte as it was.
 std::string upperAscii(std::string text);
+
+// The text with every "\n" made CR LF, as the programs end their lines in
+// files and on the console.
+std::string crlf(std::string_view text);
+
+// The last component of a path: what follows its last "/" or "\".
+std::string fileName(std::string_view path);
+
+// The names in a directory ("." and ".." left out).
+std::set<std::string> namesIn(const std::filesystem::path& directory);
+
+// The permission bits of a file (07777 of its mode, after symbolic links);
+// nothing when it cannot be told.
+std::optional<unsigned> modeOf(const std::filesystem::path& path);
 
 // Copies `program` to `target`, replacing a file already there. Tests run a
 // copy rather than the built file where the program finds ZAVI.CFG or writes

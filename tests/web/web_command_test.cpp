@@ -42,12 +42,6 @@ ProgramOutcome runWeb(std::vector<std::string> arguments, std::string workingDir
     return runProgram(ProgramRun{arguments, std::move(workingDirectory), std::move(environment)});
 }
 
-mode_t modeOf(const fs::path& path) {
-    struct stat info {};
-    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
-    return info.st_mode & 07777;
-}
-
 // The names and contents of the files in a directory.
 std::map<std::string, std::string> filesIn(const fs::path& directory) {
     std::map<std::string, std::string> files;
@@ -124,7 +118,7 @@ TEST(WebCommand, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(help.errors, "");
     const ProgramOutcome version = runWeb({"--version"});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_TRUE(version.output.starts_with("zavi-web (zavi) 1.1\n")) << version.output;
+    EXPECT_TRUE(version.output.starts_with("zavi-web (zavi) " ZAVI_VERSION "\n")) << version.output;
     EXPECT_EQ(version.errors, "");
 }
 
