@@ -18,18 +18,15 @@
 namespace zavi::testing {
 namespace {
 
-Board twoNodeBoard() {
-    Board board;
-    board.users = {person("Ann Example", "Springfield")};
-    board.nodes = {callerNode(0, 'D', "2400 \r\n"), emptyNode("Free line")};
-    board.dropSpeed = "9600";
+Board relativeBoard() {
+    Board board = twoNodeBoard();
     board.workDirectoryText = "..\\work";
     board.displayDirectoryText = "..\\display";
     return board;
 }
 
 int runOn(FakePlatform& platform) {
-    layOutBoard(twoNodeBoard(), platform.root());
+    layOutBoard(relativeBoard(), platform.root());
     platform.terminal = false;
     platform.workingDirectory = platform.path("host");
     RunContext run = newRunContext(platform, {});

@@ -106,7 +106,7 @@ Board withoutCallers() {
 Board withEmptyUsers() {
     Board board = sweepBoard();
     for (BoardUser& user : board.users) {
-        user = BoardUser{"", "", std::nullopt, std::nullopt, 0, 0};
+        user = person("", "", 0, 0);
     }
     return board;
 }

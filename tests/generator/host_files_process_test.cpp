@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/board_parts.h"
 #include "support/program_run.h"
 #include "support/scratch_directory.h"
 #include "support/terminal_session.h"
@@ -91,13 +92,6 @@ class LockHolder {
     pid_t pid_ = -1;
 };
 
-BoardUser user(const std::string& name, const std::string& city) {
-    BoardUser result;
-    result.name = name;
-    result.city = city;
-    return result;
-}
-
 // A bulletin with every row: 4 header lines, one row per node, the closing
 // double rule and the version line.
 void expectCompleteBulletins(const fs::path& display, const std::string& node, int nodes) {
@@ -119,7 +113,7 @@ class HostFilesProcessTest : public ::testing::Test {
         Board board;
         board.workDirectoryText = "../work";
         board.displayDirectoryText = "../display";
-        board.users = {user("Anna Lindqvist", "Uppsala"), user("Bob Marsh", "Leeds")};
+        board.users = {person("Anna Lindqvist", "Uppsala"), person("Bob Marsh", "Leeds")};
         board.nodes.resize(3);
         board.nodes[0].userIndex = 0;
         board.nodes[0].speedFile = "14400 \r\n";
@@ -217,7 +211,7 @@ TEST_F(HostFilesProcessTest, CopiesOnSeveralNodesEachWriteOnlyTheirOwnFiles) {
     for (int i = 0; i < kNodes; ++i) {
         BoardNode& node = board.nodes[static_cast<std::size_t>(i)];
         if (i < kRunningNodes) {
-            board.users.push_back(user("Caller " + std::to_string(i + 1), "Town"));
+            board.users.push_back(person("Caller " + std::to_string(i + 1), "Town"));
             node.userIndex = static_cast<std::int16_t>(i);
             node.speedFile = "300 \r\n";
         } else {

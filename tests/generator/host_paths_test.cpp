@@ -21,13 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-Board callerBoard() {
-    Board board;
-    board.users = {person("Ann Example", "Springfield")};
-    board.nodes = {callerNode(0, 'D', "2400 \r\n"), emptyNode("Free line")};
-    return board;
-}
-
 int runFrom(FakePlatform& platform, const std::string& hostDirectory) {
     platform.terminal = false;
     platform.workingDirectory = platform.path(hostDirectory);
@@ -38,7 +31,7 @@ int runFrom(FakePlatform& platform, const std::string& hostDirectory) {
 TEST(DriveLetterTest, ADriveOfTheConfigurationStartsWhereItsVariableSays) {
     FakePlatform platform;
     platform.env["ZAVI_DRIVE_C"] = platform.path("dosc");
-    Board board = callerBoard();
+    Board board = twoNodeBoard();
     board.workDirectory = "dosc/bbs/work";  // found whatever the letter case
     board.displayDirectory = "dosc/bbs/display";
     board.workDirectoryText = "C:\\BBS\\WORK";
@@ -63,7 +56,7 @@ TEST(DriveLetterTest, ADriveOfTheConfigurationStartsWhereItsVariableSays) {
 
 TEST(DriveLetterTest, WithoutItsVariableADriveIsTheRoot) {
     FakePlatform platform;
-    Board board = callerBoard();
+    Board board = twoNodeBoard();
     // The root of the file system, named by a drive: C: plus the double's root.
     board.workDirectoryText = "C:" + platform.path("work");
     board.displayDirectoryText = "D:" + platform.path("display");
@@ -74,7 +67,7 @@ TEST(DriveLetterTest, WithoutItsVariableADriveIsTheRoot) {
 
 TEST(ProgramPathTest, AProgramThatDoesNotKnowItsPathIsErrorOneOnTheConsoleAlone) {
     FakePlatform platform;
-    layOutBoard(callerBoard(), platform.root());
+    layOutBoard(twoNodeBoard(), platform.root());
     // A ZAVI.CFG in the current directory must not be taken for the program's.
     fs::copy_file(platform.root() / "bin/ZAVI.CFG", platform.root() / "host/ZAVI.CFG");
     fs::copy_file(platform.root() / "bin/ZAVI.CFG", platform.root() / "host/.CFG");
@@ -116,7 +109,7 @@ TEST(FileKindTest, WhatIsNotARegularFileIsRefusedLikeAMissingFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file + " as " + c.kind);
         FakePlatform platform;
-        Board board = callerBoard();
+        Board board = twoNodeBoard();
         if (c.file == "work/ZAVI1.DAT") {
             board.dropNodeText = "2";  // the run writes its own node's file, not this one
         }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "generator/progress_screen.h"
+#include "support/board_parts.h"
 #include "support/fake_platform.h"
 #include "tools/board.h"
 
@@ -18,17 +19,6 @@ BoardNode statusOf(std::int16_t userIndex, std::uint8_t activityCode) {
     node.userIndex = userIndex;
     node.activityCode = activityCode;
     return node;
-}
-
-// A user whose record may give other lengths than its texts have.
-BoardUser userWithLengths(std::string name, std::string city, std::optional<int> nameLength = {},
-                          std::optional<int> cityLength = {}) {
-    BoardUser user;
-    user.name = std::move(name);
-    user.city = std::move(city);
-    user.nameLength = nameLength;
-    user.cityLength = cityLength;
-    return user;
 }
 
 constexpr std::string_view kRetryMessage = "RETRYING FOR UNLOCK!";
@@ -181,8 +171,7 @@ TEST_F(HostRecordsTest, NodesPastTheEndOfAShortStatusFileHaveNoCaller) {
 TEST_F(HostRecordsTest, UserRecordIsOneReadAtIndexTimes315) {
     Board board;
     for (int i = 0; i <= 209; ++i) {
-        board.users.push_back(
-            userWithLengths("User " + std::to_string(i), "City " + std::to_string(i)));
+        board.users.push_back(person("User " + std::to_string(i), "City " + std::to_string(i)));
     }
     board.users[209].securityLevel = 77;
     board.users[209].callCount = 1234;
@@ -221,7 +210,7 @@ TEST_F(HostRecordsTest, NameAndCityAreCutByTheirLengthBytesAndColumns) {
     };
     Board board;
     for (const Case& c : cases) {
-        board.users.push_back(userWithLengths(thirty, thirty, c.nameLength, c.cityLength));
+        board.users.push_back(BoardUser{thirty, thirty, c.nameLength, c.cityLength});
     }
     layOut(board);
     openBoth();
@@ -241,7 +230,7 @@ TEST_F(HostRecordsTest, EveryByteValueReachesTheFieldsAndNumbersAreSigned) {
         "C\n\0D",
         8);
     const std::string city("\x1A\r\xFF", 3);
-    BoardUser user = userWithLengths(name, city);
+    BoardUser user = person(name, city);
     user.securityLevel = -1;
     user.callCount = -25536;
     board.users = {user};
@@ -256,10 +245,10 @@ TEST_F(HostRecordsTest, EveryByteValueReachesTheFieldsAndNumbersAreSigned) {
 
 TEST_F(HostRecordsTest, MissingOrShortUserRecordShowsNothingOfAnotherCaller) {
     Board board;
-    BoardUser first = userWithLengths("Ann Example", "Rome");
+    BoardUser first = person("Ann Example", "Rome");
     first.securityLevel = 50;
     first.callCount = 9;
-    BoardUser cut = userWithLengths("Bob Sample", "Springfield Falls");
+    BoardUser cut = person("Bob Sample", "Springfield Falls");
     board.users = {first, cut};
     layOut(board);
     // The second record ends inside the city field: 1 + 30 + 1 + 10 bytes.

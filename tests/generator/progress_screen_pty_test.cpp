@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/board_parts.h"
 #include "support/scratch_directory.h"
 #include "support/screen_checks.h"
 #include "support/terminal_session.h"
@@ -66,10 +67,7 @@ class ProgressScreenPtyTest : public ::testing::Test {
   protected:
     void SetUp() override {
         // Node 1, where the program runs, has a caller; node 2 waits for one.
-        BoardUser user;
-        user.name = "Ann Smith";
-        user.city = "Springfield";
-        board_.users = {user};
+        board_.users = {person("Ann Smith", "Springfield")};
         BoardNode caller;
         caller.userIndex = 0;
         caller.activityCode = 'L';

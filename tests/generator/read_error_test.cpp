@@ -95,7 +95,7 @@ TEST(ReadErrorTest, EveryReadOfEveryFileFailingOnceShowsNoOtherNodesOrCallersDat
     });
     const std::vector<std::string> emptyUser = rowsWith([](Board& board) {
         for (BoardUser& user : board.users) {
-            user = BoardUser{"", "", std::nullopt, std::nullopt, 0, 0};
+            user = person("", "", 0, 0);
         }
     });
     const std::vector<std::string> emptySpeed = rowsWith([](Board& board) {

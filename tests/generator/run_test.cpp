@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "generator/run_context.h"
+#include "support/board_parts.h"
 #include "support/fake_platform.h"
 #include "support/vt_screen.h"
 #include "tools/board.h"
@@ -15,19 +16,8 @@
 namespace zavi::testing {
 namespace {
 
-// A board of two nodes, a caller on node 1, laid out below the double's root,
-// with the double's current directory set to the host directory.
-Board twoNodeBoard() {
-    Board board;
-    board.users = {BoardUser{"Ann Example", "Springfield", std::nullopt, std::nullopt, 20, 7}};
-    BoardNode caller;
-    caller.userIndex = 0;
-    caller.activityCode = 'D';
-    caller.speedFile = "9600 \r\n";
-    board.nodes = {caller, BoardNode{}};
-    return board;
-}
-
+// Lays out the board below the double's root, with the double's current
+// directory set to the host directory.
 void layOut(FakePlatform& platform, const Board& board) {
     layOutBoard(board, platform.root());
     platform.workingDirectory = platform.path(board.hostDirectory);

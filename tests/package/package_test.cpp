@@ -108,15 +108,13 @@ class PackageTest : public ::testing::Test {
     // A board of two nodes below /srv/bbs of the scratch root, configured in
     // /etc/zavi/ZAVI.CFG with directories relative to the host's.
     void layOutBoardForThePackage() {
-        Board board;
+        Board board = twoNodeBoard();
         board.hostDirectory = "srv/bbs/host";
         board.workDirectory = "srv/bbs/work";
         board.displayDirectory = "srv/bbs/display";
         board.programDirectory = "etc/zavi";
         board.workDirectoryText = "..\\work";
         board.displayDirectoryText = "..\\display";
-        board.users = {person("Ann Example", "Springfield")};
-        board.nodes = {callerNode(0), emptyNode()};
         layOutBoard(board, root_);
     }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/board_parts.h"
 #include "support/program_run.h"
 #include "support/scratch_directory.h"
 #include "support/screen_checks.h"
@@ -593,11 +594,7 @@ TEST_F(SetupTerminalTest, SecondSessionOnTheSameDirectoryIsRefusedAndTouchesNoth
 TEST_F(SetupTerminalTest, GeneratorReadsTheConfigurationItWrote) {
     Board board;
     board.programDirectory = "bbs";
-    BoardUser user;
-    user.name = "Ann Smith";
-    user.city = "Springfield";
-    user.securityLevel = 20;
-    board.users = {user};
+    board.users = {person("Ann Smith", "Springfield", 20)};
     BoardNode caller;
     caller.userIndex = 0;
     BoardNode idle;
@@ -815,9 +812,7 @@ TEST_F(SetupTerminalTest, APackagedLayoutIsConfiguredInEtcAndReadByTheGenerator)
 
     Board board;
     board.programDirectory = "unused";
-    BoardUser user;
-    user.name = "Ann Smith";
-    board.users = {user};
+    board.users = {person("Ann Smith", "")};
     BoardNode caller;
     caller.userIndex = 0;
     board.nodes = {caller, BoardNode{}};

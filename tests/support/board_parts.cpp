@@ -30,4 +30,12 @@ BoardUser person(std::string name, std::string city, std::int16_t securityLevel,
     return user;
 }
 
+Board twoNodeBoard() {
+    Board board;
+    board.users = {person("Ann Example", "Springfield")};
+    board.nodes = {callerNode(0, 'D', "2400 \r\n"), emptyNode("Free line")};
+    board.dropSpeed = "9600";
+    return board;
+}
+
 }  // namespace zavi::testing

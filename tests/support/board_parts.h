@@ -22,4 +22,9 @@ BoardNode emptyNode(std::string noCallerText = "Waiting for a call",
 BoardUser person(std::string name, std::string city, std::int16_t securityLevel = 10,
                  std::int16_t callCount = 1);
 
+// The board most tests of a whole run start from: two nodes, Ann Example of
+// Springfield in a door on node 1 (her speed file "2400 "), node 2 free
+// ("Free line"), the drop file of node 1 with the speed 9600.
+Board twoNodeBoard();
+
 }  // namespace zavi::testing
