@@ -12,14 +12,14 @@ namespace zavi {
 
 namespace {
 
-struct Activity {
+struct ActivityEntry {
     char code;
     std::string_view text;
 };
 
 // Searched in this order; letters match in either case, the byte 0x00 only
 // itself.
-constexpr std::array<Activity, 11> kActivities{{
+constexpr std::array<ActivityEntry, 11> kActivities{{
     {'L', "Logging On"},
     {'D', "In a Door"},
     {'F', "Viewing a File List"},
@@ -49,17 +49,6 @@ std::string hostText(std::string_view text) {
     return shown;
 }
 
-const Activity* findActivity(std::uint8_t code) {
-    const char upper =
-        code >= 'a' && code <= 'z' ? static_cast<char>(code - 'a' + 'A') : static_cast<char>(code);
-    for (const Activity& activity : kActivities) {
-        if (activity.code == upper) {
-            return &activity;
-        }
-    }
-    return nullptr;
-}
-
 // The node's text for the viewer: its own, or the refusal.
 void takeFreeNodeText(NodeRow& row, const RowInputs& inputs, const NodeTextPair& pair) {
     row.refused = inputs.viewerLevel < pair.privateLevel;
@@ -87,9 +76,9 @@ Result<NodeRow> gatherCallerRow(const RowInputs& inputs, ProgressScreen& progres
     takeFreeNodeText(row, inputs, *pair);
 
     row.activityCode = status.activityCode;
-    const Activity* activity = findActivity(status.activityCode);
-    row.activityKnown = activity != nullptr;
-    row.activity = activity ? activity->text : kUnknownActivity;
+    const Activity activity = activityOf(status.activityCode);
+    row.activityKnown = activity.known;
+    row.activity = activity.text;
 
     const std::string speed =
         readSpeedText(inputs.config.workDirectory, nodeNumber, inputs.platform, progress);
@@ -123,6 +112,17 @@ Result<NodeRow> gatherFreeNodeRow(const RowInputs& inputs, ProgressScreen& progr
 }
 
 }  // namespace
+
+Activity activityOf(std::uint8_t code) {
+    const char upper =
+        code >= 'a' && code <= 'z' ? static_cast<char>(code - 'a' + 'A') : static_cast<char>(code);
+    for (const ActivityEntry& entry : kActivities) {
+        if (entry.code == upper) {
+            return Activity{entry.text, true};
+        }
+    }
+    return Activity{kUnknownActivity, false};
+}
 
 std::string lastFieldText(const NodeRow& row) {
     return row.lastField == LastField::kNewCaller ? std::string(kNewCallerText)

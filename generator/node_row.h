@@ -72,6 +72,17 @@ struct NodeRow {
 // The last column's text: the number in decimal, or kNewCallerText.
 std::string lastFieldText(const NodeRow& row);
 
+// What the Is column says for an activity code of the node status file.
+struct Activity {
+    std::string_view text;  // without blanks around it; at most 19 characters
+    bool known = false;     // false: the code is in no entry of the table
+};
+
+// The activity of `code`: a letter of the table in either letter case (a to
+// z alone are letters), the byte 0x00 as itself; any other code is not known
+// and says "Error - tell Sysop!".
+Activity activityOf(std::uint8_t code);
+
 // What the rows are gathered from: the configuration and the open host files
 // as the opening steps of a run leave them. The reads advance the files.
 struct RowInputs {

@@ -1,66 +1,25 @@
-// The configuration format: the line reader, the number rule, the fixed part
-// and the node pairs, read from real files.
+// The configuration format: the number rule, the fixed part and the node
+// pairs, read from bytes in memory (the line reader's rules are
+// line_reader_test.cpp's).
 #include "common/config.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/text.h"
-#include "support/fake_platform.h"
+#include "support/memory_file.h"
 
 namespace zavi {
 namespace {
 
-using testing::FakePlatform;
+using testing::MemoryFile;
 
-// All lines a reader yields for `content`, plus two requests past the end.
-std::vector<std::string> linesOf(FakePlatform& platform, const std::string& content,
-                                 std::size_t count) {
-    platform.writeFile("ZAVI.CFG", content);
-    LineReader reader = lineReaderFor(platform.openRead(platform.path("ZAVI.CFG")), kConfigLines);
-    std::vector<std::string> lines;
-    for (std::size_t i = 0; i < count; ++i) {
-        lines.push_back(nextLine(reader));
-    }
-    return lines;
-}
-
-struct LineCase {
-    const char* name;
-    std::string content;
-    std::vector<std::string> expected;
-};
-
-class LineReaderTest : public ::testing::TestWithParam<LineCase> {};
-
-TEST_P(LineReaderTest, YieldsTheLinesOfTheFile) {
-    FakePlatform platform;
-    const LineCase& c = GetParam();
-    EXPECT_EQ(linesOf(platform, c.content, c.expected.size()), c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Files, LineReaderTest,
-    ::testing::Values(
-        LineCase{"CrLf", "one\r\ntwo\r\n", {"one", "two", " ", " "}},
-        LineCase{"LfAlone", "one\ntwo\n", {"one", "two", " ", " "}},
-        LineCase{"EmptyLinesGiveOneSpace", "\r\n\nx\n", {" ", " ", "x", " "}},
-        LineCase{"CrInsideALineVanishes", "a\rb\r\n", {"ab", " "}},
-        LineCase{"CrTakesTheNextByteUntested", "a\r\rb\n", {"a\rb", " "}},
-        LineCase{"EndOfFileMarkEndsTheFile", "one\r\ntw\x1Ao\r\nthree\r\n", {"one", "tw", " "}},
-        LineCase{"LastLineWithoutLineEnd", "one\r\ntwo", {"one", "two", " "}},
-        LineCase{"EmptyFile", "", {" ", " "}},
-        LineCase{"LongLineIsCutTo49",
-                 std::string(60, 'x') + "\r\nnext\r\n",
-                 {std::string(49, 'x'), "next", " "}}),
-    [](const ::testing::TestParamInfo<LineCase>& info) { return info.param.name; });
-
-TEST(LineReaderTest, MissingFileReadsAsEndedFile) {
-    LineReader reader;
-    EXPECT_EQ(nextLine(reader), " ");
-    EXPECT_TRUE(reader.ended);
+// A reader of ZAVI.CFG holding `bytes`, as the generator reads it.
+LineReader configReader(const std::string& bytes) {
+    return lineReaderFor(std::make_unique<MemoryFile>(bytes), kConfigLines);
 }
 
 struct NumberCase {
@@ -94,10 +53,7 @@ std::string fixedPart(const std::string& eol) {
 
 TEST(ConfigFileTest, ReadsTheSameValuesWithLfAndCrLf) {
     for (const std::string eol : {"\r\n", "\n"}) {
-        FakePlatform platform;
-        platform.writeFile("ZAVI.CFG", fixedPart(eol) + "Sysop only" + eol + "200" + eol);
-        LineReader reader =
-            lineReaderFor(platform.openRead(platform.path("ZAVI.CFG")), kConfigLines);
+        LineReader reader = configReader(fixedPart(eol) + "Sysop only" + eol + "200" + eol);
         Configuration config = readFixedPart(reader);
         EXPECT_EQ(config.workDirectory, "c:\\bbs\\work");
         EXPECT_EQ(config.displayDirectory, "c:\\bbs\\disp");
@@ -118,11 +74,9 @@ TEST(ConfigFileTest, ReadsTheSameValuesWithLfAndCrLf) {
 }
 
 TEST(ConfigFileTest, ShortFlagsLineLeavesTheMissingFlagsEmpty) {
-    FakePlatform platform;
     std::string text = fixedPart("\r\n");
     text.replace(text.find("YNS"), 3, "Y");
-    platform.writeFile("ZAVI.CFG", text);
-    LineReader reader = lineReaderFor(platform.openRead(platform.path("ZAVI.CFG")), kConfigLines);
+    LineReader reader = configReader(text);
     Configuration config = readFixedPart(reader);
     EXPECT_EQ(config.clearFlag, "Y");
     EXPECT_EQ(config.pauseFlag, "");
@@ -130,13 +84,11 @@ TEST(ConfigFileTest, ShortFlagsLineLeavesTheMissingFlagsEmpty) {
 }
 
 TEST(ConfigFileTest, ValuesAreCutToTheirLimits) {
-    FakePlatform platform;
     std::string text = "w\r\nd\r\n1234\r\nYNSX\r\n1;33;5\r\n";
     for (int i = 0; i < 8; ++i)
         text += "1;36\r\n";
     text += std::string(45, 'n') + "\r\n123456\r\n";
-    platform.writeFile("ZAVI.CFG", text);
-    LineReader reader = lineReaderFor(platform.openRead(platform.path("ZAVI.CFG")), kConfigLines);
+    LineReader reader = configReader(text);
     Configuration config = readFixedPart(reader);
     EXPECT_EQ(config.nodeCountText, "123");
     EXPECT_EQ(config.flagsLine(), "YNS");

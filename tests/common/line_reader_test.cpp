@@ -31,36 +31,60 @@ std::vector<std::string> linesOf(const std::string& bytes, const LinePolicy& pol
     return lines;
 }
 
+// The same bytes under the four policies, each column as many requests as it
+// names: the lines, then what requests past the last line give.
 TEST(LinePolicyTest, EachFormatReadsTheSameBytesItsOwnWay) {
     struct Case {
         std::string name;
         std::string bytes;
-        std::vector<std::string> dropFile, loadedConfig, copy;
+        std::vector<std::string> config, dropFile, loadedConfig, copy;
     };
     const std::string x260(260, 'x');
     const std::vector<Case> cases = {
-        {"crlf and lf", "a\r\nb\nc", {"a", "b", "c", ""}, {"a", "b", "c", ""}, {"a", "b", "c", ""}},
-        {"empty lines", "\r\n\n", {"", "", ""}, {"", "", ""}, {"", "", ""}},
-        {"lone cr", "a\rb\r\n", {"ab", ""}, {"a\rb", ""}, {"a\rb", ""}},
-        {"cr cr lf", "a\r\r\nb\n", {"a", "b"}, {"a\r", "b"}, {"a\r", "b"}},
+        {"cr lf, lf alone, a last line without its line end",
+         "one\r\ntwo\nthree",
+         {"one", "two", "three", " ", " "},
+         {"one", "two", "three", "", ""},
+         {"one", "two", "three", "", ""},
+         {"one", "two", "three", "", ""}},
+        {"empty lines",
+         "\r\n\nx\n",
+         {" ", " ", "x", " "},
+         {"", "", "x", ""},
+         {"", "", "x", ""},
+         {"", "", "x", ""}},
+        {"empty file", "", {" ", " "}, {"", ""}, {"", ""}, {"", ""}},
+        {"lone cr", "a\rb\r\n", {"ab", " "}, {"ab", ""}, {"a\rb", ""}, {"a\rb", ""}},
+        // Under the configuration's rule the byte after a CR is taken untested.
+        {"cr cr", "a\r\rb\n", {"a\rb", " "}, {"ab", ""}, {"a\r\rb", ""}, {"a\r\rb", ""}},
+        {"cr cr lf", "a\r\r\nb\n", {"a\r", "b"}, {"a", "b"}, {"a\r", "b"}, {"a\r", "b"}},
         {"end-of-file mark",
          "a\r\nb\x1A"
          "c\r\n",
+         {"a", "b", " "},
          {"a", "b", ""},
          {"a", "b", ""},
          {"a", "b", ""}},
         {"long line",
          x260 + "\r\nnext\r\n",
+         {std::string(49, 'x'), "next", " "},
          {std::string(254, 'x'), "next"},
          {std::string(49, 'x'), "next"},
          {std::string(255, 'x'), "xxxxx", "next"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        EXPECT_EQ(linesOf(c.bytes, kConfigLines, c.config.size()), c.config);
         EXPECT_EQ(linesOf(c.bytes, kDropFileLines, c.dropFile.size()), c.dropFile);
         EXPECT_EQ(linesOf(c.bytes, kLoadedConfigLines, c.loadedConfig.size()), c.loadedConfig);
         EXPECT_EQ(linesOf(c.bytes, kCopyPieces, c.copy.size()), c.copy);
     }
+}
+
+TEST(LineReaderTest, MissingFileReadsAsEndedFile) {
+    LineReader reader;
+    EXPECT_EQ(nextLine(reader), " ");
+    EXPECT_TRUE(reader.ended);
 }
 
 TEST(LinePolicyTest, TheEndIsToldApartFromALastLineWithoutItsLineEnd) {

@@ -85,6 +85,52 @@ TEST_F(NodeRowTest, RecordsHoldWhatEachRowShows) {
     EXPECT_EQ(rows[3].freeNodeText, kRefusalText);
 }
 
+// The Is column of a caller's row: the status record's code looked up alone.
+TEST(ActivityTest, ActivityCodeGivesTheIsColumnInEitherLetterCase) {
+    struct Case {
+        std::uint8_t code;
+        std::string_view text;
+        bool known;
+    };
+    const Case cases[] = {
+        {'L', "Logging On", true},
+        {'l', "Logging On", true},
+        {'D', "In a Door", true},
+        {'d', "In a Door", true},
+        {'F', "Viewing a File List", true},
+        {'f', "Viewing a File List", true},
+        {'T', "Transferring a File", true},
+        {'t', "Transferring a File", true},
+        {'R', "Using Message Base", true},
+        {'r', "Using Message Base", true},
+        {'N', "In Node Chat  (Acc)", true},
+        {'n', "In Node Chat  (Acc)", true},
+        {'C', "Chatting with Sysop", true},
+        {'c', "Chatting with Sysop", true},
+        {'U', "Unavailable", true},
+        {'u', "Unavailable", true},
+        {'Q', "In a Questionnaire", true},
+        {'q', "In a Questionnaire", true},
+        {'W', "In Node Chat  (Req)", true},
+        {'w', "In Node Chat  (Req)", true},
+        {0x00, "Available for Chat", true},
+        {'A', "Error - tell Sysop!", false},
+        {'?', "Error - tell Sysop!", false},
+        {'0', "Error - tell Sysop!", false},
+        {0x8C, "Error - tell Sysop!", false},
+        {0xFF, "Error - tell Sysop!", false},
+        // Only a to z are letters: the byte 0x00 + 0x20 is no "Available".
+        {0x20, "Error - tell Sysop!", false},
+        {'L' + 0x80, "Error - tell Sysop!", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("code " + std::to_string(c.code));
+        const Activity activity = activityOf(c.code);
+        EXPECT_EQ(activity.text, c.text);
+        EXPECT_EQ(activity.known, c.known);
+    }
+}
+
 TEST_F(NodeRowTest, SecurityLevelChoiceNeverGivesNew) {
     Board board;
     board.flagsLine = "YNS";

@@ -61,62 +61,6 @@ class NodeRowsTest : public ::testing::Test {
     ProgressScreen progress{fake};
 };
 
-TEST_F(NodeRowsTest, ActivityCodeGivesTheIsColumnInEitherLetterCase) {
-    struct Case {
-        std::uint8_t code;
-        std::string text;
-    };
-    const Case cases[] = {
-        {'L', " Logging On         "},
-        {'l', " Logging On         "},
-        {'D', " In a Door          "},
-        {'d', " In a Door          "},
-        {'F', " Viewing a File List"},
-        {'f', " Viewing a File List"},
-        {'T', " Transferring a File"},
-        {'t', " Transferring a File"},
-        {'R', " Using Message Base "},
-        {'r', " Using Message Base "},
-        {'N', " In Node Chat  (Acc)"},
-        {'n', " In Node Chat  (Acc)"},
-        {'C', " Chatting with Sysop"},
-        {'c', " Chatting with Sysop"},
-        {'U', " Unavailable        "},
-        {'u', " Unavailable        "},
-        {'Q', " In a Questionnaire "},
-        {'q', " In a Questionnaire "},
-        {'W', " In Node Chat  (Req)"},
-        {'w', " In Node Chat  (Req)"},
-        {0x00, " Available for Chat "},
-        {'A', " Error - tell Sysop!"},
-        {'?', " Error - tell Sysop!"},
-        {'0', " Error - tell Sysop!"},
-        {0x8C, " Error - tell Sysop!"},
-        {0xFF, " Error - tell Sysop!"},
-        // Only a to z are letters: the byte 0x00 + 0x20 is no "Available".
-        {0x20, " Error - tell Sysop!"},
-        {'L' + 0x80, " Error - tell Sysop!"},
-    };
-    Board board;
-    board.users = {person("Ann", "Rome")};
-    for (const Case& c : cases) {
-        board.nodes.push_back(callerNode(0, c.code));
-    }
-    Rows rows = rowsOf(board);
-    ASSERT_EQ(rows.plain.size(), std::size(cases));
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        SCOPED_TRACE("code " + std::to_string(cases[i].code));
-        const Case& c = cases[i];
-        EXPECT_EQ(rows.plain[i].substr(43, 20), c.text);
-        const std::string colourForm = c.text == " Error - tell Sysop!"
-                                           ? " \033[1;31;5mError - tell Sysop!\033[0m\033[7m"
-                                           : " \033[6m" + c.text.substr(1) + "\033[7m";
-        EXPECT_NE(rows.colour[i].find("\033[5mRome" + std::string(16, ' ') + colourForm),
-                  std::string::npos)
-            << rows.colour[i];
-    }
-}
-
 TEST_F(NodeRowsTest, LastColumnShowsSecurityLevelOrCallsOrNew) {
     struct Case {
         std::string flags;
