@@ -142,16 +142,55 @@ TEST_F(NodeRowTest, SecurityLevelChoiceNeverGivesNew) {
     EXPECT_EQ(lastFieldText(rows[0]), "0");
 }
 
+// A free node's text shows to a viewer of at least its private level (a
+// number by the number rule); below it, the refusal.
 TEST_F(NodeRowTest, TheViewersLevelDecidesBetweenTextAndRefusal) {
-    Board board;
-    board.nodes = {emptyNode("Members", "20")};
-    for (const auto& [level, refused] :
-         std::vector<std::pair<std::int16_t, bool>>{{19, true}, {20, false}, {-1, true}}) {
-        SCOPED_TRACE("viewer level " + std::to_string(level));
-        const std::vector<NodeRow> rows = rowsOf(board, level);
+    struct Case {
+        std::int16_t viewerLevel;
+        std::string privateLevel;
+        bool refused;
+    };
+    const Case cases[] = {
+        {10, "10", false}, {10, "11", true}, {10, "9", false},         {19, "20", true},
+        {20, "20", false}, {-1, "20", true}, {0, "", false},           {-1, "", true},
+        {5, "abc", false}, {5, " 6x", true}, {-25536, "40000", false}, {-32768, "-32767", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("viewer " + std::to_string(c.viewerLevel) + ", private \"" + c.privateLevel +
+                     "\"");
+        Board board;
+        board.nodes = {emptyNode("Members", c.privateLevel)};
+        const std::vector<NodeRow> rows = rowsOf(board, c.viewerLevel);
         ASSERT_EQ(rows.size(), 1u);
-        EXPECT_EQ(rows[0].refused, refused);
-        EXPECT_EQ(rows[0].freeNodeText, refused ? std::string(kRefusalText) : "Members");
+        EXPECT_EQ(rows[0].refused, c.refused);
+        EXPECT_EQ(rows[0].freeNodeText, c.refused ? std::string(kRefusalText) : "Members");
+    }
+}
+
+// The node count is tested after each row, by the number rule, so node 1
+// always gets one; the node messages end with the last row.
+TEST_F(NodeRowTest, NodeOneAlwaysGetsARowAndTheCountEndsTheLoop) {
+    struct Case {
+        std::string nodeCountText;
+        std::size_t rows;
+    };
+    const Case cases[] = {{"3", 3}, {"1", 1}, {"0", 1}, {"-5", 1}, {"abc", 1}, {" ", 1}, {"2x", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("node count \"" + c.nodeCountText + "\"");
+        Board board;
+        board.nodes = {emptyNode("one"), emptyNode("two"), emptyNode("three"), emptyNode("four")};
+        board.nodeCountText = c.nodeCountText;
+        ProgressScreen progress(fake);
+        fake.stdoutBytes.clear();
+        const std::vector<NodeRow> rows = rowsOf(board, 10, &progress);
+        ASSERT_EQ(rows.size(), c.rows);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].node, static_cast<int>(i + 1));
+        }
+        const std::string last = "Writing results for Node " + std::to_string(c.rows) + ".";
+        const std::string next = "Writing results for Node " + std::to_string(c.rows + 1) + ".";
+        EXPECT_NE(fake.stdoutBytes.find(last), std::string::npos);
+        EXPECT_EQ(fake.stdoutBytes.find(next), std::string::npos);
     }
 }
 

@@ -87,48 +87,6 @@ TEST_F(NodeRowsTest, LastColumnShowsSecurityLevelOrCallsOrNew) {
     }
 }
 
-TEST_F(NodeRowsTest, NoCallerTextNeedsTheCallersLevelAtLeastThePrivateLevel) {
-    struct Case {
-        std::int16_t callerLevel;
-        std::string privateLevel;
-        bool refused;
-    };
-    const Case cases[] = {
-        {10, "10", false}, {10, "11", true},         {10, "9", false},
-        {0, "", false},    {-1, "", true},           {5, "abc", false},
-        {5, " 6x", true},  {-25536, "40000", false}, {-32768, "-32767", true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE("caller " + std::to_string(c.callerLevel) + ", private \"" + c.privateLevel +
-                     "\"");
-        Board board;
-        board.nodes = {emptyNode("Private node text", c.privateLevel)};
-        Rows rows = rowsOf(board, c.callerLevel);
-        ASSERT_EQ(rows.plain.size(), 1u);
-        const std::string middle = c.refused ? " You do not have access to this node.    "
-                                             : " Private node text" + std::string(23, ' ');
-        EXPECT_EQ(rows.plain[0], " No caller this node  " + middle + "  1\r\n");
-        EXPECT_EQ(rows.colour[0], " \033[0mNo caller this node  " + middle + "\033[7m  1\r\n");
-    }
-}
-
-TEST_F(NodeRowsTest, NodeOneAlwaysGetsARowAndTheCountEndsTheLoop) {
-    struct Case {
-        std::string nodeCountText;
-        std::size_t rows;
-    };
-    const Case cases[] = {{"3", 3}, {"1", 1}, {"0", 1}, {"-5", 1}, {"abc", 1}, {" ", 1}, {"2x", 2}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE("node count \"" + c.nodeCountText + "\"");
-        Board board;
-        board.nodes = {emptyNode("one"), emptyNode("two"), emptyNode("three"), emptyNode("four")};
-        board.nodeCountText = c.nodeCountText;
-        Rows rows = rowsOf(board);
-        ASSERT_EQ(rows.plain.size(), c.rows);
-        EXPECT_EQ(rows.plain.back().substr(63), std::to_string(c.rows).insert(0, 2, ' ') + "\r\n");
-    }
-}
-
 TEST_F(NodeRowsTest, EveryNodeGetsItsOwnPairAndStatusRecordWhateverCameBefore) {
     Board board;
     board.users = {person("Ann", "Rome"), person("Bob", "Oslo")};

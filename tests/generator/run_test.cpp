@@ -231,24 +231,5 @@ TEST(RunTest, AnyNodeTextWithoutSeparatorsOrControlBytesNamesTheFilesAsItStands)
     }
 }
 
-TEST(RunTest, TheNodeCountDecidesTheLastNodeMessage) {
-    struct Case {
-        std::string nodeCountText;
-        int lastNode;
-    };
-    for (const Case& c : {Case{"3", 3}, Case{"0", 1}, Case{"-5", 1}, Case{"abc", 1}}) {
-        FakePlatform platform;
-        Board board = twoNodeBoard();
-        board.nodes.push_back(BoardNode{});
-        board.nodeCountText = c.nodeCountText;
-        layOut(platform, board);
-        ASSERT_EQ(run(platform), 0) << c.nodeCountText;
-        std::string last = "Writing results for Node " + std::to_string(c.lastNode) + ".";
-        std::string next = "Writing results for Node " + std::to_string(c.lastNode + 1) + ".";
-        EXPECT_NE(platform.stdoutBytes.find(last), std::string::npos) << c.nodeCountText;
-        EXPECT_EQ(platform.stdoutBytes.find(next), std::string::npos) << c.nodeCountText;
-    }
-}
-
 }  // namespace
 }  // namespace zavi::testing

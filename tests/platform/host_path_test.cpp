@@ -6,17 +6,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/dos_files.h"
 #include "support/fake_platform.h"
+#include "support/test_files.h"
 
 namespace zavi {
 namespace {
 
 using testing::FakePlatform;
 using testing::FileOperationKind;
+using testing::namesIn;
 
 TEST(HostPathTest, DosPathsBecomeHostPaths) {
     struct Case {
@@ -120,20 +125,145 @@ TEST(LetterCaseTest, OtherLetterCasesAreLookedForThroughTheSeam) {
     EXPECT_EQ(matchLetterCase(failing, "HOST/WORK/SFUSERS.DAT"), std::nullopt);
 }
 
-TEST(LetterCaseTest, ANewFileIsCreatedInTheDirectoryAsFoundUnderItsNameAsGiven) {
+// The whole of a file read through the seam.
+std::string readAll(InputFile& file) {
+    std::string content;
+    char buffer[100];
+    while (std::size_t got = file.readAt(content.size(), buffer, sizeof buffer).value_or(0)) {
+        content.append(buffer, got);
+    }
+    return content;
+}
+
+// Files laid out below the double's root; a DOS path, made a host path as the
+// programs make it, opened, created or appended to; the file that the
+// operation lands in and what it holds afterwards (or what was read). The
+// directory it lies in gains no other name: a file that exists under another
+// letter case is that file.
+TEST(LetterCaseTest, EachOperationFindsTheFileWhateverTheLetterCaseOfItsPath) {
+    enum class Operation { kOpen, kCreate, kAppend };
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files;  // below the root, with bytes
+        Operation operation;
+        std::string dosPath;  // "<root>" stands for the double's root
+        std::string written;  // by kCreate and kAppend
+        std::string landsIn;  // below the root
+        std::string holds;    // what was read, or what the file holds afterwards
+    };
+    const std::string grusse =
+        "Gr\xC3\xBC\xC3\x9F"
+        "e.txt";  // "Grüße.txt" in UTF-8
+    const std::vector<Case> cases = {
+        {"every component in another case",
+         {{"Host/Work/SfWhosOn.dat", "records"}},
+         Operation::kOpen,
+         "HOST\\WORK\\SFWHOSON.DAT",
+         "",
+         "Host/Work/SfWhosOn.dat",
+         "records"},
+        {"an absolute path in another case",
+         {{"Host/Work/SfWhosOn.dat", "records"}},
+         Operation::kOpen,
+         "<root>/host/work/sfwhoson.dat",
+         "",
+         "Host/Work/SfWhosOn.dat",
+         "records"},
+        {"an exact match wins, in lower case",
+         {{"ZAVI.CFG", "upper"}, {"zavi.cfg", "lower"}, {"Zavi.Cfg", "mixed"}},
+         Operation::kOpen,
+         "zavi.cfg",
+         "",
+         "zavi.cfg",
+         "lower"},
+        {"an exact match wins, in upper case",
+         {{"ZAVI.CFG", "upper"}, {"zavi.cfg", "lower"}, {"Zavi.Cfg", "mixed"}},
+         Operation::kOpen,
+         "ZAVI.CFG",
+         "",
+         "ZAVI.CFG",
+         "upper"},
+        {"the name in upper case before the other cases",
+         {{"bin/ZAVI.CFG", "config"}, {"bin/Zavi.cfg", "another case, later in byte order"}},
+         Operation::kOpen,
+         "bin\\zavi.CFG",
+         "",
+         "bin/ZAVI.CFG",
+         "config"},
+        {"code page 437 names are UTF-8 on disk",
+         {{grusse, "hello"}},
+         Operation::kOpen,
+         "GR\x81\xE1"
+         "E.TXT",
+         "",
+         grusse,
+         "hello"},
+        {"creating a file that exists under another case rewrites it",
+         {{"work/zavi1.dat", "old"}},
+         Operation::kCreate,
+         "WORK\\ZAVI1.DAT",
+         "9600 \r\n",
+         "work/zavi1.dat",
+         "9600 \r\n"},
+        {"a new file in the directory as found, under its name as given",
+         {{"Display/keep", ""}},
+         Operation::kCreate,
+         "DISPLAY\\SFNOD1.BBS",
+         "row\r\n",
+         "Display/SFNOD1.BBS",
+         "row\r\n"},
+        {"appending to a file under another case extends it",
+         {{"work/zavi.err", "first\r\n"}},
+         Operation::kAppend,
+         "WORK\\ZAVI.ERR",
+         "second\r\n",
+         "work/zavi.err",
+         "first\r\nsecond\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakePlatform platform;
+        std::set<std::string> names;  // in the directory the operation lands in
+        const std::string directory = std::filesystem::path(c.landsIn).parent_path().string();
+        for (const auto& [file, bytes] : c.files) {
+            platform.writeFile(file, bytes);
+        }
+        std::string dosPath = c.dosPath;
+        if (dosPath.starts_with("<root>")) {
+            dosPath.replace(0, 6, platform.root().string());
+        }
+        const std::string path = hostPath(platform, dosPath);
+        if (c.operation == Operation::kOpen) {
+            std::unique_ptr<InputFile> file = openForReading(platform, path);
+            ASSERT_TRUE(file);
+            EXPECT_EQ(readAll(*file), c.holds);
+        } else {
+            std::unique_ptr<OutputFile> file = c.operation == Operation::kCreate
+                                                   ? createForWriting(platform, path)
+                                                   : openForAppending(platform, path);
+            ASSERT_TRUE(file);
+            ASSERT_TRUE(file->write(c.written));
+            ASSERT_TRUE(file->close());
+            EXPECT_EQ(platform.readFile(c.landsIn), c.holds);
+        }
+        std::set<std::string> expected;
+        for (const auto& [file, bytes] : c.files) {
+            if (std::filesystem::path(file).parent_path() == directory) {
+                expected.insert(std::filesystem::path(file).filename().string());
+            }
+        }
+        expected.insert(std::filesystem::path(c.landsIn).filename().string());
+        EXPECT_EQ(namesIn(platform.root() / directory), expected);
+    }
+}
+
+// A drive letter stands for the root: the real one, matched as any other
+// path, with "." left out and ".." left to the system.
+TEST(LetterCaseTest, DriveLettersStandForTheRoot) {
     FakePlatform platform;
-    platform.writeFile("Display/keep", "");
-    platform.writeFile("work/zavi.err", "first\r\n");
-    auto bulletin = createForWriting(platform, "DISPLAY/SFNOD1.BBS");
-    ASSERT_TRUE(bulletin);
-    ASSERT_TRUE(bulletin->close());
-    EXPECT_TRUE(platform.exists("Display/SFNOD1.BBS"));
-    auto log = openForAppending(platform, "WORK/ZAVI.ERR");
-    ASSERT_TRUE(log);
-    log->write("second\r\n");
-    ASSERT_TRUE(log->close());
-    EXPECT_EQ(platform.readFile("work/zavi.err"), "first\r\nsecond\r\n");
-    EXPECT_FALSE(platform.exists("work/ZAVI.ERR"));
+    EXPECT_EQ(matchLetterCase(platform, hostPath(platform, "c:\\TMP")), "/tmp");
+    EXPECT_EQ(matchLetterCase(platform, "/TMP/../tmp/./zavi-no-such-file"),
+              "/tmp/../tmp/zavi-no-such-file");
 }
 
 TEST(LetterCaseTest, RenameReplacesTheTargetUnderItsOwnLetterCase) {

@@ -1,6 +1,7 @@
-// The POSIX platform against the real file system: DOS-style paths found
-// case-insensitively, positional reads and buffered writes, lock checks
-// against another process, and the code page 437 conversions at the edges.
+// The POSIX platform against the real file system: what opens and what does
+// not, positional reads and buffered writes, lock checks against another
+// process, and the code page 437 conversions at the edges. (How DOS paths
+// find files whatever their letter case is host_path_test.cpp's.)
 #include "platform/posix_platform.h"
 
 #include <fcntl.h>
@@ -29,93 +30,10 @@ namespace {
 
 using testing::FakePlatform;
 
-std::string readAll(InputFile& file) {
-    std::string content;
-    char buffer[100];
-    while (std::size_t got = file.readAt(content.size(), buffer, sizeof buffer).value_or(0)) {
-        content.append(buffer, got);
-    }
-    return content;
-}
-
 // A DOS path opened the way the programs open it.
 std::unique_ptr<InputFile> openDos(Platform& platform, std::string_view dosPath,
                                    LockCheck lock = LockCheck::kIgnore) {
     return openForReading(platform, hostPath(platform, dosPath), lock);
-}
-
-TEST(PathTest, FindsEachComponentIgnoringLetterCase) {
-    FakePlatform platform;
-    platform.writeFile("Host/Work/SfWhosOn.dat", "records");
-    auto file = openDos(platform, "HOST\\WORK\\SFWHOSON.DAT");
-    ASSERT_TRUE(file);
-    EXPECT_EQ(readAll(*file), "records");
-    EXPECT_TRUE(openForReading(platform, platform.path("host/work/sfwhoson.dat")));
-}
-
-TEST(PathTest, AnExactMatchWinsOverOtherLetterCases) {
-    FakePlatform platform;
-    platform.writeFile("ZAVI.CFG", "upper");
-    platform.writeFile("zavi.cfg", "lower");
-    platform.writeFile("Zavi.Cfg", "mixed");
-    EXPECT_EQ(readAll(*openForReading(platform, "zavi.cfg")), "lower");
-    EXPECT_EQ(readAll(*openForReading(platform, "ZAVI.CFG")), "upper");
-}
-
-TEST(PathTest, CreatingAFileThatExistsUnderAnotherCaseRewritesThatFile) {
-    FakePlatform platform;
-    platform.writeFile("work/zavi1.dat", "old");
-    auto file = createForWriting(platform, hostPath(platform, "WORK\\ZAVI1.DAT"));
-    ASSERT_TRUE(file);
-    ASSERT_TRUE(file->write("9600 \r\n"));
-    ASSERT_TRUE(file->close());
-    EXPECT_EQ(platform.readFile("work/zavi1.dat"), "9600 \r\n");
-    int files = 0;
-    for ([[maybe_unused]] const auto& entry :
-         std::filesystem::directory_iterator(platform.root() / "work")) {
-        ++files;
-    }
-    EXPECT_EQ(files, 1);
-}
-
-TEST(PathTest, ANewFileGetsTheNameAsGiven) {
-    FakePlatform platform;
-    platform.writeFile("Display/keep", "");
-    auto file = createForWriting(platform, hostPath(platform, "DISPLAY\\SFNOD1.BBS"));
-    ASSERT_TRUE(file);
-    file->close();
-    EXPECT_TRUE(platform.exists("Display/SFNOD1.BBS"));
-}
-
-TEST(PathTest, AppendingToAFileUnderAnotherCaseExtendsIt) {
-    FakePlatform platform;
-    platform.writeFile("zavi.err", "first\r\n");
-    auto log = openForAppending(platform, "ZAVI.ERR");
-    ASSERT_TRUE(log);
-    log->write("second\r\n");
-    ASSERT_TRUE(log->close());
-    EXPECT_EQ(platform.readFile("zavi.err"), "first\r\nsecond\r\n");
-}
-
-TEST(PathTest, DriveLettersStandForTheRoot) {
-    FakePlatform platform;
-    EXPECT_EQ(hostPath(platform, "C:"), "/");
-    EXPECT_EQ(matchLetterCase(platform, hostPath(platform, "c:\\TMP")), "/tmp");
-    EXPECT_EQ(matchLetterCase(platform, "/TMP/../tmp/./zavi-no-such-file"),
-              "/tmp/../tmp/zavi-no-such-file");
-}
-
-TEST(PathTest, CodePage437NamesAreUtf8OnDisk) {
-    FakePlatform platform;
-    platform.writeFile(
-        "Gr\xC3\xBC\xC3\x9F"
-        "e.txt",
-        "hello");  // "Grüße" in UTF-8
-    auto file = openDos(platform,
-                        "GR\x81\xE1"
-                        "E.TXT");
-    ASSERT_TRUE(file);
-    EXPECT_EQ(readAll(*file), "hello");
 }
 
 TEST(PathTest, DirectoriesAndMissingFilesDoNotOpen) {

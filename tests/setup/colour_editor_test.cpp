@@ -403,6 +403,9 @@ struct SetupDirectory {
     return ::testing::AssertionSuccess();
 }
 
+// Twins in process: the ColourEditor tests above (the prompts, the answers and
+// the marks, byte for byte). Here what only a terminal shows: the marked area
+// blinking and the palette's names in their colours.
 TEST(ColourEditorOnTerminal, MarkedAreaBlinksAndThePaletteShowsItsColours) {
     SetupDirectory directory;
     testing::TerminalSession session({.argv = {testing::builtProgram("zavicfg").string()},

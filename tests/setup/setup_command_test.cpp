@@ -31,6 +31,7 @@ std::vector<std::string> filesBelow(const fs::path& root) {
     return files;
 }
 
+// Twin on a terminal: SetupTerminalTest.HelpAndVersionAnswerWithoutTheDialogue.
 TEST(SetupCommand, HelpAndVersionAloneAnswerWithoutTheDialogue) {
     struct Case {
         std::string argument;
@@ -75,6 +76,8 @@ TEST(SetupCommand, AnyOtherArgumentIsIgnored) {
     }
 }
 
+// Twin on a terminal:
+// SetupTerminalTest.ATerminalSmallerThanTheScreenIsRefusedBeforeAnythingIsDrawn.
 TEST(SetupCommand, ATerminalSmallerThanTheScreenIsRefusedBeforeAnythingIsDrawn) {
     struct Case {
         std::optional<TerminalSize> size;

@@ -93,6 +93,8 @@ std::string newSettings(std::string_view nodes) {
 
 // ---- Whole runs ------------------------------------------------------------------
 
+// Twin on a terminal: SetupTerminalTest.NewConfigurationEndToEnd (a changed
+// prompt is changed in both).
 TEST_F(SetupRunTest, NewConfigurationScreensAndFileByteForByte) {
     const int code = run(std::string(kNewFileStart) + newSettings("1") +
                          "Free for a call\n10\ny"  // node 1
@@ -185,6 +187,7 @@ TEST_F(SetupRunTest, BannerBytes) {
                   "\033[6;25r");
 }
 
+// Twin on a terminal: SetupTerminalTest.ExistingConfigurationAcceptedWithEnter.
 TEST_F(SetupRunTest, ExistingConfigurationAcceptedWithEnter) {
     const std::string previous = fileLines({"c:\\sf\\work",
                                             "c:\\sf\\display",
@@ -252,6 +255,7 @@ TEST_F(SetupRunTest, SpinnerRunsOnThroughBothCopies) {
     EXPECT_EQ(shown[n - 3], "Closing file(s). . . " + second + "\r\n");
 }
 
+// Twin on a terminal: SetupTerminalTest.ConsoleDriverRefusal.
 TEST_F(SetupRunTest, ConsoleDriverRefusalTouchesNoFile) {
     for (const std::string key : {"n", "N"}) {
         FakePlatform local;
@@ -272,6 +276,8 @@ TEST_F(SetupRunTest, ConsoleDriverRefusalTouchesNoFile) {
     }
 }
 
+// Twin on a terminal (with the next test):
+// SetupTerminalTest.GeneratorNotOnPathAndTypedDirectoryWithoutConfiguration.
 TEST_F(SetupRunTest, GeneratorNotFoundLeadsToTypedDirectory) {
     fake.env["PATH"] = fake.path("elsewhere");
     fake.writeFile("typed/ZAVI.CFG", fileLines(withDefaultColours({"W", "D", "0", "YYS"})));
@@ -311,6 +317,7 @@ TEST_F(SetupRunTest, RejectedPathLeadsToTypedDirectory) {
     EXPECT_EQ(file("ZAVI.CFG"), fileLines(withDefaultColours({"FROM BBS", "D", "0", "YYS"})));
 }
 
+// Twin on a terminal: SetupTerminalTest.AFileInATypedDirectoryIsKeptWhenTheDefaultsReplaceIt.
 TEST_F(SetupRunTest, NewFileFlagSurvivesATypedDirectory) {
     // ZAVI.CFG is missing beside the generator; the operator then names a
     // directory that has one. Its settings are not read: defaults it is. The
@@ -326,6 +333,8 @@ TEST_F(SetupRunTest, NewFileFlagSurvivesATypedDirectory) {
               crlf("New ZAVI.CFG written...\nOld ZAVI.CFG written to ZAVI.OLD...\n\n< ENTER > "));
 }
 
+// Twin on a terminal:
+// SetupTerminalTest.GeneratorNotOnPathAndTypedDirectoryWithoutConfiguration.
 TEST_F(SetupRunTest, TypedDirectoryWithoutConfigurationEndsWithCode1) {
     const std::string typed = fake.path("empty");
     fs::create_directories(fake.root() / "empty");
@@ -382,6 +391,7 @@ TEST_F(SetupRunTest, TypedValuesLongerThanTheirWidthsAreRefusedAndAskedAgain) {
                   fileLines({std::string(40, 'a'), "12345"}));
 }
 
+// Twin on a terminal: SetupTerminalTest.NodeCountZeroWritesTheFixedLinesOnly.
 TEST_F(SetupRunTest, NodeCountWithoutDigitsAsksNoNodes) {
     for (const std::string count : {"0", "abc", "-5"}) {
         FakePlatform local;
@@ -397,6 +407,7 @@ TEST_F(SetupRunTest, NodeCountWithoutDigitsAsksNoNodes) {
 
 // ---- Loaded files ----------------------------------------------------------------
 
+// Twin on a terminal: SetupTerminalTest.LoadedFileWithFewerPairsThanNodes.
 TEST_F(SetupRunTest, LoadedFileWithFewerPairsThanNodesShowsEmptyPairs) {
     const std::string previous =
         fileLines(withDefaultColours({"W", "D", "3", "YYS"})) + fileLines({"Node one", "5"});
@@ -455,6 +466,8 @@ const std::string kNewConfig = fileLines({"W", "D", "1", "YYS", "1;33", "1;34", 
 // Accepts the loaded settings and colours, replaces node 1's pair.
 const std::string kReplaceNodeKeys = std::string(kLoadedStart) + "yyyyyyn" + "nNew text\n3\ny\r";
 
+// Twin on a terminal of the "ZAVI.OLD not created" case:
+// SetupTerminalTest.BackupThatCannotBeCreatedEndsWith255.
 TEST_F(SetupRunTest, FailuresLeaveZaviCfgUnchanged) {
     struct Case {
         std::string name;

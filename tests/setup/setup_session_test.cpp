@@ -54,6 +54,7 @@ class LockWatchingPlatform : public FakePlatform {
     std::vector<bool> lockedAtKey;
 };
 
+// Twin on a terminal: SetupTerminalTest.SecondSessionOnTheSameDirectoryIsRefusedAndTouchesNothing.
 TEST(SetupSession, ASecondSessionIsToldAndTouchesNothing) {
     struct Case {
         std::string name;
@@ -132,6 +133,7 @@ TEST(SetupSession, ConfirmingTheSameDirectoryUnderAnotherNameKeepsItsLock) {
     EXPECT_NE(fake.stdoutBytes.find("Enter path to SPITFIRE work directory: "), std::string::npos);
 }
 
+// Twin on a terminal: SetupTerminalTest.LoneEscapeIsOneKeyAndTheNextKeyAnswersTheNextQuestion.
 TEST(SetupSession, EscapeAloneIsOneKeyOnceNothingFollowsInTime) {
     struct Case {
         std::string name;

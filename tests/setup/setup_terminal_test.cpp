@@ -166,6 +166,9 @@ TEST_F(SetupTerminalTest, InTheCLocaleTheScreenIsUtf8AndTypedUtf8IsRead) {
     EXPECT_TRUE(noC1Control(session_->output()));
 }
 
+// Twin in process: SetupRunTest.NewConfigurationScreensAndFileByteForByte (a
+// changed prompt is changed in both). Here what a terminal shows: the rows
+// as drawn, typed UTF-8 and Backspace, the attributes, the real program.
 TEST_F(SetupTerminalTest, NewConfigurationEndToEnd) {
     start();
     answer("Do you have ANSI.SYS loaded? [Y/n]", "");
@@ -204,6 +207,8 @@ TEST_F(SetupTerminalTest, NewConfigurationEndToEnd) {
     EXPECT_FALSE(fs::exists(bbs() / "ZAVI.NEW"));
 }
 
+// Twin in process: SetupRunTest.ExistingConfigurationAcceptedWithEnter. Here
+// the prompts as the screen shows them, answered by the real program.
 TEST_F(SetupTerminalTest, ExistingConfigurationAcceptedWithEnter) {
     const std::string previous =
         fileLines({"c:\\sf\\work", "c:\\sf\\display", "2", "yns", "1;31", "1;32", "0;33", "37",
@@ -236,6 +241,8 @@ TEST_F(SetupTerminalTest, ExistingConfigurationAcceptedWithEnter) {
     EXPECT_FALSE(fs::exists(bbs() / "ZAVI.TMP"));
 }
 
+// Twin in process: SetupRunTest.ConsoleDriverRefusalTouchesNoFile. Here the
+// refusal's rows as the screen shows them.
 TEST_F(SetupTerminalTest, ConsoleDriverRefusal) {
     start();
     answer("Do you have ANSI.SYS loaded? [Y/n]", "n");
@@ -264,6 +271,9 @@ TEST_F(SetupTerminalTest, ConsoleDriverRefusal) {
     EXPECT_EQ(names, std::vector<std::string>{"zavi"});
 }
 
+// Twins in process: SetupRunTest.GeneratorNotFoundLeadsToTypedDirectory and
+// SetupRunTest.TypedDirectoryWithoutConfigurationEndsWithCode1. Here a PATH
+// of the real system and the screen as shown.
 TEST_F(SetupTerminalTest, GeneratorNotOnPathAndTypedDirectoryWithoutConfiguration) {
     // A PATH of its own without a generator, whatever the machine has installed.
     start(commandDirectory(root_ / "no-generator", {}).string());
@@ -280,6 +290,8 @@ TEST_F(SetupTerminalTest, GeneratorNotOnPathAndTypedDirectoryWithoutConfiguratio
 
 // --help and --version alone answer as GNU programs do, without a
 // dialogue: on standard output, with exit code 0, touching no file.
+// Twin in process: SetupCommand.HelpAndVersionAloneAnswerWithoutTheDialogue.
+// Here the real program's standard output and exit code.
 TEST_F(SetupTerminalTest, HelpAndVersionAnswerWithoutTheDialogue) {
     const std::map<std::string, std::string> before = directoryContents(bbs());
     for (const auto& [argument, first] :
@@ -297,6 +309,8 @@ TEST_F(SetupTerminalTest, HelpAndVersionAnswerWithoutTheDialogue) {
 
 // On a terminal smaller than its screen zavicfg says so and ends before it
 // draws anything or changes the terminal's modes.
+// Twin in process: SetupCommand.ATerminalSmallerThanTheScreenIsRefusedBeforeAnythingIsDrawn.
+// Here a real terminal's size and its modes left as they were.
 TEST_F(SetupTerminalTest, ATerminalSmallerThanTheScreenIsRefusedBeforeAnythingIsDrawn) {
     for (const auto& [columns, rows] : {std::pair{79, 25}, std::pair{80, 24}}) {
         SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
@@ -315,6 +329,9 @@ TEST_F(SetupTerminalTest, ATerminalSmallerThanTheScreenIsRefusedBeforeAnythingIs
     }
 }
 
+// Twin in process: the "ZAVI.OLD not created" case of
+// SetupRunTest.FailuresLeaveZaviCfgUnchanged. Here a real directory in the
+// way of the file, and the screen as shown.
 TEST_F(SetupTerminalTest, BackupThatCannotBeCreatedEndsWith255) {
     const std::string previous =
         fileLines(withDefaultColours({"W", "D", "1", "YNS", "Old text", "0"}));
@@ -340,6 +357,7 @@ TEST_F(SetupTerminalTest, BackupThatCannotBeCreatedEndsWith255) {
               fileLines(withDefaultColours({"W", "D", "1", "YNS", "New text", "3"})));
 }
 
+// Twin in process: SetupRunTest.NodeCountWithoutDigitsAsksNoNodes.
 TEST_F(SetupTerminalTest, NodeCountZeroWritesTheFixedLinesOnly) {
     start();
     newFileStart();
@@ -351,6 +369,8 @@ TEST_F(SetupTerminalTest, NodeCountZeroWritesTheFixedLinesOnly) {
               fileLines(withDefaultColours({"W", "D", "0", "YNS"})));
 }
 
+// Twin in process: SetupRunTest.LoadedFileWithFewerPairsThanNodesShowsEmptyPairs.
+// Here the empty pair's rows as the screen shows them.
 TEST_F(SetupTerminalTest, LoadedFileWithFewerPairsThanNodes) {
     writeFileBytes(bbs() / "ZAVI.CFG",
                    fileLines(withDefaultColours({"w", "d", "2", "YNS", "One", "5"})));
@@ -403,6 +423,8 @@ TEST_F(SetupTerminalTest, InterruptRestoresTheTerminalAndLeavesZaviCfg) {
     EXPECT_EQ(readFileBytes(bbs() / "ZAVI.CFG"), previous);
 }
 
+// Twin in process: SetupSession.EscapeAloneIsOneKeyOnceNothingFollowsInTime.
+// Here the real timing of a terminal's bytes.
 TEST_F(SetupTerminalTest, LoneEscapeIsOneKeyAndTheNextKeyAnswersTheNextQuestion) {
     start();
     // Escape alone answers the driver question (any key but N goes on) at once.
@@ -545,6 +567,8 @@ TEST_F(SetupTerminalTest, OutputReaderGoingAwayRestoresTheTerminal) {
 
 // Two sessions at once on one directory, the second reaching it under the
 // same name or through a symbolic link.
+// Twin in process: SetupSession.ASecondSessionIsToldAndTouchesNothing. Here
+// two real processes and the real lock.
 TEST_F(SetupTerminalTest, SecondSessionOnTheSameDirectoryIsRefusedAndTouchesNothing) {
     const std::string previous = fileLines(withDefaultColours({"W", "D", "0", "YNS"}));
     fs::create_directory_symlink(bbs(), root_ / "link");
@@ -746,6 +770,7 @@ TEST_F(SetupTerminalTest, TheReplacedConfigurationKeepsItsModeOwnerAndGroup) {
 
 // bbs/ZAVI.CFG is a link into etc/: the link stays, its target is replaced,
 // and the other files lie beside the target.
+// Twin in process: SymbolicLinks.AZaviCfgLinkStaysALinkAndItsTargetIsReplaced.
 TEST_F(SetupTerminalTest, AZaviCfgLinkStaysALinkWhoseTargetIsReplaced) {
     const fs::path etc = root_ / "etc";
     const std::string previous = fileLines(withDefaultColours({"w", "d", "0", "YNS"}));
@@ -771,6 +796,7 @@ TEST_F(SetupTerminalTest, AZaviCfgLinkStaysALinkWhoseTargetIsReplaced) {
 
 // The operator typed a directory after ZAVI.CFG was missing beside the
 // generator; the defaults replace the ZAVI.CFG found there, which is kept.
+// Twin in process: SetupRunTest.NewFileFlagSurvivesATypedDirectory.
 TEST_F(SetupTerminalTest, AFileInATypedDirectoryIsKeptWhenTheDefaultsReplaceIt) {
     const fs::path other = root_ / "other";
     const std::string previous = fileLines(withDefaultColours({"KEEP", "ME", "0", "YNS"}));

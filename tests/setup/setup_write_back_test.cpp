@@ -239,6 +239,7 @@ TEST(WriteBackOrder, EachFileIsOnDiskBeforeTheNextStepReliesOnIt) {
 // A ZAVI.CFG that is a symbolic link stays that link: its target is what is
 // loaded, kept as ZAVI.OLD and replaced, and the other files lie beside the
 // target. The operator is told where it leads before confirming.
+// Twin on a terminal: SetupTerminalTest.AZaviCfgLinkStaysALinkWhoseTargetIsReplaced.
 TEST(SymbolicLinks, AZaviCfgLinkStaysALinkAndItsTargetIsReplaced) {
     struct Case {
         std::string name;
