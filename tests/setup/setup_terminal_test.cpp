@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -76,16 +77,6 @@ char processState(int pid) {
     std::getline(stat, line);
     const std::size_t close = line.rfind(')');
     return close == std::string::npos || close + 2 >= line.size() ? '?' : line[close + 2];
-}
-
-// Every file of a directory with its bytes.
-std::map<std::string, std::string> directoryContents(const fs::path& directory) {
-    std::map<std::string, std::string> contents;
-    for (const auto& entry : fs::directory_iterator(directory)) {
-        contents[entry.path().filename().string()] =
-            readFileBytes(entry.path()).value_or("<unreadable>");
-    }
-    return contents;
 }
 
 class SetupTerminalTest : public ::testing::Test {
@@ -264,11 +255,7 @@ TEST_F(SetupTerminalTest, ConsoleDriverRefusal) {
     }
     session_->send("x");
     expectFarewell();
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(bbs())) {
-        names.push_back(entry.path().filename().string());
-    }
-    EXPECT_EQ(names, std::vector<std::string>{"zavi"});
+    EXPECT_EQ(namesIn(bbs()), std::set<std::string>{"zavi"});
 }
 
 // Twins in process: SetupRunTest.GeneratorNotFoundLeadsToTypedDirectory and
@@ -293,7 +280,7 @@ TEST_F(SetupTerminalTest, GeneratorNotOnPathAndTypedDirectoryWithoutConfiguratio
 // Twin in process: SetupCommand.HelpAndVersionAloneAnswerWithoutTheDialogue.
 // Here the real program's standard output and exit code.
 TEST_F(SetupTerminalTest, HelpAndVersionAnswerWithoutTheDialogue) {
-    const std::map<std::string, std::string> before = directoryContents(bbs());
+    const std::map<std::string, std::string> before = filesIn(bbs());
     for (const auto& [argument, first] :
          {std::pair{"--help", "Usage: zavicfg\n"}, std::pair{"--version", "zavicfg (zavi) "}}) {
         SCOPED_TRACE(argument);
@@ -303,7 +290,7 @@ TEST_F(SetupTerminalTest, HelpAndVersionAnswerWithoutTheDialogue) {
         EXPECT_EQ(result.exitCode, 0);
         EXPECT_TRUE(result.output.starts_with(first)) << result.output;
         EXPECT_EQ(result.errors, "");
-        EXPECT_EQ(directoryContents(bbs()), before);
+        EXPECT_EQ(filesIn(bbs()), before);
     }
 }
 
@@ -579,7 +566,7 @@ TEST_F(SetupTerminalTest, SecondSessionOnTheSameDirectoryIsRefusedAndTouchesNoth
         answer("Do you have ANSI.SYS loaded? [Y/n]", "y");
         answer("Path to ZAVI.EXE =", "y");
         ASSERT_TRUE(session_->waitForText("SPITFIRE WORK directory is: W"));
-        const std::map<std::string, std::string> before = directoryContents(bbs());
+        const std::map<std::string, std::string> before = filesIn(bbs());
         ASSERT_EQ(before.count("ZAVI.TMP"), 1u);
 
         TerminalSession second(SessionOptions{
@@ -595,7 +582,7 @@ TEST_F(SetupTerminalTest, SecondSessionOnTheSameDirectoryIsRefusedAndTouchesNoth
         EXPECT_EQ(second.screen().rowText(7),
                   "Only one at a time can change its ZAVI.CFG; nothing was changed.");
         EXPECT_TRUE(linesAndEcho(second.modes()));
-        EXPECT_EQ(directoryContents(bbs()), before);
+        EXPECT_EQ(filesIn(bbs()), before);
 
         // The first session goes on undisturbed to its end.
         for (const char* shown :

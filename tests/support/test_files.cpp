@@ -87,6 +87,14 @@ std::set<std::string> namesIn(const fs::path& directory) {
     return names;
 }
 
+std::map<std::string, std::string> filesIn(const fs::path& directory) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(directory)) {
+        files[entry.path().filename().string()] = readFileBytes(entry.path()).value_or("");
+    }
+    return files;
+}
+
 std::optional<unsigned> modeOf(const fs::path& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -43,6 +44,10 @@ std::string fileName(std::string_view path);
 
 // The names in a directory ("." and ".." left out).
 std::set<std::string> namesIn(const std::filesystem::path& directory);
+
+// The names in a directory with the bytes of each (an empty text for what
+// cannot be read, such as a directory).
+std::map<std::string, std::string> filesIn(const std::filesystem::path& directory);
 
 // The permission bits of a file (07777 of its mode, after symbolic links);
 // nothing when it cannot be told.

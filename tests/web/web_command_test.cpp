@@ -42,15 +42,6 @@ ProgramOutcome runWeb(std::vector<std::string> arguments, std::string workingDir
     return runProgram(ProgramRun{arguments, std::move(workingDirectory), std::move(environment)});
 }
 
-// The names and contents of the files in a directory.
-std::map<std::string, std::string> filesIn(const fs::path& directory) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(directory)) {
-        files[entry.path().filename().string()] = readFileBytes(entry.path()).value_or("");
-    }
-    return files;
-}
-
 TEST(WebCommand, AWrongCommandLineSaysWhatIsWrongAndEndsWithTwo) {
     struct Case {
         std::vector<std::string> arguments;
