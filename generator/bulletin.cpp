@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/bulletin_codes.h"
 #include "common/text.h"
 #include "common/version.h"
 #include "generator/board_name.h"
@@ -19,10 +20,6 @@ namespace {
 constexpr int kRuleWidth = 79;
 constexpr std::int16_t kFirstPageLineCount = 5;  // the header's four lines and one
 constexpr std::int16_t kPageLines = 24;
-
-constexpr char kClearCode = '\x0C';
-constexpr char kHeaderCode = '\x03';
-constexpr char kPauseCode = '\x10';
 
 // A rule of 79 characters with its line end, and its colour form in the
 // rules colour.
