@@ -36,16 +36,16 @@ void writeLine(BulletinWriter& bulletin, const RowElement& line) {
 
 Result<BulletinWriter> openBulletin(std::string_view displayDirectory, std::string_view nodeText,
                                     Platform& platform) {
-    const std::string base = std::string(displayDirectory) + "\\SFNOD" + std::string(nodeText);
+    const std::string name = "SFNOD" + std::string(nodeText);
     BulletinWriter bulletin;
-    bulletin.plainPath = base + ".BBS";
+    bulletin.plainPath = dosFilePath(displayDirectory, name + ".BBS");
     const std::string plainHost = hostPath(platform, bulletin.plainPath);
     bulletin.plain = createForWriting(platform, plainHost);
     if (!bulletin.plain) {
         return Failure{kPlainBulletinNotCreated, bulletin.plainPath,
                        refusedWrite(platform, plainHost)};
     }
-    bulletin.colourPath = base + ".CLR";
+    bulletin.colourPath = dosFilePath(displayDirectory, name + ".CLR");
     const std::string colourHost = hostPath(platform, bulletin.colourPath);
     bulletin.colour = createForWriting(platform, colourHost);
     if (!bulletin.colour) {

@@ -66,7 +66,7 @@ std::string timeStamp(const LocalTime& time) {
 
 // The host path of a log: in the work directory, or beside the program.
 std::string workDirectoryLog(std::string_view workDirectory, Platform& platform) {
-    return hostPath(platform, std::string(workDirectory) + "\\ZAVI.ERR");
+    return hostPath(platform, dosFilePath(workDirectory, "ZAVI.ERR"));
 }
 
 std::string besideProgramLog(std::string_view programPath) {

@@ -12,6 +12,7 @@
 #include "common/text.h"
 #include "common/version.h"
 #include "platform/dos_files.h"
+#include "platform/host_path.h"
 #include "platform/write_refusal.h"
 #include "web/html_page.h"
 #include "web/json_document.h"
@@ -229,17 +230,13 @@ std::optional<std::string> configBesideGenerator(Platform& platform) {
     if (!generator) {
         return std::nullopt;
     }
-    const std::string real = platform.canonicalPath(*generator).value_or(*generator);
-    const std::size_t slash = real.find_last_of('/');
-    return (slash == std::string::npos ? std::string() : real.substr(0, slash + 1)) + "ZAVI.CFG";
+    return hostPathBeside(platform.canonicalPath(*generator).value_or(*generator), "ZAVI.CFG");
 }
 
 // The directory of a host path, after links; the path's own directory part
 // when it cannot be resolved.
 std::string directoryOf(Platform& platform, const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    const std::string directory =
-        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const std::string directory = hostDirectoryPart(path);
     return platform.canonicalPath(directory).value_or(directory);
 }
 
@@ -279,8 +276,7 @@ std::string jsonUrlFromPage(Platform& platform, const std::string& page,
                             const std::string& document) {
     const std::vector<std::string> from = pathParts(directoryOf(platform, page));
     std::vector<std::string> to = pathParts(directoryOf(platform, document));
-    const std::size_t slash = document.find_last_of('/');
-    to.push_back(slash == std::string::npos ? document : document.substr(slash + 1));
+    to.push_back(hostNamePart(document));
     std::size_t common = 0;
     while (common < from.size() && common + 1 < to.size() && from[common] == to[common]) {
         ++common;
