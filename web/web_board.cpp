@@ -55,8 +55,9 @@ WebReading readWebBoard(Platform& platform, const WebSources& sources) {
     const Result<std::string> boardName = takeBoardName(sources.boardName, platform);
     if (!boardName) {
         return failed(std::string(kBoardNameVariable),
-                      "does not fit the page's header: it must be at most 30 characters, each "
-                      "one of code page 437 and none a control character");
+                      "does not fit the page's header: it must be at most " +
+                          std::to_string(kBoardNameCharacterLimit) +
+                          " characters, each one of code page 437 and none a control character");
     }
     LoadedConfig loaded;
     if (std::optional<WebReadFailure> failure = loadConfig(platform, sources.configPath, loaded)) {
