@@ -87,11 +87,12 @@ RowElement singleRuleLine(const ColourSet& colours) {
 }
 
 RowElement columnTitlesLine(const Configuration& config) {
-    const std::string titles =
-        config.showsSecurityLevel()
-            ? "Caller                From                 Is                 Node  Bps   Sec\r\n"
-            : "Caller                From                 Is                 Node  Bps Calls\r\n";
-    return {" " + titles, " " + ansi::sgr(config.colours[kColumnTitlesColour]) + titles};
+    const std::string titles = columnTitlesText(config.showsSecurityLevel()) + "\r\n";
+    // As in the rows, the first column's opening blank stands before the
+    // colour sequence.
+    const std::size_t blank = kCallerRowColumns.front().openingBlank ? 1 : 0;
+    return {titles, titles.substr(0, blank) + ansi::sgr(config.colours[kColumnTitlesColour]) +
+                        titles.substr(blank)};
 }
 
 RowElement versionLine() {
