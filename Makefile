@@ -1,6 +1,8 @@
 # Front door of the project. Every target installs what it needs (as root,
 # from Debian's packages) and builds first: `make demo` and `make install`
 # only what the programs need, `make test` the test libraries as well.
+# ZAVI_NO_INSTALL=1 makes them check and install nothing, for another
+# distribution whose tools are there (scripts/install-deps.sh).
 
 BUILD         ?= build
 ASAN_BUILD    ?= build-asan

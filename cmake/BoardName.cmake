@@ -6,12 +6,23 @@
 #
 # Converts <name>, refuses with a fatal configuration error a name that code
 # page 437 cannot hold, that holds a control character, or that has more than
-# 30 characters, and sets <literal_var> to the body of a C string literal of
+# ZAVI_BOARD_NAME_LIMIT characters, and sets <literal_var> to the body of a C string literal of
 # the code page 437 bytes and <hex_var> to those bytes in lower-case hex.
 # Names of plain printable ASCII need nothing else; any other name is
 # converted with iconv, whose CP437 table is the one the programs use.
 
-set(ZAVI_BOARD_NAME_LIMIT 30)
+# ZAVI_BOARD_NAME_LIMIT: the programs' own limit, which a name from the
+# environment is held to at run time, read from where they define it.
+set(zavi_board_name_header "${CMAKE_CURRENT_LIST_DIR}/../generator/board_name.h")
+file(STRINGS "${zavi_board_name_header}" zavi_board_name_limit
+  REGEX "^inline constexpr std::size_t kBoardNameCharacterLimit = [0-9]+;")
+string(REGEX REPLACE "^.* = ([0-9]+).*$" "\\1" ZAVI_BOARD_NAME_LIMIT "${zavi_board_name_limit}")
+if(NOT ZAVI_BOARD_NAME_LIMIT MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "${zavi_board_name_header} defines no kBoardNameCharacterLimit.")
+endif()
+if(NOT CMAKE_SCRIPT_MODE_FILE)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${zavi_board_name_header}")
+endif()
 
 function(zavi_board_name_to_cp437 name literal_var hex_var)
   string(HEX "${name}" utf8_hex)

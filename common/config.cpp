@@ -1,6 +1,7 @@
 #include "common/config.h"
 
 #include "common/text.h"
+#include "platform/host_path.h"
 #include "platform/program_search.h"
 
 namespace zavi {
@@ -72,13 +73,18 @@ void writeNodeTextLines(OutputFile& file, const NodeTextLines& lines) {
     writeLine(file, lines.privateLevel);
 }
 
+std::string dosFilePath(std::string_view directory, std::string_view name) {
+    std::string path(directory);
+    path += '\\';
+    path += name;
+    return path;
+}
+
 std::string siblingPath(std::string_view programPath, std::string_view extension) {
     if (programPath.empty()) {
         return std::string();
     }
-    std::size_t nameStart = programPath.find_last_of("\\/");
-    nameStart = nameStart == std::string_view::npos ? 0 : nameStart + 1;
-    std::string_view name = programPath.substr(nameStart);
+    const std::string name = hostNamePart(programPath);
     if (name.size() >= 4 && name[name.size() - 4] == '.') {
         return std::string(programPath.substr(0, programPath.size() - 3)) + std::string(extension);
     }

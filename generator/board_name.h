@@ -14,11 +14,13 @@
 namespace zavi {
 
 inline constexpr std::string_view kBoardNameVariable = "ZAVI_BOARD_NAME";
+// The header's room; cmake/BoardName.cmake holds the built-in name to it too,
+// reading it from this line.
 inline constexpr std::size_t kBoardNameCharacterLimit = 30;
 
 // A name given as UTF-8 text, in code page 437 bytes; nothing when it is not
 // UTF-8, holds a character that code page 437 lacks or a control character,
-// or has more than 30 characters.
+// or has more than kBoardNameCharacterLimit characters.
 std::optional<std::string> boardNameFromUtf8(std::string_view utf8);
 
 // The board name of this run: the value of ZAVI_BOARD_NAME, in the locale's

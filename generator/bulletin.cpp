@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/bulletin_codes.h"
 #include "common/text.h"
 #include "common/version.h"
 #include "generator/board_name.h"
@@ -20,10 +21,6 @@ constexpr int kRuleWidth = 79;
 constexpr std::int16_t kFirstPageLineCount = 5;  // the header's four lines and one
 constexpr std::int16_t kPageLines = 24;
 
-constexpr char kClearCode = '\x0C';
-constexpr char kHeaderCode = '\x03';
-constexpr char kPauseCode = '\x10';
-
 // A rule of 79 characters with its line end, and its colour form in the
 // rules colour.
 RowElement ruleLine(char character, const ColourSet& colours) {
@@ -39,16 +36,16 @@ void writeLine(BulletinWriter& bulletin, const RowElement& line) {
 
 Result<BulletinWriter> openBulletin(std::string_view displayDirectory, std::string_view nodeText,
                                     Platform& platform) {
-    const std::string base = std::string(displayDirectory) + "\\SFNOD" + std::string(nodeText);
+    const std::string name = "SFNOD" + std::string(nodeText);
     BulletinWriter bulletin;
-    bulletin.plainPath = base + ".BBS";
+    bulletin.plainPath = dosFilePath(displayDirectory, name + ".BBS");
     const std::string plainHost = hostPath(platform, bulletin.plainPath);
     bulletin.plain = createForWriting(platform, plainHost);
     if (!bulletin.plain) {
         return Failure{kPlainBulletinNotCreated, bulletin.plainPath,
                        refusedWrite(platform, plainHost)};
     }
-    bulletin.colourPath = base + ".CLR";
+    bulletin.colourPath = dosFilePath(displayDirectory, name + ".CLR");
     const std::string colourHost = hostPath(platform, bulletin.colourPath);
     bulletin.colour = createForWriting(platform, colourHost);
     if (!bulletin.colour) {
@@ -90,11 +87,12 @@ RowElement singleRuleLine(const ColourSet& colours) {
 }
 
 RowElement columnTitlesLine(const Configuration& config) {
-    const std::string titles =
-        config.showsSecurityLevel()
-            ? "Caller                From                 Is                 Node  Bps   Sec\r\n"
-            : "Caller                From                 Is                 Node  Bps Calls\r\n";
-    return {" " + titles, " " + ansi::sgr(config.colours[kColumnTitlesColour]) + titles};
+    const std::string titles = columnTitlesText(config.showsSecurityLevel()) + "\r\n";
+    // As in the rows, the first column's opening blank stands before the
+    // colour sequence.
+    const std::size_t blank = kCallerRowColumns.front().openingBlank ? 1 : 0;
+    return {titles, titles.substr(0, blank) + ansi::sgr(config.colours[kColumnTitlesColour]) +
+                        titles.substr(blank)};
 }
 
 RowElement versionLine() {

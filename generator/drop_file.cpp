@@ -90,7 +90,7 @@ Result<DropInfo> readDropInfo(LineReader& lines) {
 Status writeSpeedFile(std::string_view workDirectory, const DropInfo& drop, Platform& platform,
                       ProgressScreen& progress) {
     const std::string name = speedFileName(drop.nodeText);
-    const std::string path = std::string(workDirectory) + "\\" + name;
+    const std::string path = dosFilePath(workDirectory, name);
     showStepMessage(progress, "Creating " + name + " file.");
     const std::string host = hostPath(platform, path);
     std::unique_ptr<OutputFile> file = createForWriting(platform, host);
@@ -136,7 +136,7 @@ ConnectionSpeed connectionSpeed(std::string_view speedText) {
 std::string readSpeedText(std::string_view workDirectory, int nodeNumber, Platform& platform,
                           ProgressScreen& progress) {
     const std::string name = speedFileName(std::to_string(nodeNumber));
-    const std::string path = std::string(workDirectory) + "\\" + name;
+    const std::string path = dosFilePath(workDirectory, name);
     showStepMessage(progress, "Reading " + name + ".");
     std::unique_ptr<InputFile> file = openForReading(platform, hostPath(platform, path));
     if (!file) {

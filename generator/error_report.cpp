@@ -19,6 +19,7 @@
 
 #include "common/config.h"
 #include "common/version.h"
+#include "generator/board_name.h"
 #include "generator/bulletin.h"
 #include "generator/progress_screen.h"
 #include "platform/cp437.h"
@@ -66,7 +67,7 @@ std::string timeStamp(const LocalTime& time) {
 
 // The host path of a log: in the work directory, or beside the program.
 std::string workDirectoryLog(std::string_view workDirectory, Platform& platform) {
-    return hostPath(platform, std::string(workDirectory) + "\\ZAVI.ERR");
+    return hostPath(platform, dosFilePath(workDirectory, "ZAVI.ERR"));
 }
 
 std::string besideProgramLog(std::string_view programPath) {
@@ -178,8 +179,9 @@ std::string stateText(const Failure& failure, const RunFacts& facts, Platform& p
                    "directory can be read.\n";
         case kBoardNameUnusable:
             return "Error 14 = ZAVI_BOARD_NAME does not fit the bulletin header.  It must be\n" +
-                   indent + "at most 30 characters, each one of code page 437 and none a\n" +
-                   indent + "control character, in the character set of the locale.\n";
+                   indent + "at most " + std::to_string(kBoardNameCharacterLimit) +
+                   " characters, each one of code page 437 and none a\n" + indent +
+                   "control character, in the character set of the locale.\n";
     }
     return "-!- Error ?? = Unknown error occurred -!-\n";
 }

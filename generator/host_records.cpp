@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "common/config.h"
 #include "generator/progress_screen.h"
 #include "platform/dos_files.h"
 #include "platform/host_path.h"
@@ -47,7 +48,7 @@ std::string countedText(const std::array<unsigned char, kUserRecordReadSize>& re
 Result<ByteSource> openStatusFile(std::string_view workDirectory, Platform& platform,
                                   ProgressScreen& progress) {
     showStepMessage(progress, "Opening DAT files.");
-    const std::string path = std::string(workDirectory) + "\\SFWHOSON.DAT";
+    const std::string path = dosFilePath(workDirectory, "SFWHOSON.DAT");
     const std::string host = hostPath(platform, path);
     for (int attempt = 0; attempt < kStatusFileAttempts; ++attempt) {
         if (std::unique_ptr<InputFile> file =
@@ -62,7 +63,7 @@ Result<ByteSource> openStatusFile(std::string_view workDirectory, Platform& plat
 
 Result<std::unique_ptr<InputFile>> openUserFile(std::string_view workDirectory,
                                                 Platform& platform) {
-    const std::string path = std::string(workDirectory) + "\\SFUSERS.DAT";
+    const std::string path = dosFilePath(workDirectory, "SFUSERS.DAT");
     std::unique_ptr<InputFile> file = openForReading(platform, hostPath(platform, path));
     if (!file) {
         return Failure{kUserFileNotOpened, path};

@@ -1,5 +1,7 @@
 #include "generator/row_format.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 
 #include "platform/ansi.h"
@@ -60,6 +62,23 @@ std::string filledValue(const RowCell& cell) {
         }
     }
     return text;
+}
+
+std::string columnTitlesText(bool showsSecurityLevel) {
+    std::string line;
+    std::size_t columnStart = 0;
+    for (const RowColumn& column : kCallerRowColumns) {
+        const bool last = &column == &kCallerRowColumns.back();
+        const ColumnTitle title = last && showsSecurityLevel ? kSecurityLevelTitle : column.title;
+        const std::size_t valueStart = columnStart + (column.openingBlank ? 1 : 0);
+        columnStart = valueStart + column.width;
+        const std::size_t titleStart =
+            static_cast<std::size_t>(static_cast<std::ptrdiff_t>(valueStart) + title.start);
+        line.resize(std::max(line.size(), std::max(columnStart, titleStart + title.text.size())),
+                    ' ');
+        line.replace(titleStart, title.text.size(), title.text);
+    }
+    return line;
 }
 
 std::vector<RowElement> formatNodeRow(const NodeRow& row, const ColourSet& colours) {

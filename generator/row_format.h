@@ -2,7 +2,8 @@
 // (node_row.h) into its cells and into the bytes of the two bulletins.
 //
 // One table says where every value stands: its width, its alignment, whether
-// a blank opens it, and its colour. A caller row has six columns, Caller to
+// a blank opens it, its colour, and the title over it in the titles line of
+// the bulletins' header. A caller row has six columns, Caller to
 // the last one (78 characters when every value fits); a row without a caller
 // has three (66 characters): the words "No caller this node" in the Caller
 // column, the no-caller text or the refusal over From and Is, and the node.
@@ -30,26 +31,39 @@ enum class Alignment { kLeft, kRight };
 inline constexpr int kResetColour = 0;  // the fixed code "0": the terminal's own colours
 inline constexpr int kNoColour = -1;    // no colour sequence: the colour of what came before
 
+// A column's title and where it begins, counted from the column's first
+// value character: 0 over the value's start, -1 over the opening blank. A
+// title may reach into the blanks of the columns beside it.
+struct ColumnTitle {
+    std::string_view text;
+    int start;
+};
+
 struct RowColumn {
     std::size_t width;  // the value is filled with blanks up to this width
     Alignment alignment;
     // A blank opens the column; it stands before the colour sequence and so
     // shows in the colour of what came before.
     bool openingBlank;
-    int colour;  // a ColourArea, kResetColour or kNoColour
+    int colour;         // a ColourArea, kResetColour or kNoColour
+    ColumnTitle title;  // over the caller rows; none over a column of the others
 };
 
 // ---- The table ---------------------------------------------------------------
-inline constexpr RowColumn kNameColumn{21, Alignment::kLeft, true, kNameColour};
-inline constexpr RowColumn kCityColumn{20, Alignment::kLeft, true, kFromColour};
-inline constexpr RowColumn kActivityColumn{19, Alignment::kLeft, true, kActivityColour};
-inline constexpr RowColumn kNodeColumn{3, Alignment::kRight, false, kNodeColour};
-inline constexpr RowColumn kSpeedColumn{6, Alignment::kRight, true, kSpeedColour};
-inline constexpr RowColumn kLastFieldColumn{4, Alignment::kRight, true, kLastFieldColour};
+inline constexpr RowColumn kNameColumn{21, Alignment::kLeft, true, kNameColour, {"Caller", 0}};
+inline constexpr RowColumn kCityColumn{20, Alignment::kLeft, true, kFromColour, {"From", 0}};
+inline constexpr RowColumn kActivityColumn{19, Alignment::kLeft, true, kActivityColour, {"Is", 0}};
+inline constexpr RowColumn kNodeColumn{3, Alignment::kRight, false, kNodeColour, {"Node", 0}};
+inline constexpr RowColumn kSpeedColumn{6, Alignment::kRight, true, kSpeedColour, {"Bps", 2}};
+// Titled for the number of calls; kSecurityLevelTitle when it shows the
+// security level.
+inline constexpr RowColumn kLastFieldColumn{
+    4, Alignment::kRight, true, kLastFieldColour, {"Calls", -1}};
+inline constexpr ColumnTitle kSecurityLevelTitle{"Sec", 1};
 // The words of a free node fill the Caller column, its text From and Is together.
-inline constexpr RowColumn kNoCallerWordsColumn{kNameColumn.width, Alignment::kLeft, true,
-                                                kResetColour};
-inline constexpr RowColumn kFreeNodeTextColumn{40, Alignment::kLeft, true, kNoColour};
+inline constexpr RowColumn kNoCallerWordsColumn{
+    kNameColumn.width, Alignment::kLeft, true, kResetColour, {"", 0}};
+inline constexpr RowColumn kFreeNodeTextColumn{40, Alignment::kLeft, true, kNoColour, {"", 0}};
 
 // The columns of each kind of row, left to right.
 inline constexpr std::array<RowColumn, 6> kCallerRowColumns{
@@ -87,5 +101,10 @@ struct RowElement {
 // The elements of `row`, one per cell, left to right; the last one carries
 // the line end CR LF.
 std::vector<RowElement> formatNodeRow(const NodeRow& row, const ColourSet& colours);
+
+// The titles over the caller rows, without a line end: each column's title
+// where the table places it, blanks around them, as wide as a caller row.
+// The last column's title is kSecurityLevelTitle when `showsSecurityLevel`.
+std::string columnTitlesText(bool showsSecurityLevel);
 
 }  // namespace zavi

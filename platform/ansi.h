@@ -5,6 +5,7 @@
 //   ESC [ count C           cursor forward
 //   ESC [ code m            select graphic rendition: colours, bright, blink
 //   ESC [ 2 J, ESC [ J      clearing the screen, clearing to its end
+//   ESC [ K                 clearing to the end of the line
 //   ESC [ top ; bottom r    scroll region; ESC [ r the whole screen again
 //   ESC 7, ESC 8            saving and restoring the cursor
 #pragma once
@@ -20,6 +21,7 @@ namespace zavi::ansi {
 inline constexpr std::string_view kHome = "\033[H";
 inline constexpr std::string_view kClearScreen = "\033[2J";
 inline constexpr std::string_view kClearToEnd = "\033[J";
+inline constexpr std::string_view kClearLineToEnd = "\033[K";
 inline constexpr std::string_view kWholeScreenScrolls = "\033[r";
 inline constexpr std::string_view kSaveCursor = "\0337";
 inline constexpr std::string_view kRestoreCursor = "\0338";

@@ -73,7 +73,7 @@ std::optional<std::string> entryFor(Platform& platform, const std::string& direc
 // case, the upper-case one comes first in byte order, so where the lookup
 // would find it, this finds it without looking through the directory.
 std::optional<std::string> withUpperCaseName(std::string_view path) {
-    const std::size_t nameStart = path.find_last_of('/') + 1;  // 0 without a '/'
+    const std::size_t nameStart = path.size() - hostNamePart(path).size();
     std::string upper(path);
     bool changed = false;
     for (std::size_t i = nameStart; i < upper.size(); ++i) {

@@ -39,4 +39,13 @@ std::string hostDirectoryPart(std::string_view path);
 // has none.
 std::string hostNamePart(std::string_view path);
 
+// `name` in the directory of the host path `path`, the directory part written
+// as `path` writes it: /opt/bbs/zavi and ZAVI.CFG give /opt/bbs/ZAVI.CFG, a
+// bare name gives `name` alone.
+inline std::string hostPathBeside(std::string_view path, std::string_view name) {
+    std::string beside(path.substr(0, path.size() - hostNamePart(path).size()));
+    beside += name;
+    return beside;
+}
+
 }  // namespace zavi

@@ -10,6 +10,7 @@
 #include <deque>
 #include <vector>
 
+#include "platform/host_path.h"
 #include "platform/posix_io.h"
 
 namespace zavi::posix {
@@ -48,13 +49,6 @@ std::deque<std::string> partsOf(std::string_view path) {
         start = end + 1;
     }
     return parts;
-}
-
-std::string joined(const std::string& directory, const std::string& name) {
-    if (directory.empty()) {
-        return name;
-    }
-    return directory.back() == '/' ? directory + name : directory + "/" + name;
 }
 
 // The entry `name` of `directory` itself, a link not followed, open for
@@ -106,10 +100,10 @@ std::string pathIn(int directory, const std::string& walked, const std::string& 
     const std::string link = "/proc/self/fd/" + std::to_string(directory);
     const ssize_t length = ::readlink(link.c_str(), buffer.data(), buffer.size());
     if (length <= 0 || buffer[0] != '/' || static_cast<std::size_t>(length) >= buffer.size()) {
-        return joined(walked, name);
+        return joinHostPath(walked, name);
     }
     const std::string real(buffer.data(), static_cast<std::size_t>(length));
-    return name == "." ? real : joined(real, name);
+    return name == "." ? real : joinHostPath(real, name);
 }
 
 }  // namespace
@@ -213,7 +207,7 @@ Walk walkForWriting(std::string_view path, LastLink last) {
             return walk;
         }
         directory = std::move(entry);
-        walked = joined(walked, name);
+        walked = joinHostPath(walked, name);
     }
     return walk;
 }

@@ -4,7 +4,20 @@
 # packages are left out: what a step needs is named, and the recommends of
 # some (chromium's pull in systemd, dbus, polkitd and udev) only add noise in
 # a container.
+#
+# With ZAVI_NO_INSTALL=1 it checks nothing and installs nothing: for another
+# distribution than Debian (no dpkg-query, no apt-get), or a machine whose
+# tools were put there otherwise. A tool that is then missing is named by the
+# step that needs it (CMake, a script, a test that is skipped saying why).
 set -euo pipefail
+if [ "${ZAVI_NO_INSTALL:-}" = 1 ]; then
+    exit 0
+fi
+if ! command -v dpkg-query >/dev/null; then
+    echo "No dpkg-query here to look for the Debian packages $*." >&2
+    echo "Install them (or what your distribution calls them) and set ZAVI_NO_INSTALL=1." >&2
+    exit 1
+fi
 missing=()
 for package in "$@"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/command_line.h"
 #include "common/version.h"
 #include "setup/dialogue.h"
 
@@ -40,12 +41,13 @@ constexpr std::string_view kHelp =
 
 int runSetupCommand(Platform& platform, const std::vector<std::string>& arguments,
                     std::string& diagnostics) {
-    if (arguments.size() == 1 && arguments[0] == "--help") {
-        platform.writeStdout(kHelp);
-        return 0;
-    }
-    if (arguments.size() == 1 && arguments[0] == "--version") {
-        platform.writeStdout(gnuVersionText("zavicfg"));
+    // The one argument --help or --version: anything else, a mistake
+    // included, is no request, and the dialogue runs as without it.
+    const ParsedArguments parsed =
+        parseArguments(arguments, {{"help", 0, false}, {"version", 0, false}});
+    if (arguments.size() == 1 && parsed.error.empty() && parsed.options.size() == 1) {
+        const bool help = parsed.options.front().name == "help";
+        platform.writeStdout(help ? std::string(kHelp) : gnuVersionText("zavicfg"));
         return 0;
     }
     // Drawn on a smaller terminal, the banner and the dialogue region would

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "common/bulletin_codes.h"
 #include "platform/ansi.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
@@ -14,13 +15,7 @@ namespace zavi {
 
 namespace {
 
-constexpr char kEscape = '\x1B';
-constexpr char kClearCode = '\x0C';
-constexpr char kHeaderCode = '\x03';
-constexpr char kPauseCode = '\x10';
 constexpr char kEndOfText = '\x1A';
-
-constexpr std::string_view kClearLineToEnd = "\x1B[K";
 
 // What the clear code becomes: the cursor home and the screen cleared.
 const std::string kClearCodeOutput = std::string(ansi::kHome) + std::string(ansi::kClearScreen);
@@ -29,22 +24,13 @@ const std::string kBeforePrompt = std::string(ansi::kSaveCursor) + std::string(a
 // Back to where the prompt began, the prompt erased in plain colours, and the
 // bulletin's colours again.
 const std::string kAfterPrompt = std::string(ansi::kRestoreCursor) + std::string(ansi::kReset) +
-                                 std::string(kClearLineToEnd) + std::string(ansi::kRestoreCursor);
+                                 std::string(ansi::kClearLineToEnd) +
+                                 std::string(ansi::kRestoreCursor);
 
 // A CSI sequence longer than this is not one a bulletin writes; its ESC is dropped.
 constexpr std::size_t kLongestSequence = 32;
 constexpr std::string_view kPassedFinals = "mABCDHfJKsu";
 constexpr std::size_t kReadChunk = 16 * 1024;
-
-bool isParameterByte(char c) {
-    return c >= 0x30 && c <= 0x3F;
-}
-bool isIntermediateByte(char c) {
-    return c >= 0x20 && c <= 0x2F;
-}
-bool isFinalByte(char c) {
-    return c >= 0x40 && c <= 0x7E;
-}
 
 // Cursor, colour and erase sequences without private parameters or
 // intermediates: those a bulletin uses to draw.
@@ -112,9 +98,9 @@ std::size_t BulletinStream::convert(std::string_view input, std::string& out, bo
                 at = takeText(input, at, out, paused);
                 continue;
             case State::kEscape:
-                if (c == '[') {
+                if (c == kSequenceIntroducer) {
                     state_ = State::kSequence;
-                    sequence_ = "\x1B[";
+                    sequence_ = {kEscape, kSequenceIntroducer};
                     intermediates_ = false;
                 } else if (c != '\0' && kControlStringOpeners.find(c) != std::string_view::npos) {
                     state_ = State::kControlString;
@@ -124,23 +110,21 @@ std::size_t BulletinStream::convert(std::string_view input, std::string& out, bo
                 }
                 break;
             case State::kSequence: {
-                const bool room = sequence_.size() < kLongestSequence;
-                if (room && isParameterByte(c) && !intermediates_) {
-                    sequence_.push_back(c);
-                } else if (room && isIntermediateByte(c)) {
-                    intermediates_ = true;
-                    sequence_.push_back(c);
-                } else if (room && isFinalByte(c)) {
-                    sequence_.push_back(c);
-                    if (isDrawingSequence(sequence_)) {
-                        out += sequence_;
-                    }
-                    state_ = State::kText;
-                } else {
+                const SequenceByte kind = sequenceByte(c, intermediates_);
+                if (sequence_.size() >= kLongestSequence || kind == SequenceByte::kOther) {
                     // Not a sequence a bulletin writes: its ESC is dropped,
                     // what followed it is text, and so is `c`.
                     finish(out);
                     continue;
+                }
+                sequence_.push_back(c);
+                if (kind == SequenceByte::kIntermediate) {
+                    intermediates_ = true;
+                } else if (kind == SequenceByte::kFinal) {
+                    if (isDrawingSequence(sequence_)) {
+                        out += sequence_;
+                    }
+                    state_ = State::kText;
                 }
                 break;
             }

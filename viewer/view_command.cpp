@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "common/command_line.h"
 #include "common/version.h"
 #include "viewer/bulletin_view.h"
 
@@ -60,6 +61,13 @@ std::optional<std::optional<TerminalCharset>> charsetNamed(std::string name) {
     return std::nullopt;
 }
 
+const std::vector<OptionSpec> kOptions = {
+    {"no-pause", 'n', false},
+    {"charset", 0, true},
+    {"help", 0, false},
+    {"version", 0, false},
+};
+
 int usageError(std::string& diagnostics, const std::string& problem) {
     diagnostics += "zavi-view: " + problem + "\n";
     diagnostics += "Try 'zavi-view --help' for more information.\n";
@@ -70,69 +78,52 @@ int usageError(std::string& diagnostics, const std::string& problem) {
 
 int runViewer(Platform& platform, const std::vector<std::string>& arguments,
               std::string& diagnostics) {
+    const ParsedArguments parsed = parseArguments(arguments, kOptions);
     ViewOptions options;
-    std::optional<std::string> file;
-    bool operandsOnly = false;
-    for (std::size_t at = 0; at < arguments.size(); ++at) {
-        const std::string& argument = arguments[at];
-        const bool isOption = !operandsOnly && argument.size() > 1 && argument[0] == '-';
-        if (!isOption) {
-            if (file) {
-                return usageError(diagnostics, "extra operand '" + argument + "'");
-            }
-            file = argument;
-        } else if (argument == "--") {
-            operandsOnly = true;
-        } else if (argument == "--help") {
+    // In the order given, so that a --help or --version before a mistake is
+    // still answered.
+    for (const GivenOption& option : parsed.options) {
+        if (option.name == "help") {
             platform.writeStdout(kHelp);
             return kViewShown;
-        } else if (argument == "--version") {
+        }
+        if (option.name == "version") {
             platform.writeStdout(versionText());
             return kViewShown;
-        } else if (argument == "--no-pause") {
+        }
+        if (option.name == "no-pause") {
             options.pauses = false;
-        } else if (argument == "--charset" || argument.starts_with("--charset=")) {
-            std::string name;
-            if (argument != "--charset") {
-                name = argument.substr(std::string_view("--charset=").size());
-            } else if (at + 1 < arguments.size()) {
-                name = arguments[++at];
-            } else {
-                return usageError(diagnostics, "option '--charset' requires an argument");
-            }
-            const auto charset = charsetNamed(name);
+        } else if (option.name == "charset") {
+            const auto charset = charsetNamed(option.value);
             if (!charset) {
-                return usageError(diagnostics, "invalid character set '" + name +
+                return usageError(diagnostics, "invalid character set '" + option.value +
                                                    "' for --charset: locale, utf-8 or cp437");
             }
             options.charset = *charset;
-        } else if (argument.starts_with("--")) {
-            return usageError(diagnostics, "unrecognized option '" + argument + "'");
-        } else {
-            for (char letter : argument.substr(1)) {
-                if (letter != 'n') {
-                    return usageError(diagnostics,
-                                      std::string("invalid option -- '") + letter + "'");
-                }
-                options.pauses = false;
-            }
         }
     }
-    if (!file) {
+    if (!parsed.error.empty()) {
+        return usageError(diagnostics, parsed.error);
+    }
+    if (parsed.operands.size() > 1) {
+        return usageError(diagnostics, "extra operand '" + parsed.operands[1] + "'");
+    }
+    if (parsed.operands.empty()) {
         return usageError(diagnostics, "missing file operand");
     }
+    const std::string& file = parsed.operands.front();
     // A path from the command line is the system's own: used as it stands.
-    switch (viewBulletin(platform, *file, options)) {
+    switch (viewBulletin(platform, file, options)) {
         case Viewed::kShown:
             return kViewShown;
         case Viewed::kNotOpened:
-            diagnostics += "zavi-view: cannot read '" + *file +
+            diagnostics += "zavi-view: cannot read '" + file +
                            "': it is missing, not a regular file, or not readable\n";
             return kViewFileUnreadable;
         case Viewed::kReadFailed:
             break;
     }
-    diagnostics += "zavi-view: cannot read '" + *file +
+    diagnostics += "zavi-view: cannot read '" + file +
                    "' to its end: a read failed; it was shown up to there\n";
     return kViewFileUnreadable;
 }

@@ -2,17 +2,12 @@
 
 #include <algorithm>
 
+#include "common/bulletin_codes.h"
 #include "common/text.h"
 
 namespace zavi {
 
 namespace {
-
-constexpr char kEscape = '\x1B';
-
-// Bytes of the bulletins that the host takes for its own and that show
-// nothing: the header code, the clear code and the pause code.
-constexpr std::string_view kHostCodes = "\x03\x0C\x10";
 
 void append(std::vector<ShownRun>& runs, std::string_view text, const SgrState& colours) {
     if (text.empty()) {
@@ -46,29 +41,23 @@ std::vector<ShownRun> shownRuns(std::string_view bytes, SgrState& colours) {
     std::vector<ShownRun> runs;
     for (std::size_t at = 0; at < bytes.size(); ++at) {
         const char byte = bytes[at];
-        if (byte == kEscape && at + 1 < bytes.size() && bytes[at + 1] == '[') {
-            // Parameter bytes, intermediate bytes, one final byte.
-            std::size_t end = at + 2;
-            while (end < bytes.size() && bytes[end] >= 0x30 && bytes[end] <= 0x3F) {
-                ++end;
-            }
-            const std::string_view parameters = bytes.substr(at + 2, end - at - 2);
-            const std::size_t intermediates = end;
-            while (end < bytes.size() && bytes[end] >= 0x20 && bytes[end] <= 0x2F) {
-                ++end;
-            }
+        if (byte == kEscape && at + 1 < bytes.size() && bytes[at + 1] == kSequenceIntroducer) {
+            const std::size_t start = at + 2;
+            const SequenceScan sequence = scanSequence(bytes.substr(start));
+            const std::size_t end = start + sequence.end;
             if (end == bytes.size()) {
                 break;
             }
-            const bool plain = end == intermediates;
+            // The byte that ends the parameters and intermediates ends the
+            // sequence, a final byte or not.
+            const bool plain = sequence.intermediates.empty();
             if (plain && bytes[end] == 'm') {
-                applySgr(colours, parameters);
+                applySgr(colours, sequence.parameters);
             } else if (plain && bytes[end] == 'C') {
-                append(runs, std::string(cursorForwardCount(parameters), ' '), SgrState{});
+                append(runs, std::string(cursorForwardCount(sequence.parameters), ' '), SgrState{});
             }
             at = end;
-        } else if (byte != '\r' && byte != '\n' &&
-                   kHostCodes.find(byte) == std::string_view::npos) {
+        } else if (byte != '\r' && byte != '\n' && !isHostCode(byte)) {
             append(runs, std::string_view(&byte, 1), colours);
         }
     }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "common/config.h"
 #include "generator/board_name.h"
 #include "generator/config_file.h"
 #include "generator/host_records.h"
@@ -21,18 +22,14 @@ WebReading failed(std::string file, std::string problem) {
 
 // The directory a file lies in, as it is named on disk.
 std::string directoryOnDisk(Platform& platform, const std::string& file) {
-    const std::string found = matchLetterCase(platform, file).value_or(file);
-    const std::size_t slash = found.find_last_of('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : found.substr(0, slash);
+    return hostDirectoryPart(matchLetterCase(platform, file).value_or(file));
 }
 
 // The work directory of `config` as named on disk: where the generator
 // finds SFWHOSON.DAT.
 std::string workDirectoryOnDisk(Platform& platform, const Configuration& config) {
-    return directoryOnDisk(platform, hostPath(platform, config.workDirectory + "\\SFWHOSON.DAT"));
+    return directoryOnDisk(platform,
+                           hostPath(platform, dosFilePath(config.workDirectory, "SFWHOSON.DAT")));
 }
 
 // Opens ZAVI.CFG at `configPath` as the generator opens it and reads its
@@ -58,8 +55,9 @@ WebReading readWebBoard(Platform& platform, const WebSources& sources) {
     const Result<std::string> boardName = takeBoardName(sources.boardName, platform);
     if (!boardName) {
         return failed(std::string(kBoardNameVariable),
-                      "does not fit the page's header: it must be at most 30 characters, each "
-                      "one of code page 437 and none a control character");
+                      "does not fit the page's header: it must be at most " +
+                          std::to_string(kBoardNameCharacterLimit) +
+                          " characters, each one of code page 437 and none a control character");
     }
     LoadedConfig loaded;
     if (std::optional<WebReadFailure> failure = loadConfig(platform, sources.configPath, loaded)) {

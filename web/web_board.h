@@ -31,7 +31,7 @@ struct WebSources {
     // The security level of whoever the rows are made for, tested against
     // each free node's private level as the caller's level is in a bulletin.
     std::int16_t viewerLevel = 0;
-    std::string boardName = build::kBoardName;  // code page 437, at most 30 characters
+    std::string boardName = build::kBoardName;  // code page 437, within board_name.h's limit
 };
 
 struct WebBoard {

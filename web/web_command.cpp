@@ -8,10 +8,12 @@
 #include <memory>
 #include <string_view>
 
+#include "common/command_line.h"
 #include "common/config.h"
 #include "common/text.h"
 #include "common/version.h"
 #include "platform/dos_files.h"
+#include "platform/host_path.h"
 #include "platform/write_refusal.h"
 #include "web/html_page.h"
 #include "web/json_document.h"
@@ -62,10 +64,6 @@ std::string versionText() {
     return gnuVersionText(kProgram);
 }
 
-struct UsageError {
-    std::string problem;
-};
-
 // A whole decimal number from `lowest` to `highest`.
 std::optional<int> wholeNumber(std::string_view text, int lowest, int highest) {
     int value = 0;
@@ -77,147 +75,72 @@ std::optional<int> wholeNumber(std::string_view text, int lowest, int highest) {
     return value;
 }
 
-enum class Request { kRun, kHelp, kVersion };
-
-struct CommandLine {
-    Request request = Request::kRun;
-    WebOptions options;
+const std::vector<OptionSpec> kOptions = {
+    {"config", 'c', true},   {"html", 0, true},       {"fragment", 0, true}, {"json", 0, true},
+    {"level", 'l', true},    {"hide-idle", 0, false}, {"live", 0, true},     {"refresh", 'r', true},
+    {"stylesheet", 0, true}, {"watch", 'w', false},   {"help", 0, false},    {"version", 0, false},
 };
 
-// The options of the command line, GNU style: --name=VALUE or --name VALUE,
-// -x VALUE or -xVALUE, -- before operands (of which there are none).
-CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
-    CommandLine line;
-    WebOptions& options = line.options;
-    struct Option {
-        std::string_view name;
-        char letter;
-        bool takesValue;
-    };
-    static constexpr Option kOptions[] = {
-        {"config", 'c', true}, {"html", 0, true},      {"fragment", 0, true},
-        {"json", 0, true},     {"level", 'l', true},   {"hide-idle", 0, false},
-        {"live", 0, true},     {"refresh", 'r', true}, {"stylesheet", 0, true},
-        {"watch", 'w', false}, {"help", 0, false},     {"version", 0, false},
-    };
-    for (std::size_t index = 0; index < arguments.size(); ++index) {
-        const std::string& argument = arguments[index];
-        if (argument == "--") {
-            if (index + 1 < arguments.size()) {
-                throw UsageError{"unexpected operand '" + arguments[index + 1] + "'"};
-            }
-            break;
+// Takes one option, other than --help and --version, into `options`: what
+// is wrong with its value, or nothing.
+std::optional<std::string> takeOption(const GivenOption& option, WebOptions& options) {
+    const std::string_view name = option.name;
+    const std::string& value = option.value;
+    if (name == "watch") {
+        options.watch = true;
+    } else if (name == "hide-idle") {
+        options.hideIdle = true;
+    } else if (name == "config") {
+        options.configPath = value;
+    } else if (name == "html") {
+        options.htmlPath = value;
+    } else if (name == "fragment") {
+        options.fragmentPath = value;
+    } else if (name == "json") {
+        options.jsonPath = value;
+    } else if (name == "stylesheet") {
+        if (!stylesheetSource(value)) {
+            return "invalid style sheet URL '" + value +
+                   "': an http or https URL or a path on the page's own site, "
+                   "without blanks, quotes, backslashes, ';' or ','";
         }
-        const Option* option = nullptr;
-        std::optional<std::string> value;
-        if (argument.starts_with("--")) {
-            const std::size_t equals = argument.find('=');
-            const std::string_view name = std::string_view(argument).substr(2, equals - 2);
-            for (const Option& candidate : kOptions) {
-                if (candidate.name == name) {
-                    option = &candidate;
-                }
-            }
-            if (!option) {
-                throw UsageError{"unrecognized option '" + argument + "'"};
-            }
-            if (equals != std::string::npos) {
-                if (!option->takesValue) {
-                    throw UsageError{"option '--" + std::string(name) +
-                                     "' doesn't allow an argument"};
-                }
-                value = argument.substr(equals + 1);
-            }
-        } else if (argument.size() > 1 && argument[0] == '-') {
-            for (const Option& candidate : kOptions) {
-                if (candidate.letter != 0 && candidate.letter == argument[1]) {
-                    option = &candidate;
-                }
-            }
-            if (!option) {
-                throw UsageError{std::string("invalid option -- '") + argument[1] + "'"};
-            }
-            if (argument.size() > 2) {
-                if (!option->takesValue) {
-                    throw UsageError{"invalid option -- '" + argument.substr(1) + "'"};
-                }
-                value = argument.substr(2);
-            }
-        } else {
-            throw UsageError{"unexpected operand '" + argument + "'"};
+        options.stylesheet = value;
+    } else if (name == "live") {
+        // A day at the longest: a browser's timer holds no more than about
+        // 24 days.
+        options.liveSeconds = wholeNumber(value, 1, 86400);
+        if (!options.liveSeconds) {
+            return "invalid live time '" + value + "': a whole number of seconds from 1 to 86400";
         }
-        if (option->takesValue && !value) {
-            if (index + 1 >= arguments.size()) {
-                throw UsageError{"option '--" + std::string(option->name) +
-                                 "' requires an argument"};
-            }
-            value = arguments[++index];
+    } else if (name == "level") {
+        const std::optional<int> level =
+            wholeNumber(value, std::numeric_limits<std::int16_t>::min(),
+                        std::numeric_limits<std::int16_t>::max());
+        if (!level) {
+            return "invalid security level '" + value + "': a whole number from -32768 to 32767";
         }
-        const std::string_view name = option->name;
-        if (name == "help") {
-            line.request = Request::kHelp;
-            return line;
-        }
-        if (name == "version") {
-            line.request = Request::kVersion;
-            return line;
-        }
-        if (name == "watch") {
-            options.watch = true;
-        } else if (name == "hide-idle") {
-            options.hideIdle = true;
-        } else if (name == "config") {
-            options.configPath = *value;
-        } else if (name == "html") {
-            options.htmlPath = *value;
-        } else if (name == "fragment") {
-            options.fragmentPath = *value;
-        } else if (name == "stylesheet") {
-            if (!stylesheetSource(*value)) {
-                throw UsageError{"invalid style sheet URL '" + *value +
-                                 "': an http or https URL or a path on the page's own site, "
-                                 "without blanks, quotes, backslashes, ';' or ','"};
-            }
-            options.stylesheet = *value;
-        } else if (name == "live") {
-            // A day at the longest: a browser's timer holds no more than
-            // about 24 days.
-            options.liveSeconds = wholeNumber(*value, 1, 86400);
-            if (!options.liveSeconds) {
-                throw UsageError{"invalid live time '" + *value +
-                                 "': a whole number of seconds from 1 to 86400"};
-            }
-        } else if (name == "json") {
-            options.jsonPath = *value;
-        } else if (name == "level") {
-            const std::optional<int> level =
-                wholeNumber(*value, std::numeric_limits<std::int16_t>::min(),
-                            std::numeric_limits<std::int16_t>::max());
-            if (!level) {
-                throw UsageError{"invalid security level '" + *value +
-                                 "': a whole number from -32768 to 32767"};
-            }
-            options.level = static_cast<std::int16_t>(*level);
-        } else if (name == "refresh") {
-            options.refreshSeconds = wholeNumber(*value, 1, std::numeric_limits<int>::max());
-            if (!options.refreshSeconds) {
-                throw UsageError{"invalid refresh time '" + *value +
-                                 "': a whole number of seconds, 1 or more"};
-            }
+        options.level = static_cast<std::int16_t>(*level);
+    } else if (name == "refresh") {
+        options.refreshSeconds = wholeNumber(value, 1, std::numeric_limits<int>::max());
+        if (!options.refreshSeconds) {
+            return "invalid refresh time '" + value + "': a whole number of seconds, 1 or more";
         }
     }
+    return std::nullopt;
+}
+
+// What is wrong with the options taken together, or nothing.
+std::optional<std::string> combinationProblem(const WebOptions& options) {
     if (!options.htmlPath && !options.fragmentPath && !options.jsonPath) {
-        throw UsageError{
-            "nothing to write: give --html FILE, --fragment FILE, --json FILE or several"};
+        return "nothing to write: give --html FILE, --fragment FILE, --json FILE or several";
     }
     if (options.liveSeconds && (!options.htmlPath || !options.jsonPath)) {
-        throw UsageError{"--live needs --html FILE and --json FILE: the page reads the document"};
+        return "--live needs --html FILE and --json FILE: the page reads the document";
     }
     if (options.liveSeconds && options.refreshSeconds) {
-        throw UsageError{
-            "--live and --refresh do not go together: a live page updates itself in place"};
+        return "--live and --refresh do not go together: a live page updates itself in place";
     }
-    return line;
+    return std::nullopt;
 }
 
 // ZAVI.CFG beside the generator, found the way the setup program finds the
@@ -229,17 +152,13 @@ std::optional<std::string> configBesideGenerator(Platform& platform) {
     if (!generator) {
         return std::nullopt;
     }
-    const std::string real = platform.canonicalPath(*generator).value_or(*generator);
-    const std::size_t slash = real.find_last_of('/');
-    return (slash == std::string::npos ? std::string() : real.substr(0, slash + 1)) + "ZAVI.CFG";
+    return hostPathBeside(platform.canonicalPath(*generator).value_or(*generator), "ZAVI.CFG");
 }
 
 // The directory of a host path, after links; the path's own directory part
 // when it cannot be resolved.
 std::string directoryOf(Platform& platform, const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    const std::string directory =
-        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const std::string directory = hostDirectoryPart(path);
     return platform.canonicalPath(directory).value_or(directory);
 }
 
@@ -279,8 +198,7 @@ std::string jsonUrlFromPage(Platform& platform, const std::string& page,
                             const std::string& document) {
     const std::vector<std::string> from = pathParts(directoryOf(platform, page));
     std::vector<std::string> to = pathParts(directoryOf(platform, document));
-    const std::size_t slash = document.find_last_of('/');
-    to.push_back(slash == std::string::npos ? document : document.substr(slash + 1));
+    to.push_back(hostNamePart(document));
     std::size_t common = 0;
     while (common < from.size() && common + 1 < to.size() && from[common] == to[common]) {
         ++common;
@@ -308,6 +226,31 @@ PageOptions pageOptions(Platform& platform, const WebOptions& options) {
 }
 
 }  // namespace
+
+WebCommandLine parseWebCommandLine(const std::vector<std::string>& arguments) {
+    WebCommandLine line;
+    const ParsedArguments parsed = parseArguments(arguments, kOptions);
+    // In the order given, so that a --help or --version before a mistake is
+    // still answered.
+    for (const GivenOption& option : parsed.options) {
+        if (option.name == "help" || option.name == "version") {
+            line.request = option.name == "help" ? WebRequest::kHelp : WebRequest::kVersion;
+            return line;
+        }
+        if (std::optional<std::string> problem = takeOption(option, line.options)) {
+            line.error = std::move(*problem);
+            return line;
+        }
+    }
+    if (!parsed.error.empty()) {
+        line.error = parsed.error;
+    } else if (!parsed.operands.empty()) {
+        line.error = "unexpected operand '" + parsed.operands.front() + "'";
+    } else if (std::optional<std::string> problem = combinationProblem(line.options)) {
+        line.error = std::move(*problem);
+    }
+    return line;
+}
 
 std::vector<std::string> writeWebFiles(Platform& platform, const WebOptions& options,
                                        const WebSources& sources, std::string* workDirectory) {
@@ -347,19 +290,17 @@ std::string webMessage(std::string_view text) {
 
 int runWebCommand(Platform& platform, const std::vector<std::string>& arguments,
                   std::ostream& errors) {
-    CommandLine line;
-    try {
-        line = parseCommandLine(arguments);
-    } catch (const UsageError& usage) {
-        errors << webMessage(usage.problem) << "\n"
+    const WebCommandLine line = parseWebCommandLine(arguments);
+    if (!line.error.empty()) {
+        errors << webMessage(line.error) << "\n"
                << "Try 'zavi-web --help' for more information." << std::endl;
         return kWebUsageError;
     }
-    if (line.request == Request::kHelp) {
+    if (line.request == WebRequest::kHelp) {
         platform.writeStdout(kHelp);
         return kWebDone;
     }
-    if (line.request == Request::kVersion) {
+    if (line.request == WebRequest::kVersion) {
         platform.writeStdout(versionText());
         return kWebDone;
     }

@@ -31,6 +31,22 @@ struct WebOptions {
     bool watch = false;
 };
 
+enum class WebRequest { kRun, kHelp, kVersion };
+
+// What a command line asks for.
+struct WebCommandLine {
+    WebRequest request = WebRequest::kRun;
+    WebOptions options;  // for kRun
+    // What is wrong with the command line, naming the option; empty when
+    // nothing is.
+    std::string error;
+};
+
+// The command line of zavi-web, `arguments` without the program name:
+// --help or --version when one of them comes before any mistake, the
+// options and whether they go together otherwise.
+WebCommandLine parseWebCommandLine(const std::vector<std::string>& arguments);
+
 // Reads the board and replaces the files that `options` name: the page,
 // the fragment, then the JSON document (so that a live page that finds a
 // new document finds the page of the same pass). The messages of what

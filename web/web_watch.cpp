@@ -8,6 +8,7 @@
 
 #include "common/text.h"
 #include "platform/dos_files.h"
+#include "platform/host_path.h"
 
 namespace zavi {
 
@@ -29,11 +30,7 @@ struct WatchedFiles {
 WatchedFiles watchedFiles(Platform& platform, const std::string& configPath,
                           const std::string& workDirectory) {
     const std::string config = fileOnDisk(platform, configPath);
-    const std::size_t slash = config.find_last_of('/');
-    const std::string directory =
-        slash == std::string::npos ? "." : (slash == 0 ? "/" : config.substr(0, slash));
-    return WatchedFiles{{workDirectory, directory},
-                        slash == std::string::npos ? config : config.substr(slash + 1)};
+    return WatchedFiles{{workDirectory, hostDirectoryPart(config)}, hostNamePart(config)};
 }
 
 // A speed file: ZAVI<node>.DAT.

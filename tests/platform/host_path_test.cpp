@@ -69,6 +69,28 @@ TEST(HostPathTest, HostPathsAreShownInCodePage437) {
     EXPECT_EQ(joinHostPath("../work", "ZAVI1.DAT"), "../work/ZAVI1.DAT");
 }
 
+TEST(HostPathTest, APathSplitsAtItsLastSlashAlone) {
+    struct Case {
+        std::string path;
+        std::string directory;
+        std::string name;
+        std::string beside;  // ZAVI.CFG in the same directory
+    };
+    const std::vector<Case> cases = {
+        {"/opt/bbs/zavi", "/opt/bbs", "zavi", "/opt/bbs/ZAVI.CFG"},
+        {"/zavi", "/", "zavi", "/ZAVI.CFG"},
+        {"zavi", ".", "zavi", "ZAVI.CFG"},
+        {"bin/zavi", "bin", "zavi", "bin/ZAVI.CFG"},
+        {"/opt/a.b\\zavi", "/opt", "a.b\\zavi", "/opt/ZAVI.CFG"},  // "\" is part of a name
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(hostDirectoryPart(c.path), c.directory);
+        EXPECT_EQ(hostNamePart(c.path), c.name);
+        EXPECT_EQ(hostPathBeside(c.path, "ZAVI.CFG"), c.beside);
+    }
+}
+
 std::size_t countOf(const FakePlatform& platform, FileOperationKind kind) {
     return static_cast<std::size_t>(
         std::count_if(platform.fileOperations.begin(), platform.fileOperations.end(),

@@ -60,7 +60,8 @@ TEST(SetupCommand, HelpAndVersionAloneAnswerWithoutTheDialogue) {
 // two beside another, is ignored and the dialogue runs as without it.
 TEST(SetupCommand, AnyOtherArgumentIsIgnored) {
     const std::vector<std::vector<std::string>> cases = {
-        {}, {"-h"}, {"--HELP"}, {"--help", "--version"}, {"--version", "x"}, {"C:\\BBS"}};
+        {},         {"-h"}, {"--HELP"}, {"--help=x"}, {"--help", "--version"}, {"--version", "x"},
+        {"C:\\BBS"}};
     for (const std::vector<std::string>& arguments : cases) {
         SCOPED_TRACE(arguments.empty() ? "none" : arguments.front());
         FakePlatform fake;

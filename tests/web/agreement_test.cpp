@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/bulletin_codes.h"
 #include "common/text.h"
 #include "generator/node_row.h"
 #include "generator/run.h"
@@ -53,7 +54,7 @@ std::string rightAligned(const std::string& text, std::size_t width) {
 std::string shownLine(std::string line) {
     std::string kept;
     for (char byte : line) {
-        if (byte != '\r' && byte != '\n' && byte != '\x0C' && byte != '\x03' && byte != '\x10') {
+        if (byte != '\r' && byte != '\n' && !isHostCode(byte)) {
             kept += byte;
         }
     }

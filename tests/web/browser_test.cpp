@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "common/bulletin_codes.h"
 #include "headless_browser.h"
 #include "http_server.h"
 #include "platform/cp437.h"
@@ -67,7 +68,7 @@ std::string rgbOf(std::string_view hex) {
 std::string screenLine(const std::string& line) {
     std::string kept;
     for (char byte : line) {
-        if (byte != '\r' && byte != '\n' && byte != '\x0C' && byte != '\x03' && byte != '\x10') {
+        if (byte != '\r' && byte != '\n' && !isHostCode(byte)) {
             kept += byte;
         }
     }

@@ -1,5 +1,8 @@
-// The real zavi-web as a sysop runs it: its command line, what it writes and
+// zavi-web as a sysop runs it: its command line (in process, and once
+// through the real program), and the real program: what it writes and
 // keeps, where it finds ZAVI.CFG, and what it says when a file fails.
+#include "web/web_command.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -14,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "common/version.h"
 #include "support/board_parts.h"
+#include "support/fake_platform.h"
 #include "support/other_user.h"
 #include "support/program_run.h"
 #include "support/scratch_directory.h"
@@ -54,7 +59,11 @@ TEST(WebCommand, AWrongCommandLineSaysWhatIsWrongAndEndsWithTwo) {
         {{"--html"}, "option '--html' requires an argument"},
         {{"--html=a.html", "--bogus"}, "unrecognized option '--bogus'"},
         {{"--html=a.html", "-x"}, "invalid option -- 'x'"},
-        {{"--html=a.html", "-wx"}, "invalid option -- 'wx'"},
+        {{"--html=a.html", "-wx"}, "invalid option -- 'x'"},
+        {{"--html=a.html", "-c"}, "option requires an argument -- 'c'"},
+        {{"--bogus", "--help"}, "unrecognized option '--bogus'"},
+        {{"--level=abc", "--help"},
+         "invalid security level 'abc': a whole number from -32768 to 32767"},
         {{"--html=a.html", "page.html"}, "unexpected operand 'page.html'"},
         {{"--html=a.html", "--", "page.html"}, "unexpected operand 'page.html'"},
         {{"--watch=yes", "--html=a.html"}, "option '--watch' doesn't allow an argument"},
@@ -86,31 +95,88 @@ TEST(WebCommand, AWrongCommandLineSaysWhatIsWrongAndEndsWithTwo) {
          "invalid style sheet URL 'site.css; script-src *': an http or https URL or a path on "
          "the page's own site, without blanks, quotes, backslashes, ';' or ','"},
     };
-    ScratchDirectory root;
     for (const Case& c : cases) {
         std::string trace;
         for (const std::string& argument : c.arguments) {
             trace += " " + argument;
         }
         SCOPED_TRACE(trace);
-        const ProgramOutcome outcome = runWeb(c.arguments, root.path().string());
-        EXPECT_EQ(outcome.exitCode, 2);
-        EXPECT_EQ(outcome.errors, "zavi-web: " + c.message + "\n" + kHint);
-        EXPECT_EQ(outcome.output, "");
-        EXPECT_TRUE(fs::is_empty(root.path()));
+        FakePlatform platform;
+        std::ostringstream errors;
+        EXPECT_EQ(runWebCommand(platform, c.arguments, errors), 2);
+        EXPECT_EQ(errors.str(), "zavi-web: " + c.message + "\n" + kHint);
+        EXPECT_EQ(platform.stdoutBytes, "");
+        EXPECT_TRUE(platform.fileOperations.empty());
     }
 }
 
+// The options a run takes, whatever form they are given in.
+TEST(WebCommand, OptionsInEveryFormGiveTheSameRun) {
+    const std::vector<std::vector<std::string>> forms = {
+        {"--config=a.cfg", "--html=a.html", "--json=a.json", "--level=-5", "--live=30", "--watch",
+         "--hide-idle", "--stylesheet=/site.css"},
+        {"-c", "a.cfg", "--html", "a.html", "--json", "a.json", "-l", "-5", "--live", "30", "-w",
+         "--hide-idle", "--stylesheet", "/site.css"},
+        {"-ca.cfg", "--html=a.html", "--json=a.json", "-wl-5", "--live=30", "--hide-idle",
+         "--stylesheet=/site.css", "--"},
+    };
+    for (const std::vector<std::string>& form : forms) {
+        SCOPED_TRACE(form.front());
+        const WebCommandLine line = parseWebCommandLine(form);
+        EXPECT_EQ(line.error, "");
+        EXPECT_EQ(line.request, WebRequest::kRun);
+        const WebOptions& options = line.options;
+        EXPECT_EQ(options.configPath, "a.cfg");
+        EXPECT_EQ(options.htmlPath, "a.html");
+        EXPECT_EQ(options.jsonPath, "a.json");
+        EXPECT_EQ(options.fragmentPath, std::nullopt);
+        EXPECT_EQ(options.level, -5);
+        EXPECT_EQ(options.liveSeconds, 30);
+        EXPECT_EQ(options.refreshSeconds, std::nullopt);
+        EXPECT_EQ(options.stylesheet, "/site.css");
+        EXPECT_TRUE(options.watch);
+        EXPECT_TRUE(options.hideIdle);
+    }
+}
+
+// --help and --version are answered when they come before any mistake.
 TEST(WebCommand, HelpAndVersionGoToStandardOutput) {
-    const ProgramOutcome help = runWeb({"--html=x", "--help"});
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string output;  // how it begins
+    };
+    const Case cases[] = {
+        {{"--html=x", "--help"},
+         "Usage: zavi-web [OPTION]... --html FILE | --fragment FILE | --json FILE\n"},
+        {{"--help", "--bogus"}, "Usage: zavi-web "},
+        {{"page.html", "--help"}, "Usage: zavi-web "},
+        {{"--version"}, gnuVersionText("zavi-web")},
+        {{"--version", "--help"}, gnuVersionText("zavi-web")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front() + " " + (c.arguments.size() > 1 ? c.arguments[1] : ""));
+        FakePlatform platform;
+        std::ostringstream errors;
+        EXPECT_EQ(runWebCommand(platform, c.arguments, errors), 0);
+        EXPECT_TRUE(platform.stdoutBytes.starts_with(c.output)) << platform.stdoutBytes;
+        EXPECT_EQ(errors.str(), "");
+        EXPECT_TRUE(platform.fileOperations.empty());
+    }
+}
+
+// The program itself: a wrong command line on standard error and exit code
+// 2, the help on standard output and 0.
+TEST(WebCommand, TheProgramAnswersItsCommandLine) {
+    ScratchDirectory root;
+    const ProgramOutcome wrong = runWeb({"--html=a.html", "--bogus"}, root.path().string());
+    EXPECT_EQ(wrong.exitCode, 2);
+    EXPECT_EQ(wrong.errors, "zavi-web: unrecognized option '--bogus'\n" + kHint);
+    EXPECT_EQ(wrong.output, "");
+    EXPECT_TRUE(fs::is_empty(root.path()));
+    const ProgramOutcome help = runWeb({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.output.starts_with(
-        "Usage: zavi-web [OPTION]... --html FILE | --fragment FILE | --json FILE\n"));
+    EXPECT_TRUE(help.output.starts_with("Usage: zavi-web ")) << help.output;
     EXPECT_EQ(help.errors, "");
-    const ProgramOutcome version = runWeb({"--version"});
-    EXPECT_EQ(version.exitCode, 0);
-    EXPECT_TRUE(version.output.starts_with("zavi-web (zavi) " ZAVI_VERSION "\n")) << version.output;
-    EXPECT_EQ(version.errors, "");
 }
 
 TEST(WebCommand, WritesBothFilesWholeAndKeepsTheirModes) {
