@@ -46,10 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace zavi;
     using namespace zavi::fuzzing;
     FuzzInput input(data, size);
-    MemoryPlatform& host = memoryPlatform();
-    host.plan = readPlan(input);
+    testing::FakePlatform& host = memoryPlatform();
+    const ReadPlan plan = readPlan(input);
     const std::string file = input.rest();
-    host.files = {{"SFDOORS.DAT", file}};
+    host.memoryFiles = {{"SFDOORS.DAT", file}};
+    host.readPlans = {{"SFDOORS.DAT", plan}};
 
     ProgressScreen progress(host);
     const Result<DropInfo> read = readDropFile(host, progress);
@@ -59,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return lineOrMissing(lines, number - 1, kDropFileRules);
     };
     if (!read && read.failure().state == kDropFileNotRead) {
-        FUZZ_CHECK(canFail(host.plan, file.size()), "read error without a failing read");
+        FUZZ_CHECK(canFail(plan, file.size()), "read error without a failing read");
         return 0;
     }
     const std::string node = line(24);

@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "support/memory_file.h"
-
 namespace zavi::fuzzing {
 
 std::uint8_t FuzzInput::byte() {
@@ -46,15 +44,6 @@ ReadPlan readPlan(FuzzInput& input) {
         plan.failures = (failing & 0x4000) ? 1 : -1;
     }
     return plan;
-}
-
-std::unique_ptr<InputFile> memoryFile(std::string bytes, const ReadPlan& plan) {
-    auto file = std::make_unique<testing::MemoryFile>(std::move(bytes));
-    file->handOutAtMost(plan.largestRead);
-    if (plan.failingByte) {
-        file->failReadsOfByte(*plan.failingByte, plan.failures);
-    }
-    return file;
 }
 
 bool canFail(const ReadPlan& plan, std::size_t size) {
@@ -137,15 +126,13 @@ std::string cut(std::string_view text, std::size_t limit) {
     return std::string(text.substr(0, std::min(limit, text.size())));
 }
 
-std::unique_ptr<InputFile> MemoryPlatform::openRead(std::string_view path, LockCheck) {
-    const auto found = files.find(std::string(path));
-    return found == files.end() ? nullptr : memoryFile(found->second, plan);
-}
-
-MemoryPlatform& memoryPlatform() {
-    static MemoryPlatform platform;
+testing::FakePlatform& memoryPlatform() {
+    static testing::FakePlatform platform;
+    platform.filesInMemory = true;
+    platform.memoryFiles.clear();
+    platform.readPlans.clear();
     platform.terminal = false;
-    platform.stdoutBytes.clear();
+    platform.clearRecords();
     return platform;
 }
 

@@ -43,21 +43,17 @@ class FuzzInput {
     std::string_view bytes_;
 };
 
-// How a file in memory is read: how many bytes a read hands out at most, and
-// the byte whose reads fail, if any: once (a passing fault) or every time.
-struct ReadPlan {
-    std::size_t largestRead = SIZE_MAX;
-    std::optional<std::uint64_t> failingByte;
-    int failures = -1;  // how many reads of it fail; negative: all
-};
+// How a file in memory is read (memory_file.h): how many bytes a read hands
+// out at most, and the byte whose reads fail, if any: once (a passing fault)
+// or every time.
+using testing::ReadPlan;
 
 // Three control bytes: the read size (from 1 byte to more than a buffer) and,
 // for about half the inputs, a failing byte among the first 16 KiB, failing
 // once or for ever.
 ReadPlan readPlan(FuzzInput& input);
 
-// A file in memory read by `plan`.
-std::unique_ptr<InputFile> memoryFile(std::string bytes, const ReadPlan& plan);
+using testing::memoryFile;
 
 // True when `plan` lets a read of a file of `size` bytes fail.
 bool canFail(const ReadPlan& plan, std::size_t size);
@@ -101,25 +97,10 @@ std::string cut(std::string_view text, std::size_t limit);
 
 // ---- A platform whose files live in memory --------------------------------------
 
-// The platform double with the files a reader opens served from memory by
-// `plan`; any other file cannot be opened. Standard output is kept in
-// stdoutBytes, as the double does.
-class MemoryPlatform : public testing::FakePlatform {
-  public:
-    std::map<std::string, std::string> files;  // by path, exactly as the program opens it
-    ReadPlan plan;
-
-    using Platform::openRead;
-    std::unique_ptr<InputFile> openRead(std::string_view path, LockCheck lock) override;
-    bool pathExists(std::string_view) override { return false; }
-    std::optional<std::vector<std::string>> listDirectory(std::string_view) override {
-        return std::nullopt;
-    }
-};
-
-// One platform for the whole fuzzing process (its temporary directory is made
-// once), without a terminal, its standard output emptied.
-MemoryPlatform& memoryPlatform();
+// One platform double for the whole fuzzing process (its temporary directory
+// is made once), its files in memory and none set yet, no read plan, without
+// a terminal, and nothing recorded.
+testing::FakePlatform& memoryPlatform();
 
 // ---- Checks ---------------------------------------------------------------------
 

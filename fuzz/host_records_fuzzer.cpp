@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string status = input.take(statusSize);
     const std::string users = input.rest();
 
-    MemoryPlatform& host = memoryPlatform();
+    testing::FakePlatform& host = memoryPlatform();
     ProgressScreen progress(host);
     ByteSource statusFile = byteSourceFor(memoryFile(status, statusPlan));
     std::unique_ptr<InputFile> userFile = memoryFile(users, userPlan);

@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fake.env["PATH"] = fake.path("bbs");
     fake.writeFile("bbs/ZAVI.CFG", loaded);
     if (plan.failingByte) {
-        fake.failReadsOfByte["ZAVI.CFG"] = *plan.failingByte;
+        fake.readPlans["ZAVI.CFG"] = ReadPlan{.failingByte = plan.failingByte};
     }
     fake.keys = acceptingKeys();
 

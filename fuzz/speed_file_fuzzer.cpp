@@ -21,15 +21,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace zavi;
     using namespace zavi::fuzzing;
     FuzzInput input(data, size);
-    MemoryPlatform& host = memoryPlatform();
-    host.plan = readPlan(input);
+    testing::FakePlatform& host = memoryPlatform();
+    const ReadPlan plan = readPlan(input);
     const int node = 1 + input.byte();
     const bool missing = (input.byte() & 1) != 0;
     const std::string file = input.rest();
     const std::string name = "ZAVI" + std::to_string(node) + ".DAT";
-    host.files.clear();
     if (!missing) {
-        host.files["work/" + name] = file;
+        host.memoryFiles["work/" + name] = file;
+        host.readPlans[name] = plan;
     }
 
     ProgressScreen progress(host);
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     if (speed.empty()) {
-        FUZZ_CHECK(canFail(host.plan, file.size()), "empty speed text without a failing read");
+        FUZZ_CHECK(canFail(plan, file.size()), "empty speed text without a failing read");
         FUZZ_CHECK(
             host.stdoutBytes.find("Cannot read work/" + name + " file.") != std::string::npos,
             shown(host.stdoutBytes));

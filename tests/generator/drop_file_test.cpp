@@ -25,11 +25,6 @@ std::string dropFile(const std::map<int, std::string>& lines, int count = 24,
     return bytes;
 }
 
-// Standard output is no terminal, so it holds only the console texts.
-struct QuietPlatform : FakePlatform {
-    QuietPlatform() { terminal = false; }
-};
-
 class DropFileTest : public ::testing::Test {
   protected:
     DropFileTest() : workDirectory(fake.path("work")) {
@@ -44,8 +39,9 @@ class DropFileTest : public ::testing::Test {
         return drop ? *drop : DropInfo{};
     }
 
-    QuietPlatform fake;
-    ProgressScreen progress{fake};
+    // Standard output is no terminal, so it holds only the console texts.
+    FakePlatform fake;
+    ProgressScreen progress{withoutTerminal(fake)};
     std::string workDirectory;
     int state = 0;
 };

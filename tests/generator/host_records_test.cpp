@@ -23,16 +23,16 @@ BoardNode statusOf(std::int16_t userIndex, std::uint8_t activityCode) {
 
 constexpr std::string_view kRetryMessage = "RETRYING FOR UNLOCK!";
 
-// Notes the virtual time of every retry message the screen draws.
-struct ClockedPlatform : FakePlatform {
-    void writeStdout(std::string_view bytes) override {
-        FakePlatform::writeStdout(bytes);
-        if (bytes.find(kRetryMessage) != std::string_view::npos) {
-            retryMessageTimes.push_back(virtualMilliseconds);
+// The virtual times at which the screen drew the retry message.
+std::vector<long> retryMessageTimes(const FakePlatform& platform) {
+    std::vector<long> times;
+    for (const Event& write : platform.eventsOf(Event::Kind::kStdout)) {
+        if (write.bytes.find(kRetryMessage) != std::string::npos) {
+            times.push_back(write.at);
         }
     }
-    std::vector<long> retryMessageTimes;
-};
+    return times;
+}
 
 // An input file that notes where it was read and how much was read.
 class WatchedFile : public InputFile {
@@ -72,7 +72,7 @@ class HostRecordsTest : public ::testing::Test {
     NodeStatusRecord nextStatus() { return readNodeStatus(statusFile, progress); }
     UserRecord userAt(std::int16_t index) { return readUserRecord(*userFile, index, progress); }
 
-    ClockedPlatform fake;
+    FakePlatform fake;
     ProgressScreen progress{fake};
     std::string workDirectory;
     ByteSource statusFile;
@@ -96,8 +96,7 @@ TEST_F(HostRecordsTest, StatusFileOpenIsTriedSevenTimesHalfASecondApart) {
         SCOPED_TRACE(std::to_string(c.failures) + " failed opens");
         fake.failOpens["SFWHOSON.DAT"] = c.failures;
         fake.virtualMilliseconds = 0;
-        fake.sleeps.clear();
-        fake.retryMessageTimes.clear();
+        fake.clearRecords();
 
         const Result<ByteSource> opened = openStatusFile(workDirectory, fake, progress);
         EXPECT_EQ(opened ? 0 : opened.failure().state, c.error);
@@ -107,7 +106,7 @@ TEST_F(HostRecordsTest, StatusFileOpenIsTriedSevenTimesHalfASecondApart) {
         }
         // Each failed attempt, the seventh too, waits 500 ms and then says so.
         EXPECT_EQ(fake.sleeps, std::vector<int>(c.messageTimes.size(), 500));
-        EXPECT_EQ(fake.retryMessageTimes, c.messageTimes);
+        EXPECT_EQ(retryMessageTimes(fake), c.messageTimes);
     }
 }
 
@@ -115,7 +114,7 @@ TEST_F(HostRecordsTest, StatusFileLockedByTheHostIsWaitedFor) {
     layOut(Board{});
     fake.lockedUntil["SFWHOSON.DAT"] = 1800;  // free before the fifth attempt at 2000 ms
     EXPECT_TRUE(openStatusFile(workDirectory, fake, progress));
-    EXPECT_EQ(fake.retryMessageTimes, (std::vector<long>{500, 1000, 1500, 2000}));
+    EXPECT_EQ(retryMessageTimes(fake), (std::vector<long>{500, 1000, 1500, 2000}));
 
     fake.virtualMilliseconds = 0;
     fake.lockedUntil["SFWHOSON.DAT"] = 10000;  // longer than seven attempts last

@@ -17,11 +17,6 @@
 namespace zavi::testing {
 namespace {
 
-// Standard output is no terminal, so it holds only the console texts.
-struct QuietPlatform : FakePlatform {
-    QuietPlatform() { terminal = false; }
-};
-
 struct Rows {
     std::vector<std::string> plain;
     std::vector<std::string> colour;
@@ -57,8 +52,9 @@ class NodeRowsTest : public ::testing::Test {
         return rows;
     }
 
-    QuietPlatform fake;
-    ProgressScreen progress{fake};
+    // Standard output is no terminal, so it holds only the console texts.
+    FakePlatform fake;
+    ProgressScreen progress{withoutTerminal(fake)};
 };
 
 TEST_F(NodeRowsTest, LastColumnShowsSecurityLevelOrCallsOrNew) {

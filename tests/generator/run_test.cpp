@@ -60,19 +60,11 @@ TEST(RunTest, AGoodRunShowsEveryProgressMessageInItsOrder) {
     EXPECT_EQ(platform.stdoutBytes.find("RETRYING FOR UNLOCK!"), std::string::npos);
 }
 
-// Keeps every write to standard output apart.
-struct WriteRecordingPlatform : FakePlatform {
-    void writeStdout(std::string_view bytes) override {
-        FakePlatform::writeStdout(bytes);
-        writes.emplace_back(bytes);
-    }
-    std::vector<std::string> writes;
-};
-
 TEST(RunTest, OnATerminalEachUpdateOfTheScreenIsOneWrite) {
-    WriteRecordingPlatform platform;
+    FakePlatform platform;
     layOut(platform, twoNodeBoard());
     ASSERT_EQ(run(platform), 0);
+    const std::vector<Event> written = platform.eventsOf(Event::Kind::kStdout);
 
     // What each write holds: the set-up, each message with the clearing of
     // its pane (the blanks of the pane's width before it), the left pane
@@ -113,10 +105,10 @@ TEST(RunTest, OnATerminalEachUpdateOfTheScreenIsOneWrite) {
         {"Done!", 0},
         {"\n\n\n\n\n\n\n\n\n\n", 0},
     };
-    ASSERT_EQ(platform.writes.size(), writes.size());
+    ASSERT_EQ(written.size(), writes.size());
     for (std::size_t i = 0; i < writes.size(); ++i) {
         SCOPED_TRACE("write " + std::to_string(i) + ": " + writes[i].holds);
-        const std::string& write = platform.writes[i];
+        const std::string& write = written[i].bytes;
         const std::size_t text = write.find(writes[i].holds);
         ASSERT_NE(text, std::string::npos) << write;
         if (writes[i].paneWidth > 0) {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,91 +22,55 @@
 namespace zavi::testing {
 namespace {
 
-using Journal = std::vector<std::string>;
-
-// Notes "read NAME" (once for a stretch of reads with nothing else between)
-// and "close NAME".
-class JournalInput : public InputFile {
-  public:
-    JournalInput(std::unique_ptr<InputFile> inner, std::string name, Journal& journal)
-        : inner_(std::move(inner)), name_(std::move(name)), journal_(journal) {}
-    ~JournalInput() override { journal_.push_back("close " + name_); }
-
-    std::optional<std::size_t> readAt(std::uint64_t offset, void* buffer,
-                                      std::size_t size) override {
-        const std::string event = "read " + name_;
-        if (journal_.empty() || journal_.back() != event) {
-            journal_.push_back(event);
+// The double's journal told as the steps below read it: "open NAME" for an
+// open for reading that succeeded, "create NAME" (an open for writing that
+// empties the file) and "append NAME" for one for writing, "read NAME" once
+// for a stretch of reads of a file with nothing else between, "write
+// NAME|bytes" for every write, "close NAME", "screen|bytes" for every write to
+// standard output, "tone HERTZ" and "sleep MILLISECONDS".
+struct Steps {
+    explicit Steps(const FakePlatform& platform) {
+        for (const Event& event : platform.journal) {
+            const std::string name = fileName(event.file.path);
+            switch (event.kind) {
+                case Event::Kind::kStdout:
+                    journal.push_back("screen|" + event.bytes);
+                    break;
+                case Event::Kind::kTone:
+                    journal.push_back("tone " + std::to_string(event.hertz));
+                    break;
+                case Event::Kind::kSleep:
+                    journal.push_back("sleep " + std::to_string(event.milliseconds));
+                    break;
+                case Event::Kind::kFile:
+                    switch (event.file.kind) {
+                        case FileOperationKind::kOpenRead:
+                            if (!event.failed) {
+                                journal.push_back("open " + name);
+                            }
+                            break;
+                        case FileOperationKind::kOpenWrite:
+                            if (!event.failed) {
+                                journal.push_back((event.appends ? "append " : "create ") + name);
+                            }
+                            break;
+                        case FileOperationKind::kRead:
+                            if (journal.empty() || journal.back() != "read " + name) {
+                                journal.push_back("read " + name);
+                            }
+                            break;
+                        case FileOperationKind::kWrite:
+                            journal.push_back("write " + name + "|" + event.bytes);
+                            break;
+                        case FileOperationKind::kClose:
+                            journal.push_back("close " + name);
+                            break;
+                        default:  // the steps below look at no other operation
+                            break;
+                    }
+                    break;
+            }
         }
-        return inner_->readAt(offset, buffer, size);
-    }
-
-  private:
-    std::unique_ptr<InputFile> inner_;
-    std::string name_;
-    Journal& journal_;
-};
-
-// Notes "write NAME|bytes" for every write and "close NAME".
-class JournalOutput : public OutputFile {
-  public:
-    JournalOutput(std::unique_ptr<OutputFile> inner, std::string name, Journal& journal)
-        : inner_(std::move(inner)), name_(std::move(name)), journal_(journal) {}
-    ~JournalOutput() override { close(); }
-
-    bool write(std::string_view bytes) override {
-        journal_.push_back("write " + name_ + "|" + std::string(bytes));
-        return inner_->write(bytes);
-    }
-    bool flush() override { return inner_->flush(); }
-    bool close() override {
-        if (!closed_) {
-            closed_ = true;
-            journal_.push_back("close " + name_);
-        }
-        return inner_->close();
-    }
-
-  private:
-    std::unique_ptr<OutputFile> inner_;
-    std::string name_;
-    Journal& journal_;
-    bool closed_ = false;
-};
-
-// The double, keeping the journal: "open NAME", "create NAME" (an open for
-// writing that empties the file), "append NAME",
-// the file events above, "screen|bytes" for every write to standard output,
-// "tone HERTZ" and "sleep MILLISECONDS".
-struct JournalPlatform : FakePlatform {
-    std::unique_ptr<InputFile> openRead(std::string_view path, LockCheck lock) override {
-        auto file = FakePlatform::openRead(path, lock);
-        if (!file) {
-            return nullptr;
-        }
-        journal.push_back("open " + fileName(path));
-        return std::make_unique<JournalInput>(std::move(file), fileName(path), journal);
-    }
-    std::unique_ptr<OutputFile> openWrite(std::string_view path, WriteMode mode,
-                                          IfMissing ifMissing) override {
-        auto file = FakePlatform::openWrite(path, mode, ifMissing);
-        if (!file) {
-            return nullptr;
-        }
-        journal.push_back((mode == WriteMode::kAppend ? "append " : "create ") + fileName(path));
-        return std::make_unique<JournalOutput>(std::move(file), fileName(path), journal);
-    }
-    void writeStdout(std::string_view bytes) override {
-        FakePlatform::writeStdout(bytes);
-        journal.push_back("screen|" + std::string(bytes));
-    }
-    void tone(int hertz, int milliseconds) override {
-        FakePlatform::tone(hertz, milliseconds);
-        journal.push_back("tone " + std::to_string(hertz));
-    }
-    void sleepMilliseconds(int milliseconds) override {
-        FakePlatform::sleepMilliseconds(milliseconds);
-        journal.push_back("sleep " + std::to_string(milliseconds));
     }
 
     // True when `event` is the one `prefix` asks for: it begins with the
@@ -142,16 +105,14 @@ struct JournalPlatform : FakePlatform {
         return found;
     }
 
-    Journal journal;
+    std::vector<std::string> journal;
 };
 
 class StepOrderTest : public ::testing::Test {
   protected:
-    // Node 1 has a caller, node 2 none; the program runs on node 1.
-    StepOrderTest() {
-        board.users = {person("Ann Example", "Springfield")};
-        board.nodes = {callerNode(0, 'D', "9600 \r\n"), emptyNode("Free line")};
-    }
+    // Node 1 has a caller, node 2 none; the program runs on node 1, and so
+    // writes node 1's speed file (9600) before the rows.
+    StepOrderTest() : board(twoNodeBoard()) {}
 
     // ZAVI.CFG is read through a buffer of whole blocks. With each node's
     // pair at the start of a block, reading the pair shows as a read of the
@@ -165,12 +126,12 @@ class StepOrderTest : public ::testing::Test {
     }
 
     Board board;
-    JournalPlatform platform;
+    FakePlatform platform;
 };
 
 TEST_F(StepOrderTest, ACallerRowReadsItsPairAfterTheNodeMessageAndItsSpeedFileAfterThat) {
     ASSERT_EQ(run(), 0);
-    const JournalPlatform& p = platform;
+    const Steps p(platform);
 
     const std::size_t titles = p.find("write SFNOD1.CLR| \033[");  // the column titles
     const std::size_t nodeMessage = p.find("screen|Writing results for Node 1.", titles);
@@ -194,7 +155,7 @@ TEST_F(StepOrderTest, ACallerRowReadsItsPairAfterTheNodeMessageAndItsSpeedFileAf
 
 TEST_F(StepOrderTest, ANoCallerRowReadsItsPairAfterTheNodeMessageAndBeforeItsFirstText) {
     ASSERT_EQ(run(), 0);
-    const JournalPlatform& p = platform;
+    const Steps p(platform);
 
     const std::size_t nodeMessage = p.find("screen|Writing results for Node 2.");
     const std::size_t firstText = p.find("write SFNOD1.BBS| No caller this node  ", nodeMessage);
@@ -210,7 +171,7 @@ TEST_F(StepOrderTest, ANoCallerRowReadsItsPairAfterTheNodeMessageAndBeforeItsFir
 
 TEST_F(StepOrderTest, AGoodRunClosesTheBulletinsThenBeepsThenClosesTheRestThenSaysDone) {
     ASSERT_EQ(run(), 0);
-    const JournalPlatform& p = platform;
+    const Steps p(platform);
 
     const std::size_t message = p.find("screen|Writing SFNOD1.BBS/CLR");
     const std::size_t plainClosed = p.find("close SFNOD1.BBS", message);
@@ -234,7 +195,7 @@ TEST_F(StepOrderTest, AFailedRunClosesItsFilesBeepsAfterTheLogFailureAndWaitsBef
     // opened either, so error 09 goes beside the program first.
     board.workDirectoryText = platform.path("missing");
     ASSERT_EQ(run(), 255);
-    const JournalPlatform& p = platform;
+    const Steps p(platform);
 
     const std::size_t processing = p.find("screen|ZAVI ERROR PROCESSING!");
     const std::size_t configClosed = p.find("close ZAVI.CFG", processing);

@@ -23,6 +23,7 @@ using testing::FakePlatform;
 using testing::fileLines;
 using testing::FileOperationKind;
 using testing::installGenerator;
+using testing::ReadPlan;
 using testing::withDefaultColours;
 
 // The generator lies in <root>/bbs, which PATH names.
@@ -92,7 +93,7 @@ TEST(SetupConfigFilesTest, LoadedDirectoriesAreReadWithTheGeneratorsLines) {
 TEST(SetupConfigFilesTest, AReadErrorWhileLoadingEndsWithCode255AndChangesNothing) {
     Session session;
     session.fake.writeFile("bbs/ZAVI.CFG", kPrevious);
-    session.fake.failReadsOfByte["ZAVI.CFG"] = 5;
+    session.fake.readPlans["ZAVI.CFG"] = ReadPlan{.failingByte = 5};
     EXPECT_EQ(session.run(kAcceptLoaded), 255);
     const std::string& out = session.fake.stdoutBytes;
     EXPECT_NE(out.find("Reading in current ZAVI.CFG file...\r\nCannot read " +

@@ -44,16 +44,6 @@ std::map<std::string, std::string> contents(const FakePlatform& fake) {
     return files;
 }
 
-// A double that notes, at every key read, whether the directory was locked.
-class LockWatchingPlatform : public FakePlatform {
-  public:
-    int readByte() override {
-        lockedAtKey.push_back(lockedElsewhere(path("bbs")));
-        return FakePlatform::readByte();
-    }
-    std::vector<bool> lockedAtKey;
-};
-
 // Twin on a terminal: SetupTerminalTest.SecondSessionOnTheSameDirectoryIsRefusedAndTouchesNothing.
 TEST(SetupSession, ASecondSessionIsToldAndTouchesNothing) {
     struct Case {
@@ -112,13 +102,16 @@ TEST(SetupSession, ASecondSessionIsToldAndTouchesNothing) {
 }
 
 TEST(SetupSession, TheDirectoryIsLockedFromItsChoiceToTheEnd) {
-    LockWatchingPlatform fake;
+    FakePlatform fake;
+    // At every key read, whether the directory was locked.
+    std::vector<bool> lockedAtKey;
+    fake.beforeEachKey = [&] { lockedAtKey.push_back(lockedElsewhere(fake.path("bbs"))); };
     installGenerator(fake);
     fake.writeFile("bbs/ZAVI.CFG", kConfig);
     // Driver, path, the six settings, the colours, the closing key.
     fake.keys = "yyyyyyyyn\r";
     ASSERT_EQ(runSetup(fake), 0) << fake.stdoutBytes;
-    EXPECT_EQ(fake.lockedAtKey,
+    EXPECT_EQ(lockedAtKey,
               (std::vector<bool>{false, false, true, true, true, true, true, true, true, true}));
     EXPECT_FALSE(lockedElsewhere(fake.path("bbs")));
 }

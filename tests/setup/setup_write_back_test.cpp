@@ -51,21 +51,6 @@ const std::string kFreshSettings =
 const char kNewWritten[] = "New ZAVI.CFG written...";
 const char kOldWritten[] = "Old ZAVI.CFG written to ZAVI.OLD...";
 
-// A double that also writes what it shows to a file, so that a session ended
-// in the middle (in a child) leaves behind what it had shown.
-class ShowingPlatform : public FakePlatform {
-  public:
-    explicit ShowingPlatform(const fs::path& screenFile) : screen_(screenFile, std::ios::binary) {}
-    void writeStdout(std::string_view bytes) override {
-        FakePlatform::writeStdout(bytes);
-        screen_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        screen_.flush();
-    }
-
-  private:
-    std::ofstream screen_;
-};
-
 // A whole session: the files laid out, the keys typed, and where the
 // configuration and its backup end up (relative to the double's root).
 struct Scenario {
@@ -186,8 +171,11 @@ TEST(SetupFaultSweep, EveryFileOperationEndingTheProcess) {
         const std::size_t operations = goodSession(s).size();
         for (std::size_t k = 1; k <= operations; ++k) {
             SCOPED_TRACE(s.name + ": operation " + std::to_string(k));
+            // What the session showed, left behind when it is ended.
             const fs::path screenFile = screens.path() / "screen";
-            ShowingPlatform fake(screenFile);
+            fs::remove(screenFile);
+            FakePlatform fake;
+            fake.stdoutCopy = screenFile;
             s.layOut(fake);
             fake.keys = s.keys(fake);
             fake.failingOperation = k;

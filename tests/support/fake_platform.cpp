@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "common/text.h"
 #include "platform/host_path.h"
@@ -36,30 +37,45 @@ Platform& posixPlatform() {
     return platform;
 }
 
-// An input file whose reads of one byte fail.
-class FailingByteFile final : public InputFile {
+// A file on disk read by a plan: short reads, and reads that ask for the
+// failing byte failing, even past the file's end.
+class PlannedFile final : public InputFile {
   public:
-    FailingByteFile(std::unique_ptr<InputFile> inner, std::uint64_t failingByte)
-        : inner_(std::move(inner)), failingByte_(failingByte) {}
+    PlannedFile(std::unique_ptr<InputFile> inner, const ReadPlan& plan)
+        : inner_(std::move(inner)), plan_(plan), failuresLeft_(plan.failures) {}
 
     std::optional<std::size_t> readAt(std::uint64_t offset, void* buffer,
                                       std::size_t size) override {
-        if (failingByte_ >= offset && failingByte_ < offset + size) {
+        size = std::min(size, std::max<std::size_t>(plan_.largestRead, 1));
+        if (fails(offset, size)) {
             return std::nullopt;
         }
         return inner_->readAt(offset, buffer, size);
     }
     std::optional<std::size_t> readCurrentAt(std::uint64_t offset, void* buffer,
                                              std::size_t size) override {
-        if (failingByte_ >= offset && failingByte_ < offset + size) {
+        size = std::min(size, std::max<std::size_t>(plan_.largestRead, 1));
+        if (fails(offset, size)) {
             return std::nullopt;
         }
         return inner_->readCurrentAt(offset, buffer, size);
     }
 
   private:
+    bool fails(std::uint64_t offset, std::size_t size) {
+        if (!plan_.failingByte || *plan_.failingByte < offset ||
+            *plan_.failingByte >= offset + size || failuresLeft_ == 0) {
+            return false;
+        }
+        if (failuresLeft_ > 0) {
+            --failuresLeft_;
+        }
+        return true;
+    }
+
     std::unique_ptr<InputFile> inner_;
-    std::uint64_t failingByte_;
+    ReadPlan plan_;
+    int failuresLeft_;
 };
 
 // An output file that runs out of disk space after `space` bytes.
@@ -103,17 +119,24 @@ class CountedInputFile final : public InputFile {
         if (platform_.fileOperation(FileOperationKind::kRead, path_)) {
             return std::nullopt;
         }
-        return inner_->readAt(offset, buffer, size);
+        return noted(inner_->readAt(offset, buffer, size));
     }
     std::optional<std::size_t> readCurrentAt(std::uint64_t offset, void* buffer,
                                              std::size_t size) override {
         if (platform_.fileOperation(FileOperationKind::kRead, path_)) {
             return std::nullopt;
         }
-        return inner_->readCurrentAt(offset, buffer, size);
+        return noted(inner_->readCurrentAt(offset, buffer, size));
     }
 
   private:
+    std::optional<std::size_t> noted(std::optional<std::size_t> read) {
+        if (!read) {
+            platform_.fileOperationFailed();
+        }
+        return read;
+    }
+
     std::unique_ptr<InputFile> inner_;
     FakePlatform& platform_;
     std::string path_;
@@ -128,7 +151,8 @@ class CountedOutputFile final : public OutputFile {
     ~CountedOutputFile() override { close(); }
 
     bool write(std::string_view bytes) override {
-        return pass(FileOperationKind::kWrite, [&] { return inner_->write(bytes); });
+        return pass(
+            FileOperationKind::kWrite, [&] { return inner_->write(bytes); }, bytes);
     }
     bool flush() override {
         return pass(FileOperationKind::kFlush, [&] { return inner_->flush(); });
@@ -144,22 +168,29 @@ class CountedOutputFile final : public OutputFile {
         const bool faulted = platform_.fileOperation(FileOperationKind::kClose, path_);
         const bool closed = inner_->close();
         failed_ = failed_ || faulted || !closed;
+        if (failed_ && !faulted) {
+            platform_.fileOperationFailed();
+        }
         return !failed_;
     }
 
   private:
     template <typename Call>
-    bool pass(FileOperationKind kind, Call call) {
+    bool pass(FileOperationKind kind, Call call, std::string_view bytes = {}) {
         if (closed_) {
             return false;
         }
-        if (platform_.fileOperation(kind, path_)) {
+        if (platform_.fileOperation(kind, path_, bytes)) {
             failed_ = true;
         }
         if (failed_) {
+            platform_.fileOperationFailed();
             return false;
         }
         failed_ = !call();
+        if (failed_) {
+            platform_.fileOperationFailed();
+        }
         return !failed_;
     }
 
@@ -199,15 +230,47 @@ bool FakePlatform::exists(std::string_view relative) const {
     return std::filesystem::exists(root() / relative);
 }
 
-bool FakePlatform::fileOperation(FileOperationKind kind, std::string_view path) {
+std::vector<Event> FakePlatform::eventsOf(Event::Kind kind) const {
+    std::vector<Event> events;
+    std::copy_if(journal.begin(), journal.end(), std::back_inserter(events),
+                 [&](const Event& event) { return event.kind == kind; });
+    return events;
+}
+
+void FakePlatform::clearRecords() {
+    journal.clear();
+    fileOperations.clear();
+    stdoutBytes.clear();
+    tones.clear();
+    sleeps.clear();
+    opened.clear();
+}
+
+bool FakePlatform::fileOperation(FileOperationKind kind, std::string_view path,
+                                 std::string_view bytes) {
     fileOperations.push_back(FileOperation{kind, std::string(path)});
+    Event event;
+    event.at = virtualMilliseconds;
+    event.file = fileOperations.back();
+    event.bytes = bytes;
+    journal.push_back(std::move(event));
     if (fileOperations.size() != failingOperation) {
         return false;
     }
     if (faultEffect == FaultEffect::kExit) {
         ::_exit(kKilledExitCode);
     }
+    journal.back().failed = true;
     return true;
+}
+
+void FakePlatform::fileOperationFailed() {
+    for (auto event = journal.rbegin(); event != journal.rend(); ++event) {
+        if (event->kind == Event::Kind::kFile) {
+            event->failed = true;
+            return;
+        }
+    }
 }
 
 std::string FakePlatform::onDisk(std::string_view path) {
@@ -223,22 +286,35 @@ std::unique_ptr<InputFile> FakePlatform::openRead(std::string_view path, LockChe
     }
     if (auto fault = findFault(failOpens, path); fault != failOpens.end() && fault->second > 0) {
         --fault->second;
+        fileOperationFailed();
         return nullptr;
     }
     if (auto held = findFault(lockedUntil, path); lock == LockCheck::kFailIfWriteLocked &&
                                                   held != lockedUntil.end() &&
                                                   virtualMilliseconds < held->second) {
+        fileOperationFailed();
         return nullptr;
     }
-    std::unique_ptr<InputFile> file = PlatformWrapper::openRead(onDisk(path), lock);
+    std::unique_ptr<InputFile> file =
+        filesInMemory ? openInMemory(path) : PlatformWrapper::openRead(onDisk(path), lock);
     if (!file) {
+        fileOperationFailed();
         return nullptr;
     }
     opened.push_back(faultName(path));
-    if (auto failing = findFault(failReadsOfByte, path); failing != failReadsOfByte.end()) {
-        file = std::make_unique<FailingByteFile>(std::move(file), failing->second);
+    if (auto plan = findFault(readPlans, path); plan != readPlans.end() && !filesInMemory) {
+        file = std::make_unique<PlannedFile>(std::move(file), plan->second);
     }
     return std::make_unique<CountedInputFile>(std::move(file), *this, std::string(path));
+}
+
+std::unique_ptr<InputFile> FakePlatform::openInMemory(std::string_view path) {
+    const auto found = memoryFiles.find(std::string(path));
+    if (found == memoryFiles.end()) {
+        return nullptr;
+    }
+    const auto plan = findFault(readPlans, path);
+    return memoryFile(found->second, plan == readPlans.end() ? ReadPlan{} : plan->second);
 }
 
 std::unique_ptr<OutputFile> FakePlatform::openWrite(std::string_view path, WriteMode mode,
@@ -246,7 +322,9 @@ std::unique_ptr<OutputFile> FakePlatform::openWrite(std::string_view path, Write
     if (fileOperation(FileOperationKind::kOpenWrite, path)) {
         return nullptr;
     }
-    if (listed(mode == WriteMode::kAppend ? failAppends : failCreates, path)) {
+    journal.back().appends = mode == WriteMode::kAppend;
+    if (filesInMemory || listed(mode == WriteMode::kAppend ? failAppends : failCreates, path)) {
+        fileOperationFailed();
         return nullptr;
     }
     return counted(PlatformWrapper::openWrite(onDisk(path), mode, ifMissing), path);
@@ -254,7 +332,11 @@ std::unique_ptr<OutputFile> FakePlatform::openWrite(std::string_view path, Write
 
 std::unique_ptr<OutputFile> FakePlatform::createNewFile(std::string_view path,
                                                         const std::optional<FileAttributes>& like) {
-    if (fileOperation(FileOperationKind::kOpenWrite, path) || listed(failCreates, path)) {
+    if (fileOperation(FileOperationKind::kOpenWrite, path)) {
+        return nullptr;
+    }
+    if (filesInMemory || listed(failCreates, path)) {
+        fileOperationFailed();
         return nullptr;
     }
     return counted(PlatformWrapper::createNewFile(onDisk(path), like), path);
@@ -263,6 +345,7 @@ std::unique_ptr<OutputFile> FakePlatform::createNewFile(std::string_view path,
 std::unique_ptr<OutputFile> FakePlatform::counted(std::unique_ptr<OutputFile> file,
                                                   std::string_view path) {
     if (!file) {
+        fileOperationFailed();
         return nullptr;
     }
     if (auto space = findFault(diskSpace, path); space != diskSpace.end()) {
@@ -272,8 +355,11 @@ std::unique_ptr<OutputFile> FakePlatform::counted(std::unique_ptr<OutputFile> fi
 }
 
 bool FakePlatform::replaceFile(std::string_view path, std::string_view bytes) {
-    return !fileOperation(FileOperationKind::kReplace, path) && !listed(failCreates, path) &&
-           PlatformWrapper::replaceFile(onDisk(path), bytes);
+    if (fileOperation(FileOperationKind::kReplace, path)) {
+        return false;
+    }
+    return succeeded(!filesInMemory && !listed(failCreates, path) &&
+                     PlatformWrapper::replaceFile(onDisk(path), bytes));
 }
 
 WriteTarget FakePlatform::writeTarget(std::string_view path) {
@@ -287,53 +373,74 @@ std::optional<FileAttributes> FakePlatform::fileAttributes(std::string_view path
     if (fileOperation(FileOperationKind::kStat, path)) {
         return std::nullopt;
     }
-    return PlatformWrapper::fileAttributes(onDisk(path));
+    std::optional<FileAttributes> attributes = PlatformWrapper::fileAttributes(onDisk(path));
+    succeeded(attributes.has_value());
+    return attributes;
 }
 
 bool FakePlatform::syncDirectory(std::string_view path) {
-    return !fileOperation(FileOperationKind::kSync, path) &&
-           PlatformWrapper::syncDirectory(onDisk(path));
+    if (fileOperation(FileOperationKind::kSync, path)) {
+        return false;
+    }
+    return succeeded(PlatformWrapper::syncDirectory(onDisk(path)));
 }
 
 std::optional<std::string> FakePlatform::readLink(std::string_view path) {
     if (fileOperation(FileOperationKind::kStat, path)) {
         return std::nullopt;
     }
-    return PlatformWrapper::readLink(onDisk(path));
+    std::optional<std::string> link = PlatformWrapper::readLink(onDisk(path));
+    succeeded(link.has_value());
+    return link;
 }
 
 std::optional<std::string> FakePlatform::canonicalPath(std::string_view path) {
     if (fileOperation(FileOperationKind::kStat, path)) {
         return std::nullopt;
     }
-    return PlatformWrapper::canonicalPath(onDisk(path));
+    std::optional<std::string> canonical = PlatformWrapper::canonicalPath(onDisk(path));
+    succeeded(canonical.has_value());
+    return canonical;
 }
 
 bool FakePlatform::remove(std::string_view path) {
-    return !fileOperation(FileOperationKind::kRemove, path) &&
-           PlatformWrapper::remove(onDisk(path));
+    if (fileOperation(FileOperationKind::kRemove, path)) {
+        return false;
+    }
+    return succeeded(!filesInMemory && PlatformWrapper::remove(onDisk(path)));
 }
 
 bool FakePlatform::rename(std::string_view from, std::string_view to) {
-    return !fileOperation(FileOperationKind::kRename, from) && !listed(failRenames, to) &&
-           PlatformWrapper::rename(onDisk(from), onDisk(to));
+    if (fileOperation(FileOperationKind::kRename, from)) {
+        return false;
+    }
+    return succeeded(!filesInMemory && !listed(failRenames, to) &&
+                     PlatformWrapper::rename(onDisk(from), onDisk(to)));
 }
 
 bool FakePlatform::pathExists(std::string_view path) {
-    return !fileOperation(FileOperationKind::kStat, path) &&
-           PlatformWrapper::pathExists(onDisk(path));
+    if (fileOperation(FileOperationKind::kStat, path)) {
+        return false;
+    }
+    return filesInMemory ? memoryFiles.count(std::string(path)) > 0
+                         : PlatformWrapper::pathExists(onDisk(path));
 }
 
 bool FakePlatform::isExecutableFile(std::string_view path) {
-    return !fileOperation(FileOperationKind::kStat, path) &&
-           PlatformWrapper::isExecutableFile(onDisk(path));
+    if (fileOperation(FileOperationKind::kStat, path)) {
+        return false;
+    }
+    return !filesInMemory && PlatformWrapper::isExecutableFile(onDisk(path));
 }
 
 std::optional<std::vector<std::string>> FakePlatform::listDirectory(std::string_view path) {
     if (fileOperation(FileOperationKind::kList, path)) {
         return std::nullopt;
     }
-    return PlatformWrapper::listDirectory(onDisk(path));
+    std::optional<std::vector<std::string>> names =
+        filesInMemory ? std::nullopt : PlatformWrapper::listDirectory(onDisk(path));
+    succeeded(names.has_value());
+    return names;
 }
 
 std::optional<std::string> FakePlatform::currentDirectory() {
@@ -345,7 +452,26 @@ std::optional<std::string> FakePlatform::environment(std::string_view name) {
     return found == env.end() ? std::nullopt : std::optional<std::string>(found->second);
 }
 
+void FakePlatform::writeStdout(std::string_view bytes) {
+    stdoutBytes.append(bytes);
+    Event event;
+    event.kind = Event::Kind::kStdout;
+    event.at = virtualMilliseconds;
+    event.bytes = bytes;
+    journal.push_back(std::move(event));
+    if (!stdoutCopy.empty()) {
+        if (!stdoutCopy_.is_open()) {
+            stdoutCopy_.open(stdoutCopy, std::ios::binary | std::ios::trunc);
+        }
+        stdoutCopy_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        stdoutCopy_.flush();
+    }
+}
+
 int FakePlatform::readByte() {
+    if (beforeEachKey) {
+        beforeEachKey();
+    }
     if (nextKey_ >= keys.size()) {
         return -1;
     }
@@ -369,8 +495,78 @@ Platform::DirectoryLock FakePlatform::lockDirectory(std::string_view path) {
     return PlatformWrapper::lockDirectory(onDisk(path));
 }
 
+namespace {
+
+// A watch that reports the double's script on its virtual clock.
+class ScriptedWatch final : public DirectoryWatch {
+  public:
+    explicit ScriptedWatch(FakePlatform& platform) : platform_(platform) {}
+
+    WatchReport waitForChange(int milliseconds) override {
+        WatchReport report;
+        if (platform_.nextHappening == platform_.watchScript.size()) {
+            report.endRequested = true;
+            return report;
+        }
+        const long at = platform_.watchScript[platform_.nextHappening].at;
+        if (milliseconds >= 0 && at > platform_.virtualMilliseconds + milliseconds) {
+            platform_.virtualMilliseconds += milliseconds;
+            return report;
+        }
+        while (platform_.nextHappening < platform_.watchScript.size() &&
+               platform_.watchScript[platform_.nextHappening].at == at && take(report)) {
+        }
+        return report;
+    }
+
+    WatchReport gatherFor(int milliseconds) override {
+        WatchReport report;
+        const long deadline = platform_.virtualMilliseconds + milliseconds;
+        while (platform_.nextHappening < platform_.watchScript.size() &&
+               platform_.watchScript[platform_.nextHappening].at <= deadline) {
+            if (!take(report)) {
+                return report;
+            }
+        }
+        platform_.virtualMilliseconds = deadline;
+        return report;
+    }
+
+    std::int64_t steadyMilliseconds() override { return platform_.virtualMilliseconds; }
+
+  private:
+    // Reports the next happening; false when it ends the wait at once.
+    bool take(WatchReport& report) {
+        WatchHappening& happening = platform_.watchScript[platform_.nextHappening++];
+        platform_.virtualMilliseconds = std::max(platform_.virtualMilliseconds, happening.at);
+        if (happening.before) {
+            happening.before();
+        }
+        if (happening.change) {
+            report.changes.push_back(*happening.change);
+        }
+        report.endRequested = happening.end;
+        report.lost = happening.lost;
+        return !happening.end && !happening.lost;
+    }
+
+    FakePlatform& platform_;
+};
+
+}  // namespace
+
 std::unique_ptr<DirectoryWatch> FakePlatform::watchDirectories(
     const std::vector<std::string>& directories) {
+    if (watchScripted) {
+        if (!directories.empty()) {
+            if (failingWatches > 0) {
+                --failingWatches;
+                return nullptr;
+            }
+            watchedDirectories.push_back(directories);
+        }
+        return std::make_unique<ScriptedWatch>(*this);
+    }
     std::vector<std::string> onDisks;
     for (const std::string& directory : directories) {
         onDisks.push_back(onDisk(directory));
@@ -380,12 +576,30 @@ std::unique_ptr<DirectoryWatch> FakePlatform::watchDirectories(
 
 void FakePlatform::tone(int hertz, int milliseconds) {
     tones.push_back({hertz, milliseconds});
+    Event event;
+    event.kind = Event::Kind::kTone;
+    event.at = virtualMilliseconds;
+    event.hertz = hertz;
+    event.milliseconds = milliseconds;
+    journal.push_back(std::move(event));
     virtualMilliseconds += milliseconds;
 }
 
 void FakePlatform::sleepMilliseconds(int milliseconds) {
     sleeps.push_back(milliseconds);
+    Event event;
+    event.kind = Event::Kind::kSleep;
+    event.at = virtualMilliseconds;
+    event.milliseconds = milliseconds;
+    journal.push_back(std::move(event));
     virtualMilliseconds += milliseconds;
+}
+
+bool FakePlatform::succeeded(bool done) {
+    if (!done) {
+        fileOperationFailed();
+    }
+    return done;
 }
 
 }  // namespace zavi::testing

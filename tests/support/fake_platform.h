@@ -2,26 +2,39 @@
 //
 // Files are real: the double wraps the POSIX platform, and its current
 // directory is a fresh temporary directory (relative paths are taken from
-// there), so tests look at what a run left on disk. Everything else is
-// recorded or virtual: standard output is a string, tones and waits are
-// logged and advance a virtual clock, the program path, environment and
-// keyboard are set by the test.
+// there), so tests look at what a run left on disk; or, for the fuzz targets,
+// they are held in memory. Everything else is recorded or virtual: standard
+// output is a string, tones and waits are logged and advance a virtual clock,
+// the program path, environment and keyboard are set by the test, and a
+// directory watch may follow a script on that clock.
 //
-// Faults: named ones make chosen file operations fail by file name, and a
-// counted one makes the k-th file operation of a run fail, either as an error
-// or as the end of the process at that point (see runInChild in
-// child_process.h). Every file operation is logged, so a test can learn how
-// many a good run makes and what operation k is.
+// One journal holds, in order, every file operation (with the bytes of each
+// write), every write to standard output, every tone and every wait, each
+// with the virtual time it came at: a test reads the order of a run's steps
+// from it. The lists beside it (fileOperations, stdoutBytes, tones, sleeps)
+// hold the same things by kind.
+//
+// Faults: named ones make chosen file operations fail by file name, a read
+// plan gives a file short reads and failing ones, and a counted fault makes
+// the k-th file operation of a run fail, either as an error or as the end of
+// the process at that point (see runInChild in child_process.h). Every file
+// operation is logged, so a test can learn how many a good run makes and what
+// operation k is.
+//
+// Each test sets what it needs on one FakePlatform; nothing derives from it.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "support/memory_file.h"
 #include "support/platform_wrapper.h"
 #include "support/scratch_directory.h"
 #include "support/test_files.h"
@@ -56,6 +69,35 @@ struct FileOperation {
 
 // "read /tmp/zavi-test-x/work/SFWHOSON.DAT"
 std::string describe(const FileOperation& operation);
+
+// One thing the program did through the double, as the journal holds it.
+struct Event {
+    enum class Kind {
+        kFile,    // a file operation
+        kStdout,  // a write to standard output
+        kTone,
+        kSleep,
+    };
+    Kind kind = Kind::kFile;
+    long at = 0;           // the virtual clock (virtualMilliseconds) when it came
+    FileOperation file;    // kFile: the operation and its path
+    bool appends = false;  // kFile, an open for writing: for appending rather than emptying
+    bool failed = false;   // kFile: the operation failed
+    std::string bytes;     // kFile, a write: its bytes; kStdout: the bytes written
+    int hertz = 0;         // kTone
+    int milliseconds = 0;  // kTone, kSleep
+};
+
+// Something a scripted directory watch reports at a moment of the virtual clock.
+struct WatchHappening {
+    long at = 0;
+    std::optional<WatchedChange> change = std::nullopt;
+    bool end = false;   // a request to end
+    bool lost = false;  // the watch is lost
+    // Done when it is reported, before the change reaches the program, as
+    // the change itself (a file rewritten, removed).
+    std::function<void()> before = {};
+};
 
 // What the counted fault does at its operation.
 enum class FaultEffect {
@@ -99,16 +141,39 @@ class FakePlatform : public PlatformWrapper {
     std::map<std::string, long> lockedUntil;  // write-locked until this virtual millisecond
     std::vector<std::string>
         failCreates;  // openWrite with kTruncate, createNewFile, replaceFile fail
-    std::vector<std::string> failRenames;                  // rename to a file of that name fails
-    std::vector<std::string> failAppends;                  // openWrite with kAppend fails
-    std::map<std::string, std::size_t> diskSpace;          // writes past this many bytes fail
-    std::map<std::string, std::uint64_t> failReadsOfByte;  // every read of that byte fails
+    std::vector<std::string> failRenames;          // rename to a file of that name fails
+    std::vector<std::string> failAppends;          // openWrite with kAppend fails
+    std::map<std::string, std::size_t> diskSpace;  // writes past this many bytes fail
+    // The file's reads go by the plan. On a file on disk a read that asks for
+    // the failing byte fails, even past the file's end.
+    std::map<std::string, ReadPlan> readPlans;
+
+    // ---- Files in memory ---------------------------------------------------
+    // With filesInMemory, the double's files are memoryFiles alone, by path
+    // exactly as the program opens them, read by their plans: no other file
+    // opens, nothing else exists, no directory can be listed. The fuzz
+    // targets run so, thousands of times a second.
+    bool filesInMemory = false;
+    std::map<std::string, std::string> memoryFiles;
+
+    // ---- The directory watch -------------------------------------------------
+    // Without watchScripted a watch is the system's, of the double's
+    // directories. With it, a watch reports watchScript in order on the
+    // virtual clock, from nextHappening on; the script's end is a request to
+    // end, so that no test waits for ever. The next failingWatches watches of
+    // directories cannot be made; every one made is noted.
+    bool watchScripted = false;
+    std::vector<WatchHappening> watchScript;
+    std::size_t nextHappening = 0;
+    int failingWatches = 0;
+    std::vector<std::vector<std::string>> watchedDirectories;
 
     // ---- The counted fault -----------------------------------------------------
     std::size_t failingOperation = 0;  // 1 for the first file operation; 0 for none
     FaultEffect faultEffect = FaultEffect::kError;
 
     // ---- What the double records ---------------------------------------------
+    std::vector<Event> journal;                 // everything below, in one order
     std::vector<FileOperation> fileOperations;  // every file operation, in order
     std::string stdoutBytes;                    // everything written to standard output
     std::vector<Tone> tones;                    // tone() calls
@@ -117,10 +182,24 @@ class FakePlatform : public PlatformWrapper {
     std::vector<std::string> opened;            // file names of successful openRead calls, in order
     bool keyInputActive = false;
     std::string restoreSequence;
+    // When set, standard output is also written to this file as it comes
+    // (made anew at the first write), so that a process ended in the middle
+    // (runInChild) leaves what it had shown.
+    std::filesystem::path stdoutCopy;
+    // Called before each key is read: the test's look at the world then.
+    std::function<void()> beforeEachKey;
 
-    // Logs a file operation on `path` and applies the counted fault: true when
-    // this operation is to fail. Called by the double's files too.
-    bool fileOperation(FileOperationKind kind, std::string_view path);
+    // The journal's events of one kind, in order.
+    std::vector<Event> eventsOf(Event::Kind kind) const;
+    // Forgets everything recorded so far, for a double used again.
+    void clearRecords();
+
+    // Logs a file operation on `path` (with the bytes of a write) and applies
+    // the counted fault: true when this operation is to fail. Called by the
+    // double's files too.
+    bool fileOperation(FileOperationKind kind, std::string_view path, std::string_view bytes = {});
+    // Notes in the journal that the file operation logged last has failed.
+    void fileOperationFailed();
 
     // ---- Platform ------------------------------------------------------------
     using Platform::openRead;
@@ -149,7 +228,7 @@ class FakePlatform : public PlatformWrapper {
     std::optional<TerminalSize> terminalSize() override {
         return terminal ? screenSize : std::nullopt;
     }
-    void writeStdout(std::string_view bytes) override { stdoutBytes.append(bytes); }
+    void writeStdout(std::string_view bytes) override;
     bool stdinIsTerminal() override { return keyboardIsTerminal; }
     void beginKeyInput() override { keyInputActive = true; }
     void endKeyInput() override { keyInputActive = false; }
@@ -169,11 +248,24 @@ class FakePlatform : public PlatformWrapper {
     std::string onDisk(std::string_view path);
     // An output file of the double's on `path`: the disk-space fault, counting.
     std::unique_ptr<OutputFile> counted(std::unique_ptr<OutputFile> file, std::string_view path);
+    // The file of `path` in memory, read by its plan; nullptr when there is none.
+    std::unique_ptr<InputFile> openInMemory(std::string_view path);
+    // `done`, noting in the journal that the last file operation failed when
+    // it is false.
+    bool succeeded(bool done);
 
     ScratchDirectory root_;
     std::size_t nextKey_ = 0;
     TerminalCharset utf8_ = TerminalCharset::utf8();
     TerminalCharset codePage437_ = TerminalCharset::codePage437();
+    std::ofstream stdoutCopy_;
 };
+
+// The double with standard output no terminal, so that it holds only the
+// console texts; for a fixture whose screen is made right after it.
+inline FakePlatform& withoutTerminal(FakePlatform& platform) {
+    platform.terminal = false;
+    return platform;
+}
 
 }  // namespace zavi::testing

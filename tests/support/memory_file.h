@@ -1,16 +1,28 @@
 // An input file held in memory, so that the readers can be tested on bytes,
-// with a read error at a chosen byte.
+// with short reads and a read error at a chosen byte; and the plan of such
+// reads, which the platform double applies to its files too.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/platform.h"
 
 namespace zavi::testing {
+
+// How a file's reads go: each one hands out at most `largestRead` bytes, as a
+// system may hand out fewer than asked before the end of a file; the reads
+// that would deliver `failingByte` fail, `failures` times for each time the
+// file is opened (every time when negative).
+struct ReadPlan {
+    std::size_t largestRead = SIZE_MAX;
+    std::optional<std::uint64_t> failingByte = std::nullopt;
+    int failures = -1;
+};
 
 class MemoryFile final : public InputFile {
   public:
@@ -58,5 +70,15 @@ class MemoryFile final : public InputFile {
     std::optional<std::uint64_t> failingByte_;
     int failuresLeft_ = 0;
 };
+
+// A file in memory read by `plan`.
+inline std::unique_ptr<InputFile> memoryFile(std::string bytes, const ReadPlan& plan) {
+    auto file = std::make_unique<MemoryFile>(std::move(bytes));
+    file->handOutAtMost(plan.largestRead);
+    if (plan.failingByte) {
+        file->failReadsOfByte(*plan.failingByte, plan.failures);
+    }
+    return file;
+}
 
 }  // namespace zavi::testing

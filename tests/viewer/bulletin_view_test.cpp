@@ -271,7 +271,7 @@ TEST(RunViewer, AReadThatFailsPartWayIsToldAfterWhatWasShown) {
     FakePlatform platform;
     platform.terminal = false;
     platform.writeFile("SFNOD1.BBS", std::string(20000, 'a') + std::string(20000, 'b'));
-    platform.failReadsOfByte["SFNOD1.BBS"] = 30000;
+    platform.readPlans["SFNOD1.BBS"] = ReadPlan{.failingByte = 30000};
     std::string diagnostics;
     EXPECT_EQ(runViewer(platform, {"SFNOD1.BBS"}, diagnostics), 1);
     EXPECT_EQ(diagnostics,

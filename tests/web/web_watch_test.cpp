@@ -32,135 +32,51 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-// Something the scripted watch reports at a moment of the double's clock.
-struct Happening {
-    long at;
-    std::optional<WatchedChange> change;
-    bool end = false;
-    bool lost = false;
-    std::function<void()> before;  // done when it is reported, as the change itself
-};
-
-Happening change(long at, std::size_t directory, std::string name,
-                 std::function<void()> before = {}, ChangeKind kind = ChangeKind::kChanged) {
-    return Happening{at, WatchedChange{directory, std::move(name), kind}, false, false,
-                     std::move(before)};
+WatchHappening change(long at, std::size_t directory, std::string name,
+                      std::function<void()> before = {}, ChangeKind kind = ChangeKind::kChanged) {
+    return WatchHappening{at, WatchedChange{directory, std::move(name), kind}, false, false,
+                          std::move(before)};
 }
 
 // A write to ZAVI.CFG (directory 1) as the watch reports it.
-Happening configWrite(long at, ChangeKind kind, std::function<void()> before = {}) {
+WatchHappening configWrite(long at, ChangeKind kind, std::function<void()> before = {}) {
     return change(at, 1, "ZAVI.CFG", std::move(before), kind);
 }
 
 // Something done at a moment without anything the watch sees.
-Happening meanwhile(long at, std::function<void()> done) {
-    return Happening{at, std::nullopt, false, false, std::move(done)};
+WatchHappening meanwhile(long at, std::function<void()> done) {
+    return WatchHappening{at, std::nullopt, false, false, std::move(done)};
 }
 
-Happening endRequest(long at) {
-    return Happening{at, std::nullopt, true, false, {}};
+WatchHappening endRequest(long at) {
+    return WatchHappening{at, std::nullopt, true, false, {}};
 }
 
-Happening lostWatch(long at, std::function<void()> before) {
-    return Happening{at, std::nullopt, false, true, std::move(before)};
+WatchHappening lostWatch(long at, std::function<void()> before) {
+    return WatchHappening{at, std::nullopt, false, true, std::move(before)};
 }
 
-// The double with a watch that reports a script on its virtual clock and
-// notes the time of every file it replaces.
-class ScriptedPlatform : public FakePlatform {
-  public:
-    std::vector<Happening> script;
-    std::size_t next = 0;
-    int failingWatches = 0;  // the next N watches of directories cannot be made
-    std::vector<std::vector<std::string>> watchedDirectories;  // every watch made, in order
-    std::vector<long> pageWrites;                              // when the page was replaced
-    std::vector<long> passes;                                  // when ZAVI.CFG was opened
-
-    using FakePlatform::openRead;
-    std::unique_ptr<InputFile> openRead(std::string_view path, LockCheck lock) override {
-        if (path.ends_with("ZAVI.CFG")) {
-            passes.push_back(virtualMilliseconds);
+// The moments of the double's clock at which a file operation on a file whose
+// path ends in `name` came, as the journal has them.
+std::vector<long> momentsOf(const FakePlatform& fake, FileOperationKind kind,
+                            std::string_view name) {
+    std::vector<long> moments;
+    for (const Event& event : fake.eventsOf(Event::Kind::kFile)) {
+        if (event.file.kind == kind && std::string_view(event.file.path).ends_with(name)) {
+            moments.push_back(event.at);
         }
-        return FakePlatform::openRead(path, lock);
     }
+    return moments;
+}
 
-    std::unique_ptr<DirectoryWatch> watchDirectories(
-        const std::vector<std::string>& directories) override;
+// When a pass began: ZAVI.CFG asked to open.
+std::vector<long> passes(const FakePlatform& fake) {
+    return momentsOf(fake, FileOperationKind::kOpenRead, "ZAVI.CFG");
+}
 
-    bool replaceFile(std::string_view path, std::string_view bytes) override {
-        if (path.ends_with("who.html")) {
-            pageWrites.push_back(virtualMilliseconds);
-        }
-        return FakePlatform::replaceFile(path, bytes);
-    }
-};
-
-class ScriptedWatch : public DirectoryWatch {
-  public:
-    explicit ScriptedWatch(ScriptedPlatform& platform) : platform_(platform) {}
-
-    WatchReport waitForChange(int milliseconds) override {
-        WatchReport report;
-        // The script's end is a request to end, so that no test waits forever.
-        if (platform_.next == platform_.script.size()) {
-            report.endRequested = true;
-            return report;
-        }
-        const long at = platform_.script[platform_.next].at;
-        if (milliseconds >= 0 && at > platform_.virtualMilliseconds + milliseconds) {
-            platform_.virtualMilliseconds += milliseconds;
-            return report;
-        }
-        while (platform_.next < platform_.script.size() &&
-               platform_.script[platform_.next].at == at && take(report)) {
-        }
-        return report;
-    }
-
-    WatchReport gatherFor(int milliseconds) override {
-        WatchReport report;
-        const long deadline = platform_.virtualMilliseconds + milliseconds;
-        while (platform_.next < platform_.script.size() &&
-               platform_.script[platform_.next].at <= deadline) {
-            if (!take(report)) {
-                return report;
-            }
-        }
-        platform_.virtualMilliseconds = deadline;
-        return report;
-    }
-
-    std::int64_t steadyMilliseconds() override { return platform_.virtualMilliseconds; }
-
-  private:
-    // Reports the next happening; false when it ends the wait at once.
-    bool take(WatchReport& report) {
-        Happening& happening = platform_.script[platform_.next++];
-        platform_.virtualMilliseconds = std::max(platform_.virtualMilliseconds, happening.at);
-        if (happening.before) {
-            happening.before();
-        }
-        if (happening.change) {
-            report.changes.push_back(*happening.change);
-        }
-        report.endRequested = happening.end;
-        report.lost = happening.lost;
-        return !happening.end && !happening.lost;
-    }
-
-    ScriptedPlatform& platform_;
-};
-
-std::unique_ptr<DirectoryWatch> ScriptedPlatform::watchDirectories(
-    const std::vector<std::string>& directories) {
-    if (!directories.empty()) {
-        if (failingWatches > 0) {
-            --failingWatches;
-            return nullptr;
-        }
-        watchedDirectories.push_back(directories);
-    }
-    return std::make_unique<ScriptedWatch>(*this);
+// When the page was replaced.
+std::vector<long> pageWrites(const FakePlatform& fake) {
+    return momentsOf(fake, FileOperationKind::kReplace, "who.html");
 }
 
 Board sampleBoard() {
@@ -173,7 +89,11 @@ Board sampleBoard() {
 
 class WatchTest : public ::testing::Test {
   protected:
-    void SetUp() override { layOutBoard(sampleBoard(), fake.root()); }
+    // Watches follow the script on the double's clock.
+    void SetUp() override {
+        layOutBoard(sampleBoard(), fake.root());
+        fake.watchScripted = true;
+    }
 
     int runWatch() {
         return runWebCommand(fake,
@@ -194,12 +114,12 @@ class WatchTest : public ::testing::Test {
 
     json document() { return json::parse(fake.readFile("who.json").value_or("null")); }
 
-    ScriptedPlatform fake;
+    FakePlatform fake;
     std::ostringstream errors;
 };
 
 TEST_F(WatchTest, ChangesOfTheHostsFilesLeadToPassesAtMostOnceASecond) {
-    fake.script = {
+    fake.watchScript = {
         change(100, 0, "SFWHOSON.DAT"),   // within a second of the first write: at its end
         change(3000, 0, "SFWHOSON.DAT"),  // after a quiet second: at once
         change(3100, 0, "SFWHOSON.DAT"),  // these three together, a second after that
@@ -214,17 +134,17 @@ TEST_F(WatchTest, ChangesOfTheHostsFilesLeadToPassesAtMostOnceASecond) {
         endRequest(20000),
     };
     EXPECT_EQ(runWatch(), kWebDone);
-    EXPECT_EQ(fake.pageWrites, (std::vector<long>{0, 1000, 3000, 4000, 7000, 9000, 11000}));
+    EXPECT_EQ(pageWrites(fake), (std::vector<long>{0, 1000, 3000, 4000, 7000, 9000, 11000}));
     EXPECT_EQ(fake.watchedDirectories,
               (std::vector<std::vector<std::string>>{{canonical("work"), canonical("bin")}}));
     EXPECT_EQ(errors.str(), "");
 }
 
 TEST_F(WatchTest, ARequestToEndEndsAtOnceEvenWithChangesGathered) {
-    fake.script = {change(2000, 0, "SFWHOSON.DAT"), change(2400, 0, "SFWHOSON.DAT"),
-                   endRequest(2500)};
+    fake.watchScript = {change(2000, 0, "SFWHOSON.DAT"), change(2400, 0, "SFWHOSON.DAT"),
+                        endRequest(2500)};
     EXPECT_EQ(runWatch(), kWebDone);
-    EXPECT_EQ(fake.pageWrites, (std::vector<long>{0, 2000}));
+    EXPECT_EQ(pageWrites(fake), (std::vector<long>{0, 2000}));
 }
 
 // A pass that fails (the host holds its status file locked for longer than
@@ -234,7 +154,7 @@ TEST_F(WatchTest, ARequestToEndEndsAtOnceEvenWithChangesGathered) {
 TEST_F(WatchTest, AFailedPassIsTriedAgainOnItsOwnUntilOneSucceeds) {
     std::optional<std::string> firstPage;
     std::optional<std::string> pageWhileFailing;
-    fake.script = {
+    fake.watchScript = {
         change(100, 0, "SFWHOSON.DAT",
                [&] {
                    firstPage = fake.readFile("who.html");
@@ -261,23 +181,23 @@ TEST_F(WatchTest, AFailedPassIsTriedAgainOnItsOwnUntilOneSucceeds) {
     // finds the lock gone at its fourth attempt.
     // (ZAVI.CFG is read twice at 0: for the directories to watch, then by
     // the first pass.)
-    EXPECT_EQ(fake.passes, (std::vector<long>{0, 0, 1000, 5500, 11000, 18500}));
-    EXPECT_EQ(fake.pageWrites, (std::vector<long>{0, 20000}));
+    EXPECT_EQ(passes(fake), (std::vector<long>{0, 0, 1000, 5500, 11000, 18500}));
+    EXPECT_EQ(pageWrites(fake), (std::vector<long>{0, 20000}));
     EXPECT_EQ(document()["nodes"][0]["caller"], false);
 }
 
 // The tries come less and less often, up to once a minute; a failure that
 // stays the same is not told again.
 TEST_F(WatchTest, TriesComeLessOftenUpToOnceAMinute) {
-    fake.script = {
+    fake.watchScript = {
         change(100, 0, "SFUSERS.DAT", [&] { fake.failOpens["SFUSERS.DAT"] = 1000; }),
         meanwhile(200000, [&] { fake.failOpens.clear(); }),
         endRequest(250000),
     };
     EXPECT_EQ(runWatch(), kWebDone);
-    EXPECT_EQ(fake.passes, (std::vector<long>{0, 0, 1000, 2000, 4000, 8000, 16000, 32000, 64000,
-                                              124000, 184000, 244000}));
-    EXPECT_EQ(fake.pageWrites, (std::vector<long>{0, 244000}));
+    EXPECT_EQ(passes(fake), (std::vector<long>{0, 0, 1000, 2000, 4000, 8000, 16000, 32000, 64000,
+                                               124000, 184000, 244000}));
+    EXPECT_EQ(pageWrites(fake), (std::vector<long>{0, 244000}));
     EXPECT_EQ(errors.str(),
               "zavi-web: " + fake.path("work/SFUSERS.DAT") +
                   ": cannot be opened: it is missing, not a regular file, or not readable\n"
@@ -290,9 +210,9 @@ TEST_F(WatchTest, TriesComeLessOftenUpToOnceAMinute) {
 // Without any change the files are written again once a minute, so that
 // their time says the watch is running.
 TEST_F(WatchTest, WithoutChangesTheFilesAreWrittenOnceAMinute) {
-    fake.script = {change(90000, 0, "ZAVI.ERR"), endRequest(130000)};
+    fake.watchScript = {change(90000, 0, "ZAVI.ERR"), endRequest(130000)};
     EXPECT_EQ(runWatch(), kWebDone);
-    EXPECT_EQ(fake.pageWrites, (std::vector<long>{0, 60000, 120000}));
+    EXPECT_EQ(pageWrites(fake), (std::vector<long>{0, 60000, 120000}));
     EXPECT_EQ(errors.str(), "");
 }
 
@@ -310,7 +230,7 @@ TEST_F(WatchTest, AFileStillBeingWrittenIsReadOnlyOnceItIsClosedOrQuiet) {
             fake.writeFile("bin/ZAVI.CFG", changed.substr(0, bytes + text.size() - 17));
         };
     };
-    fake.script = {
+    fake.watchScript = {
         // Emptied at 2000, written bit by bit, closed at 2700.
         configWrite(2000, ChangeKind::kWriting, writeConfig(0)),
         configWrite(2300, ChangeKind::kWriting, writeConfig(config.size() / 2)),
@@ -330,19 +250,19 @@ TEST_F(WatchTest, AFileStillBeingWrittenIsReadOnlyOnceItIsClosedOrQuiet) {
     };
     EXPECT_EQ(runWatch(), kWebDone);
     EXPECT_EQ(errors.str(), "");
-    EXPECT_EQ(fake.pageWrites, (std::vector<long>{0, 2700, 5500, 12000, 13000}));
+    EXPECT_EQ(pageWrites(fake), (std::vector<long>{0, 2700, 5500, 12000, 13000}));
     EXPECT_EQ(document()["nodes"][1]["text"], "Back at ten");
 }
 
 TEST_F(WatchTest, ALostWatchIsMadeAgainAndTheFilesAreWrittenAtOnce) {
-    fake.script = {
+    fake.watchScript = {
         // The directory goes; the next two attempts to watch it fail, the third holds.
         lostWatch(100, [&] { fake.failingWatches = 2; }),
         endRequest(10000),
     };
     EXPECT_EQ(runWatch(), kWebDone);
     // A second of waiting after the loss and after each failed attempt.
-    EXPECT_EQ(fake.pageWrites, (std::vector<long>{0, 3100}));
+    EXPECT_EQ(pageWrites(fake), (std::vector<long>{0, 3100}));
     EXPECT_EQ(fake.watchedDirectories.size(), 2u);
     const std::string directories = canonical("work") + " and " + canonical("bin");
     EXPECT_EQ(errors.str(), "zavi-web: lost the watch of " + directories +
@@ -352,7 +272,7 @@ TEST_F(WatchTest, ALostWatchIsMadeAgainAndTheFilesAreWrittenAtOnce) {
 }
 
 TEST_F(WatchTest, AWorkDirectoryThatZaviCfgMovesIsWatchedFromThen) {
-    fake.script = {
+    fake.watchScript = {
         change(100, 1, "ZAVI.CFG",
                [&] {
                    Board board = sampleBoard();
@@ -369,10 +289,10 @@ TEST_F(WatchTest, AWorkDirectoryThatZaviCfgMovesIsWatchedFromThen) {
 
 TEST_F(WatchTest, AFirstPassThatFailsEndsTheProgram) {
     fake.lockedUntil["SFWHOSON.DAT"] = 100000;
-    fake.script = {change(100, 0, "SFWHOSON.DAT")};
+    fake.watchScript = {change(100, 0, "SFWHOSON.DAT")};
     EXPECT_EQ(runWatch(), kWebFailed);
     EXPECT_FALSE(fake.exists("who.html"));
-    EXPECT_EQ(fake.next, 0u);
+    EXPECT_EQ(fake.nextHappening, 0u);
 }
 
 // ---- The real program --------------------------------------------------------
