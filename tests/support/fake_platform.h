@@ -135,6 +135,12 @@ class FakePlatform : public PlatformWrapper {
     // limit that would get one reports kNoByteYet once, and the clock moves on.
     std::set<std::size_t> lateKeys;
     LocalTime clock{2026, 12, 22, 13, 5, 9, 2};  // localTime(): Tue Dec 22 13:05:09 2026
+    // When set, standard output is also written to this file as it comes
+    // (made anew at the first write), so that a process ended in the middle
+    // (runInChild) leaves what it had shown.
+    std::filesystem::path stdoutCopy;
+    // Called before each key is read: the test's look at the world then.
+    std::function<void()> beforeEachKey;
 
     // ---- Faults, by file name (the last path component, any letter case) -----
     std::map<std::string, int> failOpens;     // the next N openRead calls fail
@@ -182,12 +188,6 @@ class FakePlatform : public PlatformWrapper {
     std::vector<std::string> opened;            // file names of successful openRead calls, in order
     bool keyInputActive = false;
     std::string restoreSequence;
-    // When set, standard output is also written to this file as it comes
-    // (made anew at the first write), so that a process ended in the middle
-    // (runInChild) leaves what it had shown.
-    std::filesystem::path stdoutCopy;
-    // Called before each key is read: the test's look at the world then.
-    std::function<void()> beforeEachKey;
 
     // The journal's events of one kind, in order.
     std::vector<Event> eventsOf(Event::Kind kind) const;
