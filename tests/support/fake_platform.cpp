@@ -249,11 +249,7 @@ void FakePlatform::clearRecords() {
 bool FakePlatform::fileOperation(FileOperationKind kind, std::string_view path,
                                  std::string_view bytes) {
     fileOperations.push_back(FileOperation{kind, std::string(path)});
-    Event event;
-    event.at = virtualMilliseconds;
-    event.file = fileOperations.back();
-    event.bytes = bytes;
-    journal.push_back(std::move(event));
+    note(Event{.file = fileOperations.back(), .bytes = std::string(bytes)});
     if (fileOperations.size() != failingOperation) {
         return false;
     }
@@ -454,11 +450,7 @@ std::optional<std::string> FakePlatform::environment(std::string_view name) {
 
 void FakePlatform::writeStdout(std::string_view bytes) {
     stdoutBytes.append(bytes);
-    Event event;
-    event.kind = Event::Kind::kStdout;
-    event.at = virtualMilliseconds;
-    event.bytes = bytes;
-    journal.push_back(std::move(event));
+    note(Event{.kind = Event::Kind::kStdout, .bytes = std::string(bytes)});
     if (!stdoutCopy.empty()) {
         if (!stdoutCopy_.is_open()) {
             stdoutCopy_.open(stdoutCopy, std::ios::binary | std::ios::trunc);
@@ -576,23 +568,19 @@ std::unique_ptr<DirectoryWatch> FakePlatform::watchDirectories(
 
 void FakePlatform::tone(int hertz, int milliseconds) {
     tones.push_back({hertz, milliseconds});
-    Event event;
-    event.kind = Event::Kind::kTone;
-    event.at = virtualMilliseconds;
-    event.hertz = hertz;
-    event.milliseconds = milliseconds;
-    journal.push_back(std::move(event));
+    note(Event{.kind = Event::Kind::kTone, .hertz = hertz, .milliseconds = milliseconds});
     virtualMilliseconds += milliseconds;
 }
 
 void FakePlatform::sleepMilliseconds(int milliseconds) {
     sleeps.push_back(milliseconds);
-    Event event;
-    event.kind = Event::Kind::kSleep;
-    event.at = virtualMilliseconds;
-    event.milliseconds = milliseconds;
-    journal.push_back(std::move(event));
+    note(Event{.kind = Event::Kind::kSleep, .milliseconds = milliseconds});
     virtualMilliseconds += milliseconds;
+}
+
+void FakePlatform::note(Event event) {
+    event.at = virtualMilliseconds;
+    journal.push_back(std::move(event));
 }
 
 bool FakePlatform::succeeded(bool done) {

@@ -80,10 +80,10 @@ struct Event {
     };
     Kind kind = Kind::kFile;
     long at = 0;           // the virtual clock (virtualMilliseconds) when it came
-    FileOperation file;    // kFile: the operation and its path
+    FileOperation file{};  // kFile: the operation and its path
     bool appends = false;  // kFile, an open for writing: for appending rather than emptying
     bool failed = false;   // kFile: the operation failed
-    std::string bytes;     // kFile, a write: its bytes; kStdout: the bytes written
+    std::string bytes{};   // kFile, a write: its bytes; kStdout: the bytes written
     int hertz = 0;         // kTone
     int milliseconds = 0;  // kTone, kSleep
 };
@@ -253,6 +253,8 @@ class FakePlatform : public PlatformWrapper {
     // `done`, noting in the journal that the last file operation failed when
     // it is false.
     bool succeeded(bool done);
+    // Adds `event` to the journal at the virtual time now.
+    void note(Event event);
 
     ScratchDirectory root_;
     std::size_t nextKey_ = 0;
