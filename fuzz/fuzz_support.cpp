@@ -1,6 +1,7 @@
 #include "fuzz_support.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -137,9 +138,12 @@ std::string cut(std::string_view text, std::size_t limit) {
     return std::string(text.substr(0, std::min(limit, text.size())));
 }
 
-std::unique_ptr<InputFile> MemoryPlatform::openRead(std::string_view path, LockCheck) {
+Opened<InputFile> MemoryPlatform::openRead(std::string_view path, LockCheck) {
     const auto found = files.find(std::string(path));
-    return found == files.end() ? nullptr : memoryFile(found->second, plan);
+    if (found == files.end()) {
+        return SystemError{ENOENT, "No such file or directory"};
+    }
+    return memoryFile(found->second, plan);
 }
 
 MemoryPlatform& memoryPlatform() {

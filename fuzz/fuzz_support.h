@@ -110,7 +110,7 @@ class MemoryPlatform : public testing::FakePlatform {
     ReadPlan plan;
 
     using Platform::openRead;
-    std::unique_ptr<InputFile> openRead(std::string_view path, LockCheck lock) override;
+    Opened<InputFile> openRead(std::string_view path, LockCheck lock) override;
     bool pathExists(std::string_view) override { return false; }
     std::optional<std::vector<std::string>> listDirectory(std::string_view) override {
         return std::nullopt;

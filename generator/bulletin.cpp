@@ -43,18 +43,20 @@ Result<BulletinWriter> openBulletin(std::string_view displayDirectory, std::stri
     BulletinWriter bulletin;
     bulletin.plainPath = base + ".BBS";
     const std::string plainHost = hostPath(platform, bulletin.plainPath);
-    bulletin.plain = createForWriting(platform, plainHost);
-    if (!bulletin.plain) {
+    Opened<OutputFile> plain = createForWriting(platform, plainHost);
+    if (!plain) {
         return Failure{kPlainBulletinNotCreated, bulletin.plainPath,
-                       refusedWrite(platform, plainHost)};
+                       refusedWrite(platform, plainHost), plain.error()};
     }
+    bulletin.plain = std::move(plain);
     bulletin.colourPath = base + ".CLR";
     const std::string colourHost = hostPath(platform, bulletin.colourPath);
-    bulletin.colour = createForWriting(platform, colourHost);
-    if (!bulletin.colour) {
+    Opened<OutputFile> colour = createForWriting(platform, colourHost);
+    if (!colour) {
         return Failure{kColourBulletinNotCreated, bulletin.colourPath,
-                       refusedWrite(platform, colourHost)};
+                       refusedWrite(platform, colourHost), colour.error()};
     }
+    bulletin.colour = std::move(colour);
     bulletin.pageLineCount = kFirstPageLineCount;
     return bulletin;
 }
@@ -146,15 +148,16 @@ void writeFooter(BulletinWriter& bulletin, const Configuration& config, Progress
 }
 
 Status closeBulletin(BulletinWriter& bulletin) {
-    const bool plainWritten = !bulletin.plain || bulletin.plain->close();
-    const bool colourWritten = !bulletin.colour || bulletin.colour->close();
+    const SystemStatus plainWritten = bulletin.plain ? bulletin.plain->close() : SystemStatus();
+    const SystemStatus colourWritten = bulletin.colour ? bulletin.colour->close() : SystemStatus();
     bulletin.plain.reset();
     bulletin.colour.reset();
     if (!plainWritten) {
-        return Failure{kBulletinNotWritten, bulletin.plainPath};
+        return Failure{kBulletinNotWritten, bulletin.plainPath, std::nullopt, plainWritten.error()};
     }
     if (!colourWritten) {
-        return Failure{kBulletinNotWritten, bulletin.colourPath};
+        return Failure{kBulletinNotWritten, bulletin.colourPath, std::nullopt,
+                       colourWritten.error()};
     }
     return Status();
 }

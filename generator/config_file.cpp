@@ -5,11 +5,23 @@
 
 namespace zavi {
 
+namespace {
+
+// The failure of a read of ZAVI.CFG, with the system's reason.
+Failure notRead(const ConfigFile& file) {
+    return Failure{kConfigNotRead, file.path, std::nullopt, file.reader.source.readError};
+}
+
+}  // namespace
+
 Result<LoadedConfig> loadConfigAt(std::string_view path, Platform& platform,
                                   ProgressScreen* progress) {
-    std::unique_ptr<InputFile> file = path.empty() ? nullptr : openForReading(platform, path);
+    if (path.empty()) {
+        return Failure{kConfigNotOpened, std::string()};
+    }
+    Opened<InputFile> file = openForReading(platform, path);
     if (!file) {
-        return Failure{kConfigNotOpened, std::string(path)};
+        return Failure{kConfigNotOpened, std::string(path), std::nullopt, file.error()};
     }
     LoadedConfig loaded{Configuration{}, ConfigFile{std::string(path),
                                                     lineReaderFor(std::move(file), kConfigLines)}};
@@ -18,7 +30,7 @@ Result<LoadedConfig> loadConfigAt(std::string_view path, Platform& platform,
     }
     loaded.config = readFixedPart(loaded.file.reader);
     if (loaded.file.reader.failed) {
-        return Failure{kConfigNotRead, std::string(path)};
+        return notRead(loaded.file);
     }
     return loaded;
 }
@@ -35,7 +47,7 @@ Result<LoadedConfig> loadConfigBesideProgram(std::string_view programPath, Platf
 Result<NodeTextPair> nextNodePair(ConfigFile& file) {
     NodeTextPair pair = readNodeTextPair(file.reader);
     if (file.reader.failed) {
-        return Failure{kConfigNotRead, file.path};
+        return notRead(file);
     }
     return pair;
 }

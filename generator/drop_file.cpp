@@ -43,9 +43,9 @@ std::string speedFileName(std::string_view node) {
 Result<DropInfo> readDropFile(Platform& platform, ProgressScreen& progress) {
     showStepMessage(progress, "Opening SFDOORS.DAT file.");
     // In the current directory: the name is handed to the system as it is.
-    std::unique_ptr<InputFile> file = openForReading(platform, kDropFileName);
+    Opened<InputFile> file = openForReading(platform, kDropFileName);
     if (!file) {
-        return Failure{kDropFileNotOpened, std::string(kDropFileName)};
+        return Failure{kDropFileNotOpened, std::string(kDropFileName), std::nullopt, file.error()};
     }
     showStepMessage(progress, "Reading SFDOORS.DAT file.");
     LineReader lines = lineReaderFor(std::move(file), kDropFileLines);
@@ -75,7 +75,8 @@ Result<DropInfo> readDropInfo(LineReader& lines) {
         }
     }
     if (lines.failed) {
-        return Failure{kDropFileNotRead, std::string(kDropFileName)};
+        return Failure{kDropFileNotRead, std::string(kDropFileName), std::nullopt,
+                       lines.source.readError};
     }
     // A file without line 24 is not the host's whole drop file: it names no
     // node, and an empty text in its place would name files nobody shows.
@@ -93,16 +94,16 @@ Status writeSpeedFile(std::string_view workDirectory, const DropInfo& drop, Plat
     const std::string path = std::string(workDirectory) + "\\" + name;
     showStepMessage(progress, "Creating " + name + " file.");
     const std::string host = hostPath(platform, path);
-    std::unique_ptr<OutputFile> file = createForWriting(platform, host);
+    Opened<OutputFile> file = createForWriting(platform, host);
     if (!file) {
-        return Failure{kSpeedFileNotCreated, path, refusedWrite(platform, host)};
+        return Failure{kSpeedFileNotCreated, path, refusedWrite(platform, host), file.error()};
     }
     const std::string speed = drop.speedText == "0" ? std::string(kLocalSpeedText) : drop.speedText;
-    file->write(speed + drop.speedSuffix + "\r\n");
+    static_cast<void>(file->write(speed + drop.speedSuffix + "\r\n"));
     showStepMessage(progress, "Writing " + name + " file.");
     // A write that failed stays failed, so the close tells about the line too.
-    if (!file->close()) {
-        return Failure{kSpeedFileNotCreated, path};
+    if (const SystemStatus closed = file->close(); !closed) {
+        return Failure{kSpeedFileNotCreated, path, std::nullopt, closed.error()};
     }
     return Status();
 }
@@ -138,7 +139,7 @@ std::string readSpeedText(std::string_view workDirectory, int nodeNumber, Platfo
     const std::string name = speedFileName(std::to_string(nodeNumber));
     const std::string path = std::string(workDirectory) + "\\" + name;
     showStepMessage(progress, "Reading " + name + ".");
-    std::unique_ptr<InputFile> file = openForReading(platform, hostPath(platform, path));
+    Opened<InputFile> file = openForReading(platform, hostPath(platform, path));
     if (!file) {
         writeConsoleText(progress,
                          "\n\n\nCannot open " + quotedDosPath(platform, path) + " file.\n");

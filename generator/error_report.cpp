@@ -222,7 +222,7 @@ bool appendEntry(OutputFile& log, const std::string& header, const std::string& 
     entry += "\r\n";
     entry += withFileLineEnds(header);
     entry += withFileLineEnds(text);
-    bool written = log.write(entry);
+    const SystemStatus written = log.write(entry);
     return log.flush() && written;
 }
 
@@ -343,7 +343,9 @@ int reportFatalError(const Failure& failure, const RunFacts& facts, RunFiles& fi
         tellFatalError(progress, kErrorLogNotOpened);
         writeConsoleText(progress, kBesideProgramNotice);
         log.host = besideProgram;
-        log.file = besideProgram.empty() ? nullptr : openForAppending(platform, besideProgram);
+        if (!besideProgram.empty()) {
+            log.file = openForAppending(platform, besideProgram);
+        }
         if (!log.file) {
             writeConsoleText(
                 progress,

@@ -49,25 +49,27 @@ Result<ByteSource> openStatusFile(std::string_view workDirectory, Platform& plat
     showStepMessage(progress, "Opening DAT files.");
     const std::string path = std::string(workDirectory) + "\\SFWHOSON.DAT";
     const std::string host = hostPath(platform, path);
+    std::optional<SystemError> reason;
     for (int attempt = 0; attempt < kStatusFileAttempts; ++attempt) {
-        if (std::unique_ptr<InputFile> file =
-                openForReading(platform, host, LockCheck::kFailIfWriteLocked)) {
+        Opened<InputFile> file = openForReading(platform, host, LockCheck::kFailIfWriteLocked);
+        if (file) {
             return byteSourceFor(std::move(file));
         }
+        reason = file.error();
         platform.sleepMilliseconds(kStatusRetryMilliseconds);
         showStepMessage(progress, "RETRYING FOR UNLOCK!");
     }
-    return Failure{kStatusFileNotOpened, path};
+    return Failure{kStatusFileNotOpened, path, std::nullopt, reason};
 }
 
 Result<std::unique_ptr<InputFile>> openUserFile(std::string_view workDirectory,
                                                 Platform& platform) {
     const std::string path = std::string(workDirectory) + "\\SFUSERS.DAT";
-    std::unique_ptr<InputFile> file = openForReading(platform, hostPath(platform, path));
+    Opened<InputFile> file = openForReading(platform, hostPath(platform, path));
     if (!file) {
-        return Failure{kUserFileNotOpened, path};
+        return Failure{kUserFileNotOpened, path, std::nullopt, file.error()};
     }
-    return file;
+    return std::unique_ptr<InputFile>(std::move(file));
 }
 
 NodeStatusRecord readNodeStatus(ByteSource& statusFile, ProgressScreen& progress) {

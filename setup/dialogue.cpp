@@ -167,7 +167,7 @@ void loadExistingConfig(SetupConsole& console, SetupRun& run) {
     run.loadedFile = true;
     writeDialogue(console, "Reading in current ZAVI.CFG file...\n");
     const ConfigFilePath& configPath = run.files.config;
-    std::unique_ptr<InputFile> file = openForReading(console.platform, configPath.host);
+    Opened<InputFile> file = openForReading(console.platform, configPath.host);
     if (!file) {
         failToOpen(console, configPath.shown);
     }
@@ -184,10 +184,11 @@ void loadExistingConfig(SetupConsole& console, SetupRun& run) {
 
 void createTemporaryFile(SetupConsole& console, SetupRun& run) {
     const ConfigFilePath& path = run.files.temporary;
-    run.temporaryFile = createForWriting(console.platform, path.host);
-    if (!run.temporaryFile) {
+    Opened<OutputFile> file = createForWriting(console.platform, path.host);
+    if (!file) {
         failToCreate(console, path.shown, refusedWrite(console.platform, path.host));
     }
+    run.temporaryFile = std::move(file);
     run.temporaryExists = true;
 }
 

@@ -18,9 +18,10 @@ namespace {
 
 constexpr std::array<char, 4> kSpinnerFrames = {glyph::kVertical, '/', glyph::kHorizontal, '\\'};
 
+// A failed write stays failed: the close tells of it.
 void writeFileLine(OutputFile& file, std::string_view text) {
-    file.write(text);
-    file.write("\r\n");
+    static_cast<void>(file.write(text));
+    static_cast<void>(file.write("\r\n"));
 }
 
 void askNodePair(SetupConsole& console, int node, NodeTextLines& texts) {
@@ -52,7 +53,7 @@ void showSpinnerFrame(SetupConsole& console, int& frame) {
 }
 
 LineReader openSource(SetupConsole& console, Platform& platform, const ConfigFilePath& path) {
-    std::unique_ptr<InputFile> file = openForReading(platform, path.host);
+    Opened<InputFile> file = openForReading(platform, path.host);
     if (!file) {
         failToOpen(console, path.shown);
     }
@@ -71,7 +72,7 @@ std::optional<FileAttributes> backUpPrevious(SetupConsole& console, SetupRun& ru
     if (run.loadedFile) {
         clearDialogue(console);
     }
-    std::unique_ptr<InputFile> file = openForReading(platform, files.config.host);
+    Opened<InputFile> file = openForReading(platform, files.config.host);
     if (!file) {
         if (run.loadedFile || platform.pathExists(files.config.host)) {
             failToOpen(console, files.config.shown);
@@ -86,7 +87,7 @@ std::optional<FileAttributes> backUpPrevious(SetupConsole& console, SetupRun& ru
         failToRead(console, files.config.shown);
     }
     LineReader previous = lineReaderFor(std::move(file), kCopyPieces);
-    std::unique_ptr<OutputFile> backup = createForWriting(platform, files.backup.host);
+    Opened<OutputFile> backup = createForWriting(platform, files.backup.host);
     if (!backup) {
         failToCreate(console, files.backup.shown, refusedWrite(platform, files.backup.host));
     }
@@ -112,8 +113,7 @@ void writeReplacement(SetupConsole& console, SetupRun& run,
     // half-way may be a link or share its data with another file. (This
     // session holds the directory, so no other one is writing it.)
     platform.remove(files.replacement.host);
-    std::unique_ptr<OutputFile> replacement =
-        platform.createNewFile(files.replacement.host, previous);
+    Opened<OutputFile> replacement = platform.createNewFile(files.replacement.host, previous);
     if (!replacement) {
         failToCreate(console, files.replacement.shown,
                      refusedWrite(platform, files.replacement.host));
@@ -121,7 +121,7 @@ void writeReplacement(SetupConsole& console, SetupRun& run,
     const bool copied = copyWithSpinner(console, fresh, *replacement, run.spinnerFrame);
     const bool written = copied && replacement->sync() && replacement->close();
     if (!written) {
-        replacement.reset();
+        static_cast<std::unique_ptr<OutputFile>>(std::move(replacement)).reset();
         platform.remove(files.replacement.host);
         if (!copied) {
             failToRead(console, files.temporary.shown);
@@ -174,7 +174,7 @@ void writeBack(SetupConsole& console, SetupRun& run) {
     writeFixedPart(*run.temporaryFile, run.config);
     askNodeTexts(console, run);
 
-    const bool written = run.temporaryFile->close();
+    const bool written = run.temporaryFile->close().ok();
     run.temporaryFile.reset();
     run.configFile = LineReader{};
     if (!written) {

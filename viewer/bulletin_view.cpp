@@ -193,10 +193,11 @@ std::vector<std::string> terminalPieces(std::string_view bulletin, const Termina
 
 Viewed viewBulletin(Platform& platform, std::string_view path, const ViewOptions& options) {
     // Bulletins have DOS names: SFNOD1.CLR is found as sfnod1.clr too.
-    std::unique_ptr<InputFile> file = openForReading(platform, path);
-    if (!file) {
+    Opened<InputFile> opened = openForReading(platform, path);
+    if (!opened) {
         return Viewed::kNotOpened;
     }
+    InputFile& file = *opened;
     const TerminalCharset& charset =
         options.charset ? *options.charset : platform.terminalCharset();
     const bool wait = options.pauses && platform.stdinIsTerminal() && platform.stdoutIsTerminal();
@@ -207,7 +208,7 @@ Viewed viewBulletin(Platform& platform, std::string_view path, const ViewOptions
     bool waitedForKeys = false;
     bool readFailed = false;
     for (std::uint64_t offset = 0; !stream.ended();) {
-        const std::optional<std::size_t> got = file->readAt(offset, buffer.data(), buffer.size());
+        const SystemResult<std::size_t> got = file.readAt(offset, buffer.data(), buffer.size());
         if (!got || *got == 0) {
             readFailed = !got;
             break;

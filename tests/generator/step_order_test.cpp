@@ -37,8 +37,8 @@ class JournalInput : public InputFile {
         : inner_(std::move(inner)), name_(std::move(name)), journal_(journal) {}
     ~JournalInput() override { journal_.push_back("close " + name_); }
 
-    std::optional<std::size_t> readAt(std::uint64_t offset, void* buffer,
-                                      std::size_t size) override {
+    SystemResult<std::size_t> readAt(std::uint64_t offset, void* buffer,
+                                     std::size_t size) override {
         const std::string event = "read " + name_;
         if (journal_.empty() || journal_.back() != event) {
             journal_.push_back(event);
@@ -59,12 +59,12 @@ class JournalOutput : public OutputFile {
         : inner_(std::move(inner)), name_(std::move(name)), journal_(journal) {}
     ~JournalOutput() override { close(); }
 
-    bool write(std::string_view bytes) override {
+    SystemStatus write(std::string_view bytes) override {
         journal_.push_back("write " + name_ + "|" + std::string(bytes));
         return inner_->write(bytes);
     }
-    bool flush() override { return inner_->flush(); }
-    bool close() override {
+    SystemStatus flush() override { return inner_->flush(); }
+    SystemStatus close() override {
         if (!closed_) {
             closed_ = true;
             journal_.push_back("close " + name_);
@@ -84,19 +84,19 @@ class JournalOutput : public OutputFile {
 // the file events above, "screen|bytes" for every write to standard output,
 // "tone HERTZ" and "sleep MILLISECONDS".
 struct JournalPlatform : FakePlatform {
-    std::unique_ptr<InputFile> openRead(std::string_view path, LockCheck lock) override {
+    Opened<InputFile> openRead(std::string_view path, LockCheck lock) override {
         auto file = FakePlatform::openRead(path, lock);
         if (!file) {
-            return nullptr;
+            return file;
         }
         journal.push_back("open " + fileName(path));
         return std::make_unique<JournalInput>(std::move(file), fileName(path), journal);
     }
-    std::unique_ptr<OutputFile> openWrite(std::string_view path, WriteMode mode,
-                                          IfMissing ifMissing) override {
+    Opened<OutputFile> openWrite(std::string_view path, WriteMode mode,
+                                 IfMissing ifMissing) override {
         auto file = FakePlatform::openWrite(path, mode, ifMissing);
         if (!file) {
-            return nullptr;
+            return file;
         }
         journal.push_back((mode == WriteMode::kAppend ? "append " : "create ") + fileName(path));
         return std::make_unique<JournalOutput>(std::move(file), fileName(path), journal);

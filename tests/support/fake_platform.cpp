@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "common/text.h"
 #include "platform/host_path.h"
@@ -39,20 +41,20 @@ Platform& posixPlatform() {
 // An input file whose reads of one byte fail.
 class FailingByteFile final : public InputFile {
   public:
-    FailingByteFile(std::unique_ptr<InputFile> inner, std::uint64_t failingByte)
-        : inner_(std::move(inner)), failingByte_(failingByte) {}
+    FailingByteFile(std::unique_ptr<InputFile> inner, std::uint64_t failingByte, SystemError error)
+        : inner_(std::move(inner)), failingByte_(failingByte), error_(std::move(error)) {}
 
-    std::optional<std::size_t> readAt(std::uint64_t offset, void* buffer,
-                                      std::size_t size) override {
+    SystemResult<std::size_t> readAt(std::uint64_t offset, void* buffer,
+                                     std::size_t size) override {
         if (failingByte_ >= offset && failingByte_ < offset + size) {
-            return std::nullopt;
+            return error_;
         }
         return inner_->readAt(offset, buffer, size);
     }
-    std::optional<std::size_t> readCurrentAt(std::uint64_t offset, void* buffer,
-                                             std::size_t size) override {
+    SystemResult<std::size_t> readCurrentAt(std::uint64_t offset, void* buffer,
+                                            std::size_t size) override {
         if (failingByte_ >= offset && failingByte_ < offset + size) {
-            return std::nullopt;
+            return error_;
         }
         return inner_->readCurrentAt(offset, buffer, size);
     }
@@ -60,6 +62,7 @@ class FailingByteFile final : public InputFile {
   private:
     std::unique_ptr<InputFile> inner_;
     std::uint64_t failingByte_;
+    SystemError error_;
 };
 
 // An output file that runs out of disk space after `space` bytes.
@@ -68,24 +71,27 @@ class FullDiskFile final : public OutputFile {
     FullDiskFile(std::unique_ptr<OutputFile> inner, std::size_t space)
         : inner_(std::move(inner)), space_(space) {}
 
-    bool write(std::string_view bytes) override {
+    SystemStatus write(std::string_view bytes) override {
         if (failed_) {
-            return false;
+            return full();
         }
         if (bytes.size() > space_) {
-            inner_->write(bytes.substr(0, space_));
+            static_cast<void>(inner_->write(bytes.substr(0, space_)));
             space_ = 0;
             failed_ = true;
-            return false;
+            return full();
         }
         space_ -= bytes.size();
         return inner_->write(bytes);
     }
-    bool flush() override { return inner_->flush() && !failed_; }
-    bool sync() override { return inner_->sync() && !failed_; }
-    bool close() override { return inner_->close() && !failed_; }
+    SystemStatus flush() override { return failedOr(inner_->flush()); }
+    SystemStatus sync() override { return failedOr(inner_->sync()); }
+    SystemStatus close() override { return failedOr(inner_->close()); }
 
   private:
+    static SystemStatus full() { return SystemError{ENOSPC, std::strerror(ENOSPC)}; }
+    SystemStatus failedOr(SystemStatus inner) const { return failed_ ? full() : inner; }
+
     std::unique_ptr<OutputFile> inner_;
     std::size_t space_;
     bool failed_ = false;
@@ -98,17 +104,17 @@ class CountedInputFile final : public InputFile {
         : inner_(std::move(inner)), platform_(platform), path_(std::move(path)) {}
     ~CountedInputFile() override { platform_.fileOperation(FileOperationKind::kClose, path_); }
 
-    std::optional<std::size_t> readAt(std::uint64_t offset, void* buffer,
-                                      std::size_t size) override {
+    SystemResult<std::size_t> readAt(std::uint64_t offset, void* buffer,
+                                     std::size_t size) override {
         if (platform_.fileOperation(FileOperationKind::kRead, path_)) {
-            return std::nullopt;
+            return platform_.faultError();
         }
         return inner_->readAt(offset, buffer, size);
     }
-    std::optional<std::size_t> readCurrentAt(std::uint64_t offset, void* buffer,
-                                             std::size_t size) override {
+    SystemResult<std::size_t> readCurrentAt(std::uint64_t offset, void* buffer,
+                                            std::size_t size) override {
         if (platform_.fileOperation(FileOperationKind::kRead, path_)) {
-            return std::nullopt;
+            return platform_.faultError();
         }
         return inner_->readCurrentAt(offset, buffer, size);
     }
@@ -127,47 +133,56 @@ class CountedOutputFile final : public OutputFile {
         : inner_(std::move(inner)), platform_(platform), path_(std::move(path)) {}
     ~CountedOutputFile() override { close(); }
 
-    bool write(std::string_view bytes) override {
+    SystemStatus write(std::string_view bytes) override {
         return pass(FileOperationKind::kWrite, [&] { return inner_->write(bytes); });
     }
-    bool flush() override {
+    SystemStatus flush() override {
         return pass(FileOperationKind::kFlush, [&] { return inner_->flush(); });
     }
-    bool sync() override {
+    SystemStatus sync() override {
         return pass(FileOperationKind::kSync, [&] { return inner_->sync(); });
     }
-    bool close() override {
+    SystemStatus close() override {
         if (closed_) {
-            return !failed_;
+            return outcome();
         }
         closed_ = true;
         const bool faulted = platform_.fileOperation(FileOperationKind::kClose, path_);
-        const bool closed = inner_->close();
-        failed_ = failed_ || faulted || !closed;
-        return !failed_;
+        const SystemStatus closed = inner_->close();
+        if (!failure_ && faulted) {
+            failure_ = platform_.faultError();
+        }
+        if (!failure_ && !closed) {
+            failure_ = closed.error();
+        }
+        return outcome();
     }
 
   private:
+    SystemStatus outcome() const { return failure_ ? SystemStatus(*failure_) : SystemStatus(); }
+
     template <typename Call>
-    bool pass(FileOperationKind kind, Call call) {
+    SystemStatus pass(FileOperationKind kind, Call call) {
         if (closed_) {
-            return false;
+            return SystemError{EBADF, std::strerror(EBADF)};
         }
-        if (platform_.fileOperation(kind, path_)) {
-            failed_ = true;
+        if (platform_.fileOperation(kind, path_) && !failure_) {
+            failure_ = platform_.faultError();
         }
-        if (failed_) {
-            return false;
+        if (failure_) {
+            return outcome();
         }
-        failed_ = !call();
-        return !failed_;
+        if (const SystemStatus done = call(); !done) {
+            failure_ = done.error();
+        }
+        return outcome();
     }
 
     std::unique_ptr<OutputFile> inner_;
     FakePlatform& platform_;
     std::string path_;
     bool closed_ = false;
-    bool failed_ = false;
+    std::optional<SystemError> failure_;
 };
 
 }  // namespace
@@ -199,6 +214,10 @@ bool FakePlatform::exists(std::string_view relative) const {
     return std::filesystem::exists(root() / relative);
 }
 
+SystemError FakePlatform::faultError() const {
+    return SystemError{faultErrno, std::strerror(faultErrno)};
+}
+
 bool FakePlatform::fileOperation(FileOperationKind kind, std::string_view path) {
     fileOperations.push_back(FileOperation{kind, std::string(path)});
     if (fileOperations.size() != failingOperation) {
@@ -217,63 +236,66 @@ std::string FakePlatform::onDisk(std::string_view path) {
     return joinHostPath(*currentDirectory(), path);
 }
 
-std::unique_ptr<InputFile> FakePlatform::openRead(std::string_view path, LockCheck lock) {
+Opened<InputFile> FakePlatform::openRead(std::string_view path, LockCheck lock) {
     if (fileOperation(FileOperationKind::kOpenRead, path)) {
-        return nullptr;
+        return faultError();
     }
     if (auto fault = findFault(failOpens, path); fault != failOpens.end() && fault->second > 0) {
         --fault->second;
-        return nullptr;
+        return faultError();
     }
     if (auto held = findFault(lockedUntil, path); lock == LockCheck::kFailIfWriteLocked &&
                                                   held != lockedUntil.end() &&
                                                   virtualMilliseconds < held->second) {
-        return nullptr;
+        return platformError(kLockedByAnotherProgram);
     }
-    std::unique_ptr<InputFile> file = PlatformWrapper::openRead(onDisk(path), lock);
+    Opened<InputFile> file = PlatformWrapper::openRead(onDisk(path), lock);
     if (!file) {
-        return nullptr;
+        return file;
     }
     opened.push_back(faultName(path));
+    std::unique_ptr<InputFile> inner = std::move(file);
     if (auto failing = findFault(failReadsOfByte, path); failing != failReadsOfByte.end()) {
-        file = std::make_unique<FailingByteFile>(std::move(file), failing->second);
+        inner = std::make_unique<FailingByteFile>(std::move(inner), failing->second, faultError());
     }
-    return std::make_unique<CountedInputFile>(std::move(file), *this, std::string(path));
+    return std::make_unique<CountedInputFile>(std::move(inner), *this, std::string(path));
 }
 
-std::unique_ptr<OutputFile> FakePlatform::openWrite(std::string_view path, WriteMode mode,
-                                                    IfMissing ifMissing) {
+Opened<OutputFile> FakePlatform::openWrite(std::string_view path, WriteMode mode,
+                                           IfMissing ifMissing) {
     if (fileOperation(FileOperationKind::kOpenWrite, path)) {
-        return nullptr;
+        return faultError();
     }
     if (listed(mode == WriteMode::kAppend ? failAppends : failCreates, path)) {
-        return nullptr;
+        return faultError();
     }
     return counted(PlatformWrapper::openWrite(onDisk(path), mode, ifMissing), path);
 }
 
-std::unique_ptr<OutputFile> FakePlatform::createNewFile(std::string_view path,
-                                                        const std::optional<FileAttributes>& like) {
+Opened<OutputFile> FakePlatform::createNewFile(std::string_view path,
+                                               const std::optional<FileAttributes>& like) {
     if (fileOperation(FileOperationKind::kOpenWrite, path) || listed(failCreates, path)) {
-        return nullptr;
+        return faultError();
     }
     return counted(PlatformWrapper::createNewFile(onDisk(path), like), path);
 }
 
-std::unique_ptr<OutputFile> FakePlatform::counted(std::unique_ptr<OutputFile> file,
-                                                  std::string_view path) {
+Opened<OutputFile> FakePlatform::counted(Opened<OutputFile> file, std::string_view path) {
     if (!file) {
-        return nullptr;
+        return file;
     }
+    std::unique_ptr<OutputFile> inner = std::move(file);
     if (auto space = findFault(diskSpace, path); space != diskSpace.end()) {
-        file = std::make_unique<FullDiskFile>(std::move(file), space->second);
+        inner = std::make_unique<FullDiskFile>(std::move(inner), space->second);
     }
-    return std::make_unique<CountedOutputFile>(std::move(file), *this, std::string(path));
+    return std::make_unique<CountedOutputFile>(std::move(inner), *this, std::string(path));
 }
 
-bool FakePlatform::replaceFile(std::string_view path, std::string_view bytes) {
-    return !fileOperation(FileOperationKind::kReplace, path) && !listed(failCreates, path) &&
-           PlatformWrapper::replaceFile(onDisk(path), bytes);
+SystemStatus FakePlatform::replaceFile(std::string_view path, std::string_view bytes) {
+    if (fileOperation(FileOperationKind::kReplace, path) || listed(failCreates, path)) {
+        return faultError();
+    }
+    return PlatformWrapper::replaceFile(onDisk(path), bytes);
 }
 
 WriteTarget FakePlatform::writeTarget(std::string_view path) {
@@ -290,9 +312,11 @@ std::optional<FileAttributes> FakePlatform::fileAttributes(std::string_view path
     return PlatformWrapper::fileAttributes(onDisk(path));
 }
 
-bool FakePlatform::syncDirectory(std::string_view path) {
-    return !fileOperation(FileOperationKind::kSync, path) &&
-           PlatformWrapper::syncDirectory(onDisk(path));
+SystemStatus FakePlatform::syncDirectory(std::string_view path) {
+    if (fileOperation(FileOperationKind::kSync, path)) {
+        return faultError();
+    }
+    return PlatformWrapper::syncDirectory(onDisk(path));
 }
 
 std::optional<std::string> FakePlatform::readLink(std::string_view path) {
@@ -309,14 +333,18 @@ std::optional<std::string> FakePlatform::canonicalPath(std::string_view path) {
     return PlatformWrapper::canonicalPath(onDisk(path));
 }
 
-bool FakePlatform::remove(std::string_view path) {
-    return !fileOperation(FileOperationKind::kRemove, path) &&
-           PlatformWrapper::remove(onDisk(path));
+SystemStatus FakePlatform::remove(std::string_view path) {
+    if (fileOperation(FileOperationKind::kRemove, path)) {
+        return faultError();
+    }
+    return PlatformWrapper::remove(onDisk(path));
 }
 
-bool FakePlatform::rename(std::string_view from, std::string_view to) {
-    return !fileOperation(FileOperationKind::kRename, from) && !listed(failRenames, to) &&
-           PlatformWrapper::rename(onDisk(from), onDisk(to));
+SystemStatus FakePlatform::rename(std::string_view from, std::string_view to) {
+    if (fileOperation(FileOperationKind::kRename, from) || listed(failRenames, to)) {
+        return faultError();
+    }
+    return PlatformWrapper::rename(onDisk(from), onDisk(to));
 }
 
 bool FakePlatform::pathExists(std::string_view path) {

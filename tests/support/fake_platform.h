@@ -10,10 +10,12 @@
 // Faults: named ones make chosen file operations fail by file name, and a
 // counted one makes the k-th file operation of a run fail, either as an error
 // or as the end of the process at that point (see runInChild in
-// child_process.h). Every file operation is logged, so a test can learn how
-// many a good run makes and what operation k is.
+// child_process.h). A fault that fails gives the reason of faultErrno (a
+// full disk ENOSPC's, a lock the platform's kLockedByAnotherProgram). Every file operation is
+// logged, so a test can learn how many a good run makes and what operation k is.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -102,6 +104,7 @@ class FakePlatform : public PlatformWrapper {
     std::vector<std::string> failAppends;                  // openWrite with kAppend fails
     std::map<std::string, std::size_t> diskSpace;          // writes past this many bytes fail
     std::map<std::string, std::uint64_t> failReadsOfByte;  // every read of that byte fails
+    int faultErrno = EIO;  // the system's code whose words the faults fail with
 
     // ---- The counted fault -----------------------------------------------------
     std::size_t failingOperation = 0;  // 1 for the first file operation; 0 for none
@@ -120,22 +123,24 @@ class FakePlatform : public PlatformWrapper {
     // Logs a file operation on `path` and applies the counted fault: true when
     // this operation is to fail. Called by the double's files too.
     bool fileOperation(FileOperationKind kind, std::string_view path);
+    // The reason a fault fails with: faultErrno in the system's words.
+    SystemError faultError() const;
 
     // ---- Platform ------------------------------------------------------------
     using Platform::openRead;
-    std::unique_ptr<InputFile> openRead(std::string_view path, LockCheck lock) override;
-    std::unique_ptr<OutputFile> openWrite(std::string_view path, WriteMode mode,
-                                          IfMissing ifMissing) override;
-    std::unique_ptr<OutputFile> createNewFile(std::string_view path,
-                                              const std::optional<FileAttributes>& like) override;
+    Opened<InputFile> openRead(std::string_view path, LockCheck lock) override;
+    Opened<OutputFile> openWrite(std::string_view path, WriteMode mode,
+                                 IfMissing ifMissing) override;
+    Opened<OutputFile> createNewFile(std::string_view path,
+                                     const std::optional<FileAttributes>& like) override;
     WriteTarget writeTarget(std::string_view path) override;
     std::optional<FileAttributes> fileAttributes(std::string_view path) override;
-    bool syncDirectory(std::string_view path) override;
+    SystemStatus syncDirectory(std::string_view path) override;
     std::optional<std::string> readLink(std::string_view path) override;
-    bool replaceFile(std::string_view path, std::string_view bytes) override;
+    SystemStatus replaceFile(std::string_view path, std::string_view bytes) override;
     std::optional<std::string> canonicalPath(std::string_view path) override;
-    bool remove(std::string_view path) override;
-    bool rename(std::string_view from, std::string_view to) override;
+    SystemStatus remove(std::string_view path) override;
+    SystemStatus rename(std::string_view from, std::string_view to) override;
     bool pathExists(std::string_view path) override;
     bool isExecutableFile(std::string_view path) override;
     std::optional<std::vector<std::string>> listDirectory(std::string_view path) override;
@@ -167,7 +172,7 @@ class FakePlatform : public PlatformWrapper {
     // A relative path taken from the double's current directory.
     std::string onDisk(std::string_view path);
     // An output file of the double's on `path`: the disk-space fault, counting.
-    std::unique_ptr<OutputFile> counted(std::unique_ptr<OutputFile> file, std::string_view path);
+    Opened<OutputFile> counted(Opened<OutputFile> file, std::string_view path);
 
     TemporaryRoot root_;
     std::size_t nextKey_ = 0;

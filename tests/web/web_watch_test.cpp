@@ -76,7 +76,7 @@ class ScriptedPlatform : public FakePlatform {
     std::vector<long> passes;                                  // when ZAVI.CFG was opened
 
     using FakePlatform::openRead;
-    std::unique_ptr<InputFile> openRead(std::string_view path, LockCheck lock) override {
+    Opened<InputFile> openRead(std::string_view path, LockCheck lock) override {
         if (path.ends_with("ZAVI.CFG")) {
             passes.push_back(virtualMilliseconds);
         }
@@ -86,7 +86,7 @@ class ScriptedPlatform : public FakePlatform {
     std::unique_ptr<DirectoryWatch> watchDirectories(
         const std::vector<std::string>& directories) override;
 
-    bool replaceFile(std::string_view path, std::string_view bytes) override {
+    SystemStatus replaceFile(std::string_view path, std::string_view bytes) override {
         if (path.ends_with("who.html")) {
             pageWrites.push_back(virtualMilliseconds);
         }
