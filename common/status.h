@@ -32,6 +32,10 @@ struct Failure {
     std::string detail = std::string();
 };
 
+// The state of a failure of a command line, in any program (below every
+// program's own states): its detail says what is wrong.
+inline constexpr int kBadCommandLine = -1;
+
 // The outcome of a step that produces nothing: success, or its failure.
 class [[nodiscard]] Status {
   public:

@@ -5,7 +5,6 @@
 #include "common/text.h"
 #include "common/version.h"
 #include "generator/board_name.h"
-#include "generator/progress_screen.h"
 #include "platform/ansi.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
@@ -109,17 +108,17 @@ RowElement versionLine() {
 }
 
 void writeHeader(BulletinWriter& bulletin, std::string_view boardName, const Configuration& config,
-                 ProgressScreen& progress) {
-    showStepMessage(progress, "Checking for Clear flag.");
+                 Progress& progress) {
+    progress.stepMessage("Checking for Clear flag.");
     if (config.clearsDisplay()) {
         writeElement(bulletin, std::string(1, kClearCode), std::string(1, kClearCode));
     }
 
-    showStepMessage(progress, "Writing display header.");
+    progress.stepMessage("Writing display header.");
     writeLine(bulletin, headerLine(boardName, config.colours));
     writeLine(bulletin, doubleRuleLine(config.colours));
 
-    showStepMessage(progress, "Checking Sec or Times.");
+    progress.stepMessage("Checking Sec or Times.");
     writeLine(bulletin, columnTitlesLine(config));
     writeLine(bulletin, singleRuleLine(config.colours));
 }
@@ -135,12 +134,12 @@ void endRow(BulletinWriter& bulletin) {
     ++bulletin.pageLineCount;
 }
 
-void writeFooter(BulletinWriter& bulletin, const Configuration& config, ProgressScreen& progress) {
-    showStepMessage(progress, "Writing bottom of display.");
+void writeFooter(BulletinWriter& bulletin, const Configuration& config, Progress& progress) {
+    progress.stepMessage("Writing bottom of display.");
     writeLine(bulletin, doubleRuleLine(config.colours));
     writeLine(bulletin, versionLine());
 
-    showStepMessage(progress, "Checking for Pause flag.");
+    progress.stepMessage("Checking for Pause flag.");
     if (config.pausesAtEnd()) {
         const std::string pause = std::string(1, kPauseCode) + "\r\n";
         writeElement(bulletin, pause, pause);

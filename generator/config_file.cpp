@@ -1,6 +1,5 @@
 #include "generator/config_file.h"
 
-#include "generator/progress_screen.h"
 #include "platform/dos_files.h"
 
 namespace zavi {
@@ -14,8 +13,7 @@ Failure notRead(const ConfigFile& file) {
 
 }  // namespace
 
-Result<LoadedConfig> loadConfigAt(std::string_view path, Platform& platform,
-                                  ProgressScreen* progress) {
+Result<LoadedConfig> loadConfigAt(std::string_view path, Platform& platform, Progress& progress) {
     if (path.empty()) {
         return Failure{kConfigNotOpened, std::string()};
     }
@@ -25,9 +23,7 @@ Result<LoadedConfig> loadConfigAt(std::string_view path, Platform& platform,
     }
     LoadedConfig loaded{Configuration{}, ConfigFile{std::string(path),
                                                     lineReaderFor(std::move(file), kConfigLines)}};
-    if (progress) {
-        showStepMessage(*progress, "Reading ZAVI.CFG file.");
-    }
+    progress.stepMessage("Reading ZAVI.CFG file.");
     loaded.config = readFixedPart(loaded.file.reader);
     if (loaded.file.reader.failed) {
         return notRead(loaded.file);
@@ -36,12 +32,12 @@ Result<LoadedConfig> loadConfigAt(std::string_view path, Platform& platform,
 }
 
 Result<LoadedConfig> loadConfigBesideProgram(std::string_view programPath, Platform& platform,
-                                             ProgressScreen& progress) {
-    showStepMessage(progress, "Opening ZAVI.CFG file.");
+                                             Progress& progress) {
+    progress.stepMessage("Opening ZAVI.CFG file.");
     // Without its own path the program cannot tell where ZAVI.CFG lies; it
     // must not take a file of that name from wherever it happens to run
     // (an unknown path gives an empty one, which names no file).
-    return loadConfigAt(siblingPath(programPath, "CFG"), platform, &progress);
+    return loadConfigAt(siblingPath(programPath, "CFG"), platform, progress);
 }
 
 Result<NodeTextPair> nextNodePair(ConfigFile& file) {

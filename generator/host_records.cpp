@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "generator/progress_screen.h"
 #include "platform/dos_files.h"
 #include "platform/host_path.h"
 
@@ -45,8 +44,8 @@ std::string countedText(const std::array<unsigned char, kUserRecordReadSize>& re
 }  // namespace
 
 Result<ByteSource> openStatusFile(std::string_view workDirectory, Platform& platform,
-                                  ProgressScreen& progress) {
-    showStepMessage(progress, "Opening DAT files.");
+                                  Progress& progress) {
+    progress.stepMessage("Opening DAT files.");
     const std::string path = std::string(workDirectory) + "\\SFWHOSON.DAT";
     const std::string host = hostPath(platform, path);
     std::optional<SystemError> reason;
@@ -57,7 +56,7 @@ Result<ByteSource> openStatusFile(std::string_view workDirectory, Platform& plat
         }
         reason = file.error();
         platform.sleepMilliseconds(kStatusRetryMilliseconds);
-        showStepMessage(progress, "RETRYING FOR UNLOCK!");
+        progress.stepMessage("RETRYING FOR UNLOCK!");
     }
     return Failure{kStatusFileNotOpened, path, std::nullopt, reason};
 }
@@ -72,8 +71,8 @@ Result<std::unique_ptr<InputFile>> openUserFile(std::string_view workDirectory,
     return std::unique_ptr<InputFile>(std::move(file));
 }
 
-NodeStatusRecord readNodeStatus(ByteSource& statusFile, ProgressScreen& progress) {
-    showStepMessage(progress, "Reading...");
+NodeStatusRecord readNodeStatus(ByteSource& statusFile, Progress& progress) {
+    progress.stepMessage("Reading...");
     std::array<unsigned char, kStatusRecordSize> bytes{};
     // A record that did not arrive whole (a status file with fewer records
     // than nodes) or could not be read names no caller. Either way the next
@@ -88,14 +87,14 @@ NodeStatusRecord readNodeStatus(ByteSource& statusFile, ProgressScreen& progress
     return record;
 }
 
-UserRecord readUserRecord(InputFile& userFile, std::int16_t userIndex, ProgressScreen& progress) {
-    showStepMessage(progress, "Calculating file position.");
+UserRecord readUserRecord(InputFile& userFile, std::int16_t userIndex, Progress& progress) {
+    progress.stepMessage("Calculating file position.");
     UserRecord user;
     if (userIndex < 0) {
         return user;
     }
     const std::uint32_t offset = static_cast<std::uint32_t>(userIndex) * kUserRecordSize;
-    showStepMessage(progress, "Reading...");
+    progress.stepMessage("Reading...");
     // A record past the end of the file, or cut short by it, yields only the
     // fields that arrived; the others stay empty or 0. A record that cannot be
     // read yields none.

@@ -84,7 +84,7 @@ int runGenerator(const RunContext& context, Platform& platform) {
 
     writeHeader(files.bulletin, *boardName, config, progress);
     const RowInputs rows{config,   files.configFile,          files.statusFile, *files.userFile,
-                         platform, drop->callerSecurityLevel, &progress};
+                         platform, drop->callerSecurityLevel, progress};
     if (const Status written = writeNodeRows(rows, files.bulletin); !written) {
         return fail(written.failure());
     }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "common/status.h"
 #include "common/version.h"
 #include "viewer/bulletin_view.h"
 
@@ -60,17 +61,23 @@ std::optional<std::optional<TerminalCharset>> charsetNamed(std::string name) {
     return std::nullopt;
 }
 
-int usageError(std::string& diagnostics, const std::string& problem) {
-    diagnostics += "zavi-view: " + problem + "\n";
-    diagnostics += "Try 'zavi-view --help' for more information.\n";
-    return kViewUsageError;
+enum class Request { kView, kHelp, kVersion };
+
+struct ViewCommand {
+    Request request = Request::kView;
+    ViewOptions options;
+    std::string file;
+};
+
+// A command line that cannot be run: what is wrong with it.
+Failure usageError(std::string problem) {
+    return Failure{kBadCommandLine, std::string(), std::nullopt, std::nullopt, std::move(problem)};
 }
 
-}  // namespace
-
-int runViewer(Platform& platform, const std::vector<std::string>& arguments,
-              std::string& diagnostics) {
-    ViewOptions options;
+// The options and the operand. Fails with kBadCommandLine.
+Result<ViewCommand> parseCommandLine(const std::vector<std::string>& arguments) {
+    ViewCommand command;
+    ViewOptions& options = command.options;
     std::optional<std::string> file;
     bool operandsOnly = false;
     for (std::size_t at = 0; at < arguments.size(); ++at) {
@@ -78,17 +85,17 @@ int runViewer(Platform& platform, const std::vector<std::string>& arguments,
         const bool isOption = !operandsOnly && argument.size() > 1 && argument[0] == '-';
         if (!isOption) {
             if (file) {
-                return usageError(diagnostics, "extra operand '" + argument + "'");
+                return usageError("extra operand '" + argument + "'");
             }
             file = argument;
         } else if (argument == "--") {
             operandsOnly = true;
         } else if (argument == "--help") {
-            platform.writeStdout(kHelp);
-            return kViewShown;
+            command.request = Request::kHelp;
+            return command;
         } else if (argument == "--version") {
-            platform.writeStdout(versionText());
-            return kViewShown;
+            command.request = Request::kVersion;
+            return command;
         } else if (argument == "--no-pause") {
             options.pauses = false;
         } else if (argument == "--charset" || argument.starts_with("--charset=")) {
@@ -98,43 +105,72 @@ int runViewer(Platform& platform, const std::vector<std::string>& arguments,
             } else if (at + 1 < arguments.size()) {
                 name = arguments[++at];
             } else {
-                return usageError(diagnostics, "option '--charset' requires an argument");
+                return usageError("option '--charset' requires an argument");
             }
             const auto charset = charsetNamed(name);
             if (!charset) {
-                return usageError(diagnostics, "invalid character set '" + name +
-                                                   "' for --charset: locale, utf-8 or cp437");
+                return usageError("invalid character set '" + name +
+                                  "' for --charset: locale, utf-8 or cp437");
             }
             options.charset = *charset;
         } else if (argument.starts_with("--")) {
-            return usageError(diagnostics, "unrecognized option '" + argument + "'");
+            return usageError("unrecognized option '" + argument + "'");
         } else {
             for (char letter : argument.substr(1)) {
                 if (letter != 'n') {
-                    return usageError(diagnostics,
-                                      std::string("invalid option -- '") + letter + "'");
+                    return usageError(std::string("invalid option -- '") + letter + "'");
                 }
                 options.pauses = false;
             }
         }
     }
     if (!file) {
-        return usageError(diagnostics, "missing file operand");
+        return usageError("missing file operand");
     }
-    // A path from the command line is the system's own: used as it stands.
-    switch (viewBulletin(platform, *file, options)) {
-        case Viewed::kShown:
-            return kViewShown;
-        case Viewed::kNotOpened:
-            diagnostics += "zavi-view: cannot read '" + *file +
-                           "': it is missing, not a regular file, or not readable\n";
+    command.file = *file;
+    return command;
+}
+
+// What zavi-view says of a failure, for standard error; the exit code.
+int tell(const Failure& failure, std::string& diagnostics) {
+    const std::string reason = failure.reason ? failure.reason->text : "it cannot be read";
+    switch (failure.state) {
+        case kBadCommandLine:
+            diagnostics += "zavi-view: " + failure.detail + "\n";
+            diagnostics += "Try 'zavi-view --help' for more information.\n";
+            return kViewUsageError;
+        case kBulletinNotOpened:
+            diagnostics += "zavi-view: cannot read '" + failure.path + "': " + reason + "\n";
             return kViewFileUnreadable;
-        case Viewed::kReadFailed:
+        default:
             break;
     }
-    diagnostics += "zavi-view: cannot read '" + *file +
-                   "' to its end: a read failed; it was shown up to there\n";
+    diagnostics += "zavi-view: cannot read '" + failure.path + "' to its end: " + reason +
+                   "; it was shown up to there\n";
     return kViewFileUnreadable;
+}
+
+}  // namespace
+
+int runViewer(Platform& platform, const std::vector<std::string>& arguments,
+              std::string& diagnostics) {
+    const Result<ViewCommand> command = parseCommandLine(arguments);
+    if (!command) {
+        return tell(command.failure(), diagnostics);
+    }
+    if (command->request == Request::kHelp) {
+        platform.writeStdout(kHelp);
+        return kViewShown;
+    }
+    if (command->request == Request::kVersion) {
+        platform.writeStdout(versionText());
+        return kViewShown;
+    }
+    // A path from the command line is the system's own: used as it stands.
+    if (const Status viewed = viewBulletin(platform, command->file, command->options); !viewed) {
+        return tell(viewed.failure(), diagnostics);
+    }
+    return kViewShown;
 }
 
 }  // namespace zavi

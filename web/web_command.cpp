@@ -62,9 +62,10 @@ std::string versionText() {
     return gnuVersionText(kProgram);
 }
 
-struct UsageError {
-    std::string problem;
-};
+// A command line that cannot be run: what is wrong with it.
+Failure usageError(std::string problem) {
+    return Failure{kBadCommandLine, std::string(), std::nullopt, std::nullopt, std::move(problem)};
+}
 
 // A whole decimal number from `lowest` to `highest`.
 std::optional<int> wholeNumber(std::string_view text, int lowest, int highest) {
@@ -85,8 +86,9 @@ struct CommandLine {
 };
 
 // The options of the command line, GNU style: --name=VALUE or --name VALUE,
-// -x VALUE or -xVALUE, -- before operands (of which there are none).
-CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+// -x VALUE or -xVALUE, -- before operands (of which there are none). Fails
+// with kBadCommandLine.
+Result<CommandLine> parseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine line;
     WebOptions& options = line.options;
     struct Option {
@@ -104,7 +106,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         const std::string& argument = arguments[index];
         if (argument == "--") {
             if (index + 1 < arguments.size()) {
-                throw UsageError{"unexpected operand '" + arguments[index + 1] + "'"};
+                return usageError("unexpected operand '" + arguments[index + 1] + "'");
             }
             break;
         }
@@ -119,12 +121,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
                 }
             }
             if (!option) {
-                throw UsageError{"unrecognized option '" + argument + "'"};
+                return usageError("unrecognized option '" + argument + "'");
             }
             if (equals != std::string::npos) {
                 if (!option->takesValue) {
-                    throw UsageError{"option '--" + std::string(name) +
-                                     "' doesn't allow an argument"};
+                    return usageError("option '--" + std::string(name) +
+                                      "' doesn't allow an argument");
                 }
                 value = argument.substr(equals + 1);
             }
@@ -135,21 +137,21 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
                 }
             }
             if (!option) {
-                throw UsageError{std::string("invalid option -- '") + argument[1] + "'"};
+                return usageError(std::string("invalid option -- '") + argument[1] + "'");
             }
             if (argument.size() > 2) {
                 if (!option->takesValue) {
-                    throw UsageError{"invalid option -- '" + argument.substr(1) + "'"};
+                    return usageError("invalid option -- '" + argument.substr(1) + "'");
                 }
                 value = argument.substr(2);
             }
         } else {
-            throw UsageError{"unexpected operand '" + argument + "'"};
+            return usageError("unexpected operand '" + argument + "'");
         }
         if (option->takesValue && !value) {
             if (index + 1 >= arguments.size()) {
-                throw UsageError{"option '--" + std::string(option->name) +
-                                 "' requires an argument"};
+                return usageError("option '--" + std::string(option->name) +
+                                  "' requires an argument");
             }
             value = arguments[++index];
         }
@@ -174,9 +176,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             options.fragmentPath = *value;
         } else if (name == "stylesheet") {
             if (!stylesheetSource(*value)) {
-                throw UsageError{"invalid style sheet URL '" + *value +
-                                 "': an http or https URL or a path on the page's own site, "
-                                 "without blanks, quotes, backslashes, ';' or ','"};
+                return usageError("invalid style sheet URL '" + *value +
+                                  "': an http or https URL or a path on the page's own site, "
+                                  "without blanks, quotes, backslashes, ';' or ','");
             }
             options.stylesheet = *value;
         } else if (name == "live") {
@@ -184,8 +186,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             // about 24 days.
             options.liveSeconds = wholeNumber(*value, 1, 86400);
             if (!options.liveSeconds) {
-                throw UsageError{"invalid live time '" + *value +
-                                 "': a whole number of seconds from 1 to 86400"};
+                return usageError("invalid live time '" + *value +
+                                  "': a whole number of seconds from 1 to 86400");
             }
         } else if (name == "json") {
             options.jsonPath = *value;
@@ -194,28 +196,28 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
                 wholeNumber(*value, std::numeric_limits<std::int16_t>::min(),
                             std::numeric_limits<std::int16_t>::max());
             if (!level) {
-                throw UsageError{"invalid security level '" + *value +
-                                 "': a whole number from -32768 to 32767"};
+                return usageError("invalid security level '" + *value +
+                                  "': a whole number from -32768 to 32767");
             }
             options.level = static_cast<std::int16_t>(*level);
         } else if (name == "refresh") {
             options.refreshSeconds = wholeNumber(*value, 1, std::numeric_limits<int>::max());
             if (!options.refreshSeconds) {
-                throw UsageError{"invalid refresh time '" + *value +
-                                 "': a whole number of seconds, 1 or more"};
+                return usageError("invalid refresh time '" + *value +
+                                  "': a whole number of seconds, 1 or more");
             }
         }
     }
     if (!options.htmlPath && !options.fragmentPath && !options.jsonPath) {
-        throw UsageError{
-            "nothing to write: give --html FILE, --fragment FILE, --json FILE or several"};
+        return usageError(
+            "nothing to write: give --html FILE, --fragment FILE, --json FILE or several");
     }
     if (options.liveSeconds && (!options.htmlPath || !options.jsonPath)) {
-        throw UsageError{"--live needs --html FILE and --json FILE: the page reads the document"};
+        return usageError("--live needs --html FILE and --json FILE: the page reads the document");
     }
     if (options.liveSeconds && options.refreshSeconds) {
-        throw UsageError{
-            "--live and --refresh do not go together: a live page updates itself in place"};
+        return usageError(
+            "--live and --refresh do not go together: a live page updates itself in place");
     }
     return line;
 }
@@ -311,32 +313,36 @@ PageOptions pageOptions(Platform& platform, const WebOptions& options) {
 
 std::vector<std::string> writeWebFiles(Platform& platform, const WebOptions& options,
                                        const WebSources& sources, std::string* workDirectory) {
-    const WebReading reading = readWebBoard(platform, sources);
+    const Result<WebBoard> board = readWebBoard(platform, sources);
     if (workDirectory) {
-        *workDirectory = reading.board ? reading.board->workDirectory : std::string();
+        *workDirectory = board ? board->workDirectory : std::string();
     }
-    if (!reading.board) {
-        return {reading.failure.file + ": " + reading.failure.problem};
+    if (!board) {
+        return {readFailureText(board.failure())};
     }
     std::vector<std::string> failures;
     auto replace = [&](const std::optional<std::string>& path, const std::string& bytes) {
-        if (path && !platform.replaceFile(*path, bytes)) {
+        if (!path) {
+            return;
+        }
+        if (const SystemStatus replaced = platform.replaceFile(*path, bytes); !replaced) {
+            // A refusal names what it refused: the link on the way, or the
+            // file that is none.
             const std::optional<WriteRefusal> refusal = platform.writeTarget(*path).refusal;
             failures.push_back(*path +
                                (refusal ? ": not written: " + refusalText(*refusal, refusal->path)
-                                        : ": cannot be written: its directory is missing or not "
-                                          "writable, the disk is full, or it is no regular file"));
+                                        : ": cannot be written: " + replaced.error().text));
         }
     };
     const PageOptions page = pageOptions(platform, options);
     if (options.htmlPath) {
-        replace(options.htmlPath, htmlPage(*reading.board, page));
+        replace(options.htmlPath, htmlPage(*board, page));
     }
     if (options.fragmentPath) {
-        replace(options.fragmentPath, htmlFragment(*reading.board, page));
+        replace(options.fragmentPath, htmlFragment(*board, page));
     }
     if (options.jsonPath) {
-        replace(options.jsonPath, jsonDocument(*reading.board));
+        replace(options.jsonPath, jsonDocument(*board));
     }
     return failures;
 }
@@ -347,14 +353,13 @@ std::string webMessage(std::string_view text) {
 
 int runWebCommand(Platform& platform, const std::vector<std::string>& arguments,
                   std::ostream& errors) {
-    CommandLine line;
-    try {
-        line = parseCommandLine(arguments);
-    } catch (const UsageError& usage) {
-        errors << webMessage(usage.problem) << "\n"
+    const Result<CommandLine> parsed = parseCommandLine(arguments);
+    if (!parsed) {
+        errors << webMessage(parsed.failure().detail) << "\n"
                << "Try 'zavi-web --help' for more information." << std::endl;
         return kWebUsageError;
     }
+    const CommandLine& line = *parsed;
     if (line.request == Request::kHelp) {
         platform.writeStdout(kHelp);
         return kWebDone;

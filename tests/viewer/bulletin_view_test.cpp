@@ -187,13 +187,9 @@ TEST(RunViewer, OptionsOperandsAndExitCodes) {
          ""},
         {{"missing.clr"},
          1,
-         "zavi-view: cannot read 'missing.clr': it is missing, not a regular file, or not "
-         "readable\n",
+         "zavi-view: cannot read 'missing.clr': No such file or directory\n",
          ""},
-        {{"."},
-         1,
-         "zavi-view: cannot read '.': it is missing, not a regular file, or not readable\n",
-         ""},
+        {{"."}, 1, "zavi-view: cannot read '.': Not a regular file\n", ""},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -265,8 +261,8 @@ TEST(RunViewer, AReadThatFailsPartWayIsToldAfterWhatWasShown) {
     std::string diagnostics;
     EXPECT_EQ(runViewer(platform, {"SFNOD1.BBS"}, diagnostics), 1);
     EXPECT_EQ(diagnostics,
-              "zavi-view: cannot read 'SFNOD1.BBS' to its end: a read failed; it was shown up to "
-              "there\n");
+              "zavi-view: cannot read 'SFNOD1.BBS' to its end: Input/output error; it was shown up "
+              "to there\n");
     const std::string& shown = platform.stdoutBytes;
     EXPECT_TRUE(shown.starts_with(std::string(20000, 'a'))) << shown.size();
     EXPECT_LT(shown.size(), 30000u);
