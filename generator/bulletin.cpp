@@ -146,6 +146,10 @@ void writeFooter(BulletinWriter& bulletin, const Configuration& config, Progress
     }
 }
 
+BulletinWriter::~BulletinWriter() {
+    static_cast<void>(closeBulletin(*this));
+}
+
 Status closeBulletin(BulletinWriter& bulletin) {
     const SystemStatus plainWritten = bulletin.plain ? bulletin.plain->close() : SystemStatus();
     const SystemStatus colourWritten = bulletin.colour ? bulletin.colour->close() : SystemStatus();

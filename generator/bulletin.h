@@ -19,6 +19,13 @@
 namespace zavi {
 
 struct BulletinWriter {
+    BulletinWriter() = default;
+    BulletinWriter(BulletinWriter&&) = default;
+    BulletinWriter& operator=(BulletinWriter&&) = default;
+    // Closes what is still open as closeBulletin does, the plain one first,
+    // ignoring the outcome: a run that fails leaves its bulletins so.
+    ~BulletinWriter();
+
     std::unique_ptr<OutputFile> plain;
     std::unique_ptr<OutputFile> colour;
     std::int16_t pageLineCount = 5;
