@@ -67,13 +67,16 @@ std::optional<FatalError> runSteps(const RunContext& context, Platform& platform
     if (!statusFile) {
         return fail(statusFile.failure(), &config, &*drop);
     }
-    Result<std::unique_ptr<InputFile>> userFile = openUserFile(config.workDirectory, platform);
-    if (!userFile) {
-        return fail(userFile.failure(), &config, &*drop);
-    }
-    // Held from here on after the status and user files, so that a failure
-    // from here on closes it before them.
+    // Held from here on in the order that closes them as the report has it
+    // when a step fails: the bulletins, ZAVI.CFG, the user file, the status
+    // file (the last declared goes first).
+    std::unique_ptr<InputFile> userFile;
     ConfigFile configFile = std::move(loaded->file);
+    Result<std::unique_ptr<InputFile>> openedUsers = openUserFile(config.workDirectory, platform);
+    if (!openedUsers) {
+        return fail(openedUsers.failure(), &config, &*drop);
+    }
+    userFile = std::move(*openedUsers);
     Result<BulletinWriter> bulletin =
         openBulletin(config.displayDirectory, drop->nodeText, platform);
     if (!bulletin) {
@@ -82,7 +85,7 @@ std::optional<FatalError> runSteps(const RunContext& context, Platform& platform
 
     writeHeader(*bulletin, *boardName, config, progress);
     const RowInputs rows{
-        config, configFile, *statusFile, **userFile, platform, drop->callerSecurityLevel, progress};
+        config, configFile, *statusFile, *userFile, platform, drop->callerSecurityLevel, progress};
     if (const Status written = writeNodeRows(rows, *bulletin); !written) {
         return fail(written.failure(), &config, &*drop);
     }
@@ -95,7 +98,7 @@ std::optional<FatalError> runSteps(const RunContext& context, Platform& platform
 
     prepareDone(progress);
     platform.tone(kDoneBeepHertz, kDoneBeepMilliseconds);
-    userFile->reset();
+    userFile.reset();
     *statusFile = ByteSource{};
     configFile = ConfigFile{};
     showDone(progress);
