@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/expected.h"
 #include "platform/platform.h"
 
 namespace zavi {
@@ -53,26 +54,12 @@ class [[nodiscard]] Status {
 
 // The outcome of a step that produces a `T`: the value, or the failure.
 template <typename T>
-class [[nodiscard]] Result {
+class [[nodiscard]] Result : public Expected<T, Failure> {
   public:
-    Result(T value) : value_(std::move(value)) {}
-    Result(Failure failure) : failure_(std::move(failure)) {}
-
-    bool ok() const { return value_.has_value(); }
-    explicit operator bool() const { return ok(); }
-
-    // Only for a result that is ok.
-    T& operator*() { return *value_; }
-    const T& operator*() const { return *value_; }
-    T* operator->() { return &*value_; }
-    const T* operator->() const { return &*value_; }
+    using Expected<T, Failure>::Expected;
 
     // Only for a result that is not ok.
-    const Failure& failure() const { return *failure_; }
-
-  private:
-    std::optional<T> value_;
-    std::optional<Failure> failure_;
+    const Failure& failure() const { return this->unexpected(); }
 };
 
 }  // namespace zavi

@@ -15,6 +15,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/expected.h"
+
 namespace zavi {
 
 struct SystemError {
@@ -36,39 +38,19 @@ SystemError platformError(int code);
 // The answer to a seam call that makes something: the value, or why the
 // system did not make it.
 template <typename T>
-class [[nodiscard]] SystemResult {
+class [[nodiscard]] SystemResult : public Expected<T, SystemError> {
   public:
-    SystemResult(T value) : value_(std::move(value)) {}
-    // A value of another type that becomes a T (a derived file's pointer).
-    template <typename U,
-              typename = std::enable_if_t<std::is_convertible_v<U&&, T> &&
-                                          !std::is_same_v<std::decay_t<U>, T> &&
-                                          !std::is_same_v<std::decay_t<U>, SystemError>>>
-    SystemResult(U&& value) : value_(T(std::forward<U>(value))) {}
-    SystemResult(SystemError error) : error_(std::move(error)) {}
+    using Expected<T, SystemError>::Expected;
 
-    bool ok() const { return value_.has_value(); }
-    explicit operator bool() const { return ok(); }
-
-    // Only for a result that is ok.
-    T& operator*() { return *value_; }
-    const T& operator*() const { return *value_; }
-    T* operator->() { return &*value_; }
-    const T* operator->() const { return &*value_; }
     // The value, or `fallback` for a result that is not ok.
-    T value_or(T fallback) const { return value_ ? *value_ : std::move(fallback); }
-
+    T value_or(T fallback) const { return this->ok() ? **this : std::move(fallback); }
     // Only for a result that is not ok.
-    const SystemError& error() const { return error_; }
+    const SystemError& error() const { return this->unexpected(); }
 
     // True for a result that is ok with that value.
     friend bool operator==(const SystemResult& result, const T& value) {
         return result.ok() && *result == value;
     }
-
-  private:
-    std::optional<T> value_;
-    SystemError error_;
 };
 
 // What an open gives: the open file, or why it did not open.
