@@ -17,8 +17,10 @@ namespace zavi {
 
 struct Failure {
     // What failed, as the program tells its failures apart: the generator's
-    // error states (generator/run_status.h), the setup program's
-    // (setup/setup_failure.h), those of zavi-web and zavi-view.
+    // error states (generator/run_status.h, which zavi-web shares, since it
+    // runs the generator's steps), the setup program's
+    // (setup/setup_failure.h), zavi-view's (viewer/bulletin_view.h), and
+    // kBadCommandLine below.
     int state = 0;
     // The file it is about, as the program built its path; empty where it is
     // about none.
