@@ -1,6 +1,7 @@
 #include "fuzz_support.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -131,6 +132,7 @@ testing::FakePlatform& memoryPlatform() {
     platform.filesInMemory = true;
     platform.memoryFiles.clear();
     platform.readPlans.clear();
+
     platform.terminal = false;
     platform.clearRecords();
     return platform;

@@ -131,6 +131,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(fake.readFile("bbs/ZAVI.CFG") == loaded, "ZAVI.CFG changed");
         FUZZ_CHECK(fake.stdoutBytes.find("written...") == std::string::npos,
                    shown(fake.stdoutBytes));
+        // The failed read is told with the system's reason, never a guess.
+        FUZZ_CHECK(
+            fake.stdoutBytes.find("Cannot read ") != std::string::npos &&
+                fake.stdoutBytes.ends_with("\r\nInput/output error.\r\n\0337\033[r\0338\033[0m"),
+            shown(fake.stdoutBytes));
         return 0;
     }
     FUZZ_CHECK(exitCode == 0, "exit " + std::to_string(exitCode) + ": " + shown(fake.stdoutBytes));

@@ -6,7 +6,6 @@
 #include "common/text.h"
 #include "common/version.h"
 #include "generator/board_name.h"
-#include "generator/progress_screen.h"
 #include "platform/ansi.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
@@ -40,18 +39,20 @@ Result<BulletinWriter> openBulletin(std::string_view displayDirectory, std::stri
     BulletinWriter bulletin;
     bulletin.plainPath = dosFilePath(displayDirectory, name + ".BBS");
     const std::string plainHost = hostPath(platform, bulletin.plainPath);
-    bulletin.plain = createForWriting(platform, plainHost);
-    if (!bulletin.plain) {
+    Opened<OutputFile> plain = createForWriting(platform, plainHost);
+    if (!plain) {
         return Failure{kPlainBulletinNotCreated, bulletin.plainPath,
-                       refusedWrite(platform, plainHost)};
+                       refusedWrite(platform, plainHost), plain.error()};
     }
+    bulletin.plain = std::move(plain);
     bulletin.colourPath = dosFilePath(displayDirectory, name + ".CLR");
     const std::string colourHost = hostPath(platform, bulletin.colourPath);
-    bulletin.colour = createForWriting(platform, colourHost);
-    if (!bulletin.colour) {
+    Opened<OutputFile> colour = createForWriting(platform, colourHost);
+    if (!colour) {
         return Failure{kColourBulletinNotCreated, bulletin.colourPath,
-                       refusedWrite(platform, colourHost)};
+                       refusedWrite(platform, colourHost), colour.error()};
     }
+    bulletin.colour = std::move(colour);
     bulletin.pageLineCount = kFirstPageLineCount;
     return bulletin;
 }
@@ -105,17 +106,17 @@ RowElement versionLine() {
 }
 
 void writeHeader(BulletinWriter& bulletin, std::string_view boardName, const Configuration& config,
-                 ProgressScreen& progress) {
-    showStepMessage(progress, "Checking for Clear flag.");
+                 Progress& progress) {
+    progress.stepMessage("Checking for Clear flag.");
     if (config.clearsDisplay()) {
         writeElement(bulletin, std::string(1, kClearCode), std::string(1, kClearCode));
     }
 
-    showStepMessage(progress, "Writing display header.");
+    progress.stepMessage("Writing display header.");
     writeLine(bulletin, headerLine(boardName, config.colours));
     writeLine(bulletin, doubleRuleLine(config.colours));
 
-    showStepMessage(progress, "Checking Sec or Times.");
+    progress.stepMessage("Checking Sec or Times.");
     writeLine(bulletin, columnTitlesLine(config));
     writeLine(bulletin, singleRuleLine(config.colours));
 }
@@ -131,28 +132,33 @@ void endRow(BulletinWriter& bulletin) {
     ++bulletin.pageLineCount;
 }
 
-void writeFooter(BulletinWriter& bulletin, const Configuration& config, ProgressScreen& progress) {
-    showStepMessage(progress, "Writing bottom of display.");
+void writeFooter(BulletinWriter& bulletin, const Configuration& config, Progress& progress) {
+    progress.stepMessage("Writing bottom of display.");
     writeLine(bulletin, doubleRuleLine(config.colours));
     writeLine(bulletin, versionLine());
 
-    showStepMessage(progress, "Checking for Pause flag.");
+    progress.stepMessage("Checking for Pause flag.");
     if (config.pausesAtEnd()) {
         const std::string pause = std::string(1, kPauseCode) + "\r\n";
         writeElement(bulletin, pause, pause);
     }
 }
 
+BulletinWriter::~BulletinWriter() {
+    static_cast<void>(closeBulletin(*this));
+}
+
 Status closeBulletin(BulletinWriter& bulletin) {
-    const bool plainWritten = !bulletin.plain || bulletin.plain->close();
-    const bool colourWritten = !bulletin.colour || bulletin.colour->close();
+    const SystemStatus plainWritten = bulletin.plain ? bulletin.plain->close() : SystemStatus();
+    const SystemStatus colourWritten = bulletin.colour ? bulletin.colour->close() : SystemStatus();
     bulletin.plain.reset();
     bulletin.colour.reset();
     if (!plainWritten) {
-        return Failure{kBulletinNotWritten, bulletin.plainPath};
+        return Failure{kBulletinNotWritten, bulletin.plainPath, std::nullopt, plainWritten.error()};
     }
     if (!colourWritten) {
-        return Failure{kBulletinNotWritten, bulletin.colourPath};
+        return Failure{kBulletinNotWritten, bulletin.colourPath, std::nullopt,
+                       colourWritten.error()};
     }
     return Status();
 }

@@ -11,15 +11,21 @@
 #include <string_view>
 
 #include "common/config.h"
+#include "generator/progress.h"
 #include "generator/row_format.h"
 #include "generator/run_status.h"
 #include "platform/platform.h"
 
 namespace zavi {
 
-struct ProgressScreen;
-
 struct BulletinWriter {
+    BulletinWriter() = default;
+    BulletinWriter(BulletinWriter&&) = default;
+    BulletinWriter& operator=(BulletinWriter&&) = default;
+    // Closes what is still open as closeBulletin does, the plain one first,
+    // ignoring the outcome: a run that fails leaves its bulletins so.
+    ~BulletinWriter();
+
     std::unique_ptr<OutputFile> plain;
     std::unique_ptr<OutputFile> colour;
     std::int16_t pageLineCount = 5;
@@ -38,7 +44,7 @@ Result<BulletinWriter> openBulletin(std::string_view displayDirectory, std::stri
 // Writes everything above the first node row: the clear code, the header line
 // with `boardName`, the rules and the column titles.
 void writeHeader(BulletinWriter& bulletin, std::string_view boardName, const Configuration& config,
-                 ProgressScreen& progress);
+                 Progress& progress);
 
 // Before every node row: the pause code 0x10 when a page is full.
 void beginRow(BulletinWriter& bulletin);
@@ -50,7 +56,7 @@ void endRow(BulletinWriter& bulletin);
 void writeElement(BulletinWriter& bulletin, std::string_view plain, std::string_view colour);
 
 // Writes everything below the last node row.
-void writeFooter(BulletinWriter& bulletin, const Configuration& config, ProgressScreen& progress);
+void writeFooter(BulletinWriter& bulletin, const Configuration& config, Progress& progress);
 
 // ---- The lines of the frame -------------------------------------------------
 // Each one line of both bulletins, plain and colour, ending with CR LF: for

@@ -8,12 +8,11 @@
 
 #include "common/config.h"
 #include "common/line_reader.h"
+#include "generator/progress.h"
 #include "generator/run_status.h"
 #include "platform/platform.h"
 
 namespace zavi {
-
-struct ProgressScreen;
 
 // The open configuration file, past the lines read so far.
 struct ConfigFile {
@@ -27,17 +26,16 @@ struct LoadedConfig {
 };
 
 // Opens the ZAVI.CFG at the host path `path` and reads its fixed part,
-// showing "Reading ZAVI.CFG file." between the two when `progress` is given.
+// telling "Reading ZAVI.CFG file." between the two.
 // Fails with kConfigNotOpened when the file cannot be opened (an empty path
 // names none), with kConfigNotRead when a read of it fails.
-Result<LoadedConfig> loadConfigAt(std::string_view path, Platform& platform,
-                                  ProgressScreen* progress = nullptr);
+Result<LoadedConfig> loadConfigAt(std::string_view path, Platform& platform, Progress& progress);
 
 // Opens ZAVI.CFG beside the program at `programPath` and reads its fixed part.
 // Fails with kConfigNotOpened when the file cannot be opened (or the program's
 // own path is unknown), with kConfigNotRead when a read of it fails.
 Result<LoadedConfig> loadConfigBesideProgram(std::string_view programPath, Platform& platform,
-                                             ProgressScreen& progress);
+                                             Progress& progress);
 
 // The next node's pair. Fails with kConfigNotRead when a read fails: the
 // pairs after it could no longer be told apart.

@@ -4,7 +4,6 @@
 
 #include "common/config.h"
 #include "common/text.h"
-#include "generator/progress_screen.h"
 #include "platform/dos_files.h"
 #include "platform/host_path.h"
 #include "platform/message_names.h"
@@ -40,14 +39,14 @@ std::string speedFileName(std::string_view node) {
 
 }  // namespace
 
-Result<DropInfo> readDropFile(Platform& platform, ProgressScreen& progress) {
-    showStepMessage(progress, "Opening SFDOORS.DAT file.");
+Result<DropInfo> readDropFile(Platform& platform, Progress& progress) {
+    progress.stepMessage("Opening SFDOORS.DAT file.");
     // In the current directory: the name is handed to the system as it is.
-    std::unique_ptr<InputFile> file = openForReading(platform, kDropFileName);
+    Opened<InputFile> file = openForReading(platform, kDropFileName);
     if (!file) {
-        return Failure{kDropFileNotOpened, std::string(kDropFileName)};
+        return Failure{kDropFileNotOpened, std::string(kDropFileName), std::nullopt, file.error()};
     }
-    showStepMessage(progress, "Reading SFDOORS.DAT file.");
+    progress.stepMessage("Reading SFDOORS.DAT file.");
     LineReader lines = lineReaderFor(std::move(file), kDropFileLines);
     return readDropInfo(lines);
 }
@@ -75,7 +74,8 @@ Result<DropInfo> readDropInfo(LineReader& lines) {
         }
     }
     if (lines.failed) {
-        return Failure{kDropFileNotRead, std::string(kDropFileName)};
+        return Failure{kDropFileNotRead, std::string(kDropFileName), std::nullopt,
+                       lines.source.readError};
     }
     // A file without line 24 is not the host's whole drop file: it names no
     // node, and an empty text in its place would name files nobody shows.
@@ -88,21 +88,21 @@ Result<DropInfo> readDropInfo(LineReader& lines) {
 }
 
 Status writeSpeedFile(std::string_view workDirectory, const DropInfo& drop, Platform& platform,
-                      ProgressScreen& progress) {
+                      Progress& progress) {
     const std::string name = speedFileName(drop.nodeText);
     const std::string path = dosFilePath(workDirectory, name);
-    showStepMessage(progress, "Creating " + name + " file.");
+    progress.stepMessage("Creating " + name + " file.");
     const std::string host = hostPath(platform, path);
-    std::unique_ptr<OutputFile> file = createForWriting(platform, host);
+    Opened<OutputFile> file = createForWriting(platform, host);
     if (!file) {
-        return Failure{kSpeedFileNotCreated, path, refusedWrite(platform, host)};
+        return Failure{kSpeedFileNotCreated, path, refusedWrite(platform, host), file.error()};
     }
     const std::string speed = drop.speedText == "0" ? std::string(kLocalSpeedText) : drop.speedText;
-    file->write(speed + drop.speedSuffix + "\r\n");
-    showStepMessage(progress, "Writing " + name + " file.");
+    static_cast<void>(file->write(speed + drop.speedSuffix + "\r\n"));
+    progress.stepMessage("Writing " + name + " file.");
     // A write that failed stays failed, so the close tells about the line too.
-    if (!file->close()) {
-        return Failure{kSpeedFileNotCreated, path};
+    if (const SystemStatus closed = file->close(); !closed) {
+        return Failure{kSpeedFileNotCreated, path, std::nullopt, closed.error()};
     }
     return Status();
 }
@@ -134,15 +134,14 @@ ConnectionSpeed connectionSpeed(std::string_view speedText) {
 }
 
 std::string readSpeedText(std::string_view workDirectory, int nodeNumber, Platform& platform,
-                          ProgressScreen& progress) {
+                          Progress& progress) {
     const std::string name = speedFileName(std::to_string(nodeNumber));
     const std::string path = dosFilePath(workDirectory, name);
-    showStepMessage(progress, "Reading " + name + ".");
-    std::unique_ptr<InputFile> file = openForReading(platform, hostPath(platform, path));
+    progress.stepMessage("Reading " + name + ".");
+    Opened<InputFile> file = openForReading(platform, hostPath(platform, path));
     if (!file) {
-        writeConsoleText(progress,
-                         "\n\n\nCannot open " + quotedDosPath(platform, path) + " file.\n");
-        writeConsoleText(progress, "Error Handled.  Continuing on!\n");
+        progress.consoleText("\n\n\nCannot open " + quotedDosPath(platform, path) + " file.\n");
+        progress.consoleText("Error Handled.  Continuing on!\n");
         return std::string();
     }
     // An empty file reads like an empty line, a single blank; a line without
@@ -150,9 +149,8 @@ std::string readSpeedText(std::string_view workDirectory, int nodeNumber, Platfo
     LineReader reader = lineReaderFor(std::move(file), kConfigLines);
     const Line line = readLine(reader);
     if (line.status == LineStatus::kReadError) {
-        writeConsoleText(progress,
-                         "\n\n\nCannot read " + quotedDosPath(platform, path) + " file.\n");
-        writeConsoleText(progress, "Error Handled.  Continuing on!\n");
+        progress.consoleText("\n\n\nCannot read " + quotedDosPath(platform, path) + " file.\n");
+        progress.consoleText("Error Handled.  Continuing on!\n");
         return std::string();
     }
     return std::string(leftPart(line.text, kSpeedTextLimit));

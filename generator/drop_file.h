@@ -13,12 +13,11 @@
 #include <string_view>
 
 #include "common/line_reader.h"
+#include "generator/progress.h"
 #include "generator/run_status.h"
 #include "platform/platform.h"
 
 namespace zavi {
-
-struct ProgressScreen;
 
 inline constexpr std::size_t kNodeTextLimit = 4;
 inline constexpr std::size_t kSpeedTextLimit = 7;
@@ -37,7 +36,7 @@ struct DropInfo {
 
 // Reads SFDOORS.DAT from the current directory. Fails with kDropFileNotOpened
 // when the file cannot be opened; otherwise as readDropInfo.
-Result<DropInfo> readDropFile(Platform& platform, ProgressScreen& progress);
+Result<DropInfo> readDropFile(Platform& platform, Progress& progress);
 
 // The drop file's first 24 lines, read by kDropFileLines (a line is taken up
 // to 254 characters, the rest of a longer one is skipped). The speed is cut
@@ -52,7 +51,7 @@ Result<DropInfo> readDropInfo(LineReader& lines);
 // Writes the caller's speed into ZAVI<nodeText>.DAT in the work directory.
 // Fails with kSpeedFileNotCreated when it cannot be created or written.
 Status writeSpeedFile(std::string_view workDirectory, const DropInfo& drop, Platform& platform,
-                      ProgressScreen& progress);
+                      Progress& progress);
 
 // What a speed text as a speed file holds it says.
 struct ConnectionSpeed {
@@ -69,6 +68,6 @@ ConnectionSpeed connectionSpeed(std::string_view speedText);
 // empty text (with two lines on standard output) when the file cannot be
 // opened or read.
 std::string readSpeedText(std::string_view workDirectory, int nodeNumber, Platform& platform,
-                          ProgressScreen& progress);
+                          Progress& progress);
 
 }  // namespace zavi

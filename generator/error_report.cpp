@@ -20,7 +20,6 @@
 #include "common/config.h"
 #include "common/version.h"
 #include "generator/board_name.h"
-#include "generator/bulletin.h"
 #include "generator/progress_screen.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
@@ -224,18 +223,8 @@ bool appendEntry(OutputFile& log, const std::string& header, const std::string& 
     entry += "\r\n";
     entry += withFileLineEnds(header);
     entry += withFileLineEnds(text);
-    bool written = log.write(entry);
+    const SystemStatus written = log.write(entry);
     return log.flush() && written;
-}
-
-// Closes every file of the run: the bulletins first, then the configuration,
-// the user and the node status file. A failure here is not reported: the
-// run has already failed and its bulletins are not complete anyway.
-void closeRunFiles(RunFiles& files) {
-    static_cast<void>(closeBulletin(files.bulletin));
-    files.configFile = ConfigFile{};
-    files.userFile.reset();
-    files.statusFile = ByteSource{};
 }
 
 void beep(Platform& platform) {
@@ -311,10 +300,14 @@ void closeLog(OpenLog& log, Platform& platform, ProgressScreen& progress) {
 
 }  // namespace
 
-int reportFatalError(const Failure& failure, const RunFacts& facts, RunFiles& files,
-                     Platform& platform, ProgressScreen& progress) {
+FatalError fatalError(ProgressScreen& progress, Failure failure, RunFacts facts) {
     showStepMessage(progress, "ZAVI ERROR PROCESSING!");
-    closeRunFiles(files);
+    return FatalError{std::move(failure), std::move(facts)};
+}
+
+int reportFatalError(const FatalError& fatal, Platform& platform, ProgressScreen& progress) {
+    const Failure& failure = fatal.failure;
+    const RunFacts& facts = fatal.facts;
     restoreScreen(progress, kLineEndsAfterRestore);
     const std::string stamp = timeStamp(platform.localTime());
     const std::string header = entryHeader(facts, stamp);
@@ -345,7 +338,9 @@ int reportFatalError(const Failure& failure, const RunFacts& facts, RunFiles& fi
         tellFatalError(progress, kErrorLogNotOpened);
         writeConsoleText(progress, kBesideProgramNotice);
         log.host = besideProgram;
-        log.file = besideProgram.empty() ? nullptr : openForAppending(platform, besideProgram);
+        if (!besideProgram.empty()) {
+            log.file = openForAppending(platform, besideProgram);
+        }
         if (!log.file) {
             writeConsoleText(
                 progress,

@@ -4,7 +4,6 @@
 #include <array>
 
 #include "common/config.h"
-#include "generator/progress_screen.h"
 #include "platform/dos_files.h"
 #include "platform/host_path.h"
 
@@ -46,33 +45,35 @@ std::string countedText(const std::array<unsigned char, kUserRecordReadSize>& re
 }  // namespace
 
 Result<ByteSource> openStatusFile(std::string_view workDirectory, Platform& platform,
-                                  ProgressScreen& progress) {
-    showStepMessage(progress, "Opening DAT files.");
+                                  Progress& progress) {
+    progress.stepMessage("Opening DAT files.");
     const std::string path = dosFilePath(workDirectory, "SFWHOSON.DAT");
     const std::string host = hostPath(platform, path);
+    std::optional<SystemError> reason;
     for (int attempt = 0; attempt < kStatusFileAttempts; ++attempt) {
-        if (std::unique_ptr<InputFile> file =
-                openForReading(platform, host, LockCheck::kFailIfWriteLocked)) {
+        Opened<InputFile> file = openForReading(platform, host, LockCheck::kFailIfWriteLocked);
+        if (file) {
             return byteSourceFor(std::move(file));
         }
+        reason = file.error();
         platform.sleepMilliseconds(kStatusRetryMilliseconds);
-        showStepMessage(progress, "RETRYING FOR UNLOCK!");
+        progress.stepMessage("RETRYING FOR UNLOCK!");
     }
-    return Failure{kStatusFileNotOpened, path};
+    return Failure{kStatusFileNotOpened, path, std::nullopt, reason};
 }
 
 Result<std::unique_ptr<InputFile>> openUserFile(std::string_view workDirectory,
                                                 Platform& platform) {
     const std::string path = dosFilePath(workDirectory, "SFUSERS.DAT");
-    std::unique_ptr<InputFile> file = openForReading(platform, hostPath(platform, path));
+    Opened<InputFile> file = openForReading(platform, hostPath(platform, path));
     if (!file) {
-        return Failure{kUserFileNotOpened, path};
+        return Failure{kUserFileNotOpened, path, std::nullopt, file.error()};
     }
-    return file;
+    return std::unique_ptr<InputFile>(std::move(file));
 }
 
-NodeStatusRecord readNodeStatus(ByteSource& statusFile, ProgressScreen& progress) {
-    showStepMessage(progress, "Reading...");
+NodeStatusRecord readNodeStatus(ByteSource& statusFile, Progress& progress) {
+    progress.stepMessage("Reading...");
     std::array<unsigned char, kStatusRecordSize> bytes{};
     // A record that did not arrive whole (a status file with fewer records
     // than nodes) or could not be read names no caller. Either way the next
@@ -87,14 +88,14 @@ NodeStatusRecord readNodeStatus(ByteSource& statusFile, ProgressScreen& progress
     return record;
 }
 
-UserRecord readUserRecord(InputFile& userFile, std::int16_t userIndex, ProgressScreen& progress) {
-    showStepMessage(progress, "Calculating file position.");
+UserRecord readUserRecord(InputFile& userFile, std::int16_t userIndex, Progress& progress) {
+    progress.stepMessage("Calculating file position.");
     UserRecord user;
     if (userIndex < 0) {
         return user;
     }
     const std::uint32_t offset = static_cast<std::uint32_t>(userIndex) * kUserRecordSize;
-    showStepMessage(progress, "Reading...");
+    progress.stepMessage("Reading...");
     // A record past the end of the file, or cut short by it, yields only the
     // fields that arrived; the others stay empty or 0. A record that cannot be
     // read yields none.

@@ -9,13 +9,12 @@
 #include <string>
 #include <string_view>
 
+#include "generator/progress.h"
 #include "generator/run_status.h"
 #include "platform/byte_source.h"
 #include "platform/platform.h"
 
 namespace zavi {
-
-struct ProgressScreen;
 
 inline constexpr int kStatusFileAttempts = 7;
 inline constexpr int kStatusRetryMilliseconds = 500;
@@ -37,7 +36,7 @@ struct UserRecord {
 // half a second apart; a lock held by another program counts as a failed
 // attempt. Fails with kStatusFileNotOpened.
 Result<ByteSource> openStatusFile(std::string_view workDirectory, Platform& platform,
-                                  ProgressScreen& progress);
+                                  Progress& progress);
 
 // SFUSERS.DAT in the work directory, opened once. Fails with kUserFileNotOpened.
 Result<std::unique_ptr<InputFile>> openUserFile(std::string_view workDirectory, Platform& platform);
@@ -45,12 +44,12 @@ Result<std::unique_ptr<InputFile>> openUserFile(std::string_view workDirectory, 
 // The next node status record of the status file; a record that is not there
 // whole (a status file with fewer records than nodes), or that cannot be
 // read, names no caller.
-NodeStatusRecord readNodeStatus(ByteSource& statusFile, ProgressScreen& progress);
+NodeStatusRecord readNodeStatus(ByteSource& statusFile, Progress& progress);
 
 // The user record with number `userIndex` (0 or more), as the host's file
 // holds it at this moment: one read of its first 134 bytes at userIndex * 315.
 // Fields that did not arrive (a record past the end of the file, cut short by
 // it, or that cannot be read) stay empty or 0.
-UserRecord readUserRecord(InputFile& userFile, std::int16_t userIndex, ProgressScreen& progress);
+UserRecord readUserRecord(InputFile& userFile, std::int16_t userIndex, Progress& progress);
 
 }  // namespace zavi

@@ -6,7 +6,6 @@
 #include "common/text.h"
 #include "generator/drop_file.h"
 #include "generator/host_records.h"
-#include "generator/progress_screen.h"
 
 namespace zavi {
 
@@ -56,11 +55,11 @@ void takeFreeNodeText(NodeRow& row, const RowInputs& inputs, const NodeTextPair&
 }
 
 // A caller's row; fails when the node's pair of ZAVI.CFG cannot be read.
-Result<NodeRow> gatherCallerRow(const RowInputs& inputs, ProgressScreen& progress, int nodeNumber,
+Result<NodeRow> gatherCallerRow(const RowInputs& inputs, Progress& progress, int nodeNumber,
                                 const NodeStatusRecord& status) {
     const UserRecord user = readUserRecord(inputs.userFile, status.userIndex, progress);
-    clearStepPane(progress);
-    showNodeMessage(progress, nodeNumber);
+    progress.clearStep();
+    progress.nodeMessage(nodeNumber);
 
     NodeRow row;
     row.node = nodeNumber;
@@ -83,7 +82,7 @@ Result<NodeRow> gatherCallerRow(const RowInputs& inputs, ProgressScreen& progres
     const std::string speed =
         readSpeedText(inputs.config.workDirectory, nodeNumber, inputs.platform, progress);
     row.speed = hostText(speed);
-    showStepMessage(progress, "Checking Sec or Times.");
+    progress.stepMessage("Checking Sec or Times.");
 
     if (inputs.config.showsSecurityLevel()) {
         row.lastField = LastField::kSecurityLevel;
@@ -96,14 +95,13 @@ Result<NodeRow> gatherCallerRow(const RowInputs& inputs, ProgressScreen& progres
 }
 
 // A free node's row; fails when its pair of ZAVI.CFG cannot be read.
-Result<NodeRow> gatherFreeNodeRow(const RowInputs& inputs, ProgressScreen& progress,
-                                  int nodeNumber) {
-    showNodeMessage(progress, nodeNumber);
+Result<NodeRow> gatherFreeNodeRow(const RowInputs& inputs, Progress& progress, int nodeNumber) {
+    progress.nodeMessage(nodeNumber);
     const Result<NodeTextPair> pair = nextNodePair(inputs.configFile);
     if (!pair) {
         return pair.failure();
     }
-    showStepMessage(progress, "Writing no caller msg.");
+    progress.stepMessage("Writing no caller msg.");
 
     NodeRow row;
     row.node = nodeNumber;
@@ -130,12 +128,7 @@ std::string lastFieldText(const NodeRow& row) {
 }
 
 Status gatherNodeRows(const RowInputs& inputs, const std::function<void(const NodeRow&)>& take) {
-    std::optional<ProgressScreen> silent;
-    if (!inputs.progress) {
-        silent.emplace(inputs.platform);
-        silent->silent = true;
-    }
-    ProgressScreen& progress = inputs.progress ? *inputs.progress : *silent;
+    Progress& progress = inputs.progress;
 
     // The count is tested after the row, so node 1 always gets one. The loop
     // counts in int: a node count of 32767 must not wrap the number around.

@@ -19,13 +19,12 @@
 
 #include "common/config.h"
 #include "generator/config_file.h"
+#include "generator/progress.h"
 #include "generator/run_status.h"
 #include "platform/byte_source.h"
 #include "platform/platform.h"
 
 namespace zavi {
-
-struct ProgressScreen;
 
 // The words at the start of a row without a caller.
 inline constexpr std::string_view kNoCallerWords = "No caller this node";
@@ -95,8 +94,8 @@ struct RowInputs {
     // The security level of whoever sees the rows, tested against each free
     // node's private level.
     std::int16_t viewerLevel = 0;
-    // Where the reads show their progress messages; none are shown when null.
-    ProgressScreen* progress = nullptr;
+    // What the reads tell as they go (NoProgress: nothing).
+    Progress& progress;
 };
 
 // Gathers the rows of nodes 1 to the configuration's node count and hands

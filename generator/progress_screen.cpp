@@ -38,7 +38,7 @@ void clearLeftPane(TextScreen& screen) {
 // Whether the screen is drawn at all: outside a terminal nothing of it is
 // sent, so nothing of it need be made either.
 bool drawn(const ProgressScreen& progress) {
-    return !progress.silent && progress.screen.active();
+    return progress.screen.active();
 }
 
 }  // namespace
@@ -136,11 +136,24 @@ void restoreScreen(ProgressScreen& progress, int lineEnds) {
 }
 
 void writeConsoleText(ProgressScreen& progress, std::string_view text) {
-    if (progress.silent) {
-        return;
-    }
     progress.screen.writeText(visibleControls(text));
     progress.screen.flush();
+}
+
+void ProgressScreen::stepMessage(std::string_view text) {
+    showStepMessage(*this, text);
+}
+
+void ProgressScreen::clearStep() {
+    clearStepPane(*this);
+}
+
+void ProgressScreen::nodeMessage(int nodeNumber) {
+    showNodeMessage(*this, nodeNumber);
+}
+
+void ProgressScreen::consoleText(std::string_view text) {
+    writeConsoleText(*this, text);
 }
 
 }  // namespace zavi

@@ -6,13 +6,13 @@
 //                left  (columns 4-37)  step messages, light cyan on red (0x4B)
 //                right (columns 43-77) node messages and the closing "Done!"
 // The panes are text windows; outside a terminal nothing is drawn. Each
-// operation below is one update of the screen, sent with one write. A silent
-// screen, for outputs made without a console, draws nothing and writes no
-// standard-output text either.
+// operation below is one update of the screen, sent with one write. It is
+// the Progress (progress.h) of a run of the generator.
 #pragma once
 
 #include <string_view>
 
+#include "generator/progress.h"
 #include "platform/text_screen.h"
 
 namespace zavi {
@@ -22,10 +22,15 @@ inline constexpr std::uint8_t kBoxAttribute = 0x47;
 inline constexpr std::uint8_t kPaneAttribute = 0x4B;
 inline constexpr std::uint8_t kDoneAttribute = 0xCF;
 
-struct ProgressScreen {
+struct ProgressScreen final : Progress {
     explicit ProgressScreen(Platform& platform) : screen(platform) {}
     TextScreen screen;
-    bool silent = false;
+
+    // Progress, by the operations below.
+    void stepMessage(std::string_view text) override;
+    void clearStep() override;
+    void nodeMessage(int nodeNumber) override;
+    void consoleText(std::string_view text) override;
 };
 
 // Clears the screen, draws the title line and the box, and leaves the left

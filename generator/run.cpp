@@ -1,5 +1,7 @@
 #include "generator/run.h"
 
+#include <optional>
+
 #include "build_config.h"
 #include "generator/board_name.h"
 #include "generator/bulletin.h"
@@ -18,22 +20,21 @@ constexpr int kDoneBeepHertz = 4000;
 constexpr int kDoneBeepMilliseconds = 15;
 constexpr int kLineEndsAfterRun = 10;
 
-}  // namespace
-
-RunContext newRunContext(Platform& platform, const std::vector<std::string>& arguments) {
-    return RunContext{platform.programPath(), arguments, build::kBoardName};
-}
-
-// The steps in their order, each handed what the ones before it produced.
-// `files` holds what is open and `facts` what the error report would quote.
-int runGenerator(const RunContext& context, Platform& platform) {
-    ProgressScreen progress(platform);
-    setUpProgressScreen(progress);
-    RunFiles files;
-    RunFacts facts;
-    facts.programPath = context.programPath;
-    auto fail = [&](const Failure& failure) {
-        return reportFatalError(failure, facts, files, platform, progress);
+// The steps in their order, each handed what the ones before it produced,
+// up to "Done!". A step that fails hands its failure to the report with what
+// the run knows at that point, and the run returns at once: its files close
+// as it does, the bulletins (opened last) first, then ZAVI.CFG, the user file
+// and the status file, before the report writes anything.
+std::optional<FatalError> runSteps(const RunContext& context, Platform& platform,
+                                   ProgressScreen& progress) {
+    // Each failure goes to the report with what the run knows at that step.
+    const auto fail = [&](const Failure& failure, const Configuration* config = nullptr,
+                          const DropInfo* drop = nullptr) {
+        return fatalError(
+            progress, failure,
+            RunFacts{context.programPath,
+                     config ? std::optional<Configuration>(*config) : std::nullopt,
+                     drop ? std::optional<std::string>(drop->nodeText) : std::nullopt});
     };
 
     Result<LoadedConfig> loaded = loadConfigBesideProgram(context.programPath, platform, progress);
@@ -41,66 +42,81 @@ int runGenerator(const RunContext& context, Platform& platform) {
         return fail(loaded.failure());
     }
     const Configuration& config = loaded->config;
-    files.configFile = std::move(loaded->file);
-    facts.config = &config;
 
     const Result<DropInfo> drop = readDropFile(platform, progress);
     if (!drop) {
-        return fail(drop.failure());
+        return fail(drop.failure(), &config);
     }
-    facts.nodeText = drop->nodeText;
     // Tested only now, so that a run with arguments still reports a missing
     // configuration or drop file first, and its log entry names the node.
     if (!context.arguments.empty()) {
-        return fail(Failure{kArgumentsGiven, std::string()});
+        return fail(Failure{kArgumentsGiven, std::string()}, &config, &*drop);
     }
     // An installation setting, checked once the work directory and the node
     // are known, so that its log entry lands with the others and names the node.
     const Result<std::string> boardName = takeBoardName(context.boardName, platform);
     if (!boardName) {
-        return fail(boardName.failure());
+        return fail(boardName.failure(), &config, &*drop);
     }
     if (const Status written = writeSpeedFile(config.workDirectory, *drop, platform, progress);
         !written) {
-        return fail(written.failure());
+        return fail(written.failure(), &config, &*drop);
     }
 
     Result<ByteSource> statusFile = openStatusFile(config.workDirectory, platform, progress);
     if (!statusFile) {
-        return fail(statusFile.failure());
+        return fail(statusFile.failure(), &config, &*drop);
     }
-    files.statusFile = std::move(*statusFile);
-    Result<std::unique_ptr<InputFile>> userFile = openUserFile(config.workDirectory, platform);
-    if (!userFile) {
-        return fail(userFile.failure());
+    // Held from here on in the order that closes them as the report has it
+    // when a step fails: the bulletins, ZAVI.CFG, the user file, the status
+    // file (the last declared goes first).
+    std::unique_ptr<InputFile> userFile;
+    ConfigFile configFile = std::move(loaded->file);
+    Result<std::unique_ptr<InputFile>> openedUsers = openUserFile(config.workDirectory, platform);
+    if (!openedUsers) {
+        return fail(openedUsers.failure(), &config, &*drop);
     }
-    files.userFile = std::move(*userFile);
+    userFile = std::move(*openedUsers);
     Result<BulletinWriter> bulletin =
         openBulletin(config.displayDirectory, drop->nodeText, platform);
     if (!bulletin) {
-        return fail(bulletin.failure());
+        return fail(bulletin.failure(), &config, &*drop);
     }
-    files.bulletin = std::move(*bulletin);
 
-    writeHeader(files.bulletin, *boardName, config, progress);
-    const RowInputs rows{config,   files.configFile,          files.statusFile, *files.userFile,
-                         platform, drop->callerSecurityLevel, &progress};
-    if (const Status written = writeNodeRows(rows, files.bulletin); !written) {
-        return fail(written.failure());
+    writeHeader(*bulletin, *boardName, config, progress);
+    const RowInputs rows{
+        config, configFile, *statusFile, *userFile, platform, drop->callerSecurityLevel, progress};
+    if (const Status written = writeNodeRows(rows, *bulletin); !written) {
+        return fail(written.failure(), &config, &*drop);
     }
-    writeFooter(files.bulletin, config, progress);
+    writeFooter(*bulletin, config, progress);
 
     showStepMessage(progress, "Writing SFNOD" + drop->nodeText + ".BBS/CLR");
-    if (const Status closed = closeBulletin(files.bulletin); !closed) {
-        return fail(closed.failure());
+    if (const Status closed = closeBulletin(*bulletin); !closed) {
+        return fail(closed.failure(), &config, &*drop);
     }
 
     prepareDone(progress);
     platform.tone(kDoneBeepHertz, kDoneBeepMilliseconds);
-    files.userFile.reset();
-    files.statusFile = ByteSource{};
-    files.configFile = ConfigFile{};
+    userFile.reset();
+    *statusFile = ByteSource{};
+    configFile = ConfigFile{};
     showDone(progress);
+    return std::nullopt;
+}
+
+}  // namespace
+
+RunContext newRunContext(Platform& platform, const std::vector<std::string>& arguments) {
+    return RunContext{platform.programPath(), arguments, build::kBoardName};
+}
+
+int runGenerator(const RunContext& context, Platform& platform) {
+    ProgressScreen progress(platform);
+    setUpProgressScreen(progress);
+    if (const std::optional<FatalError> fatal = runSteps(context, platform, progress)) {
+        return reportFatalError(*fatal, platform, progress);
+    }
     restoreScreen(progress, kLineEndsAfterRun);
     return kGoodExitCode;
 }

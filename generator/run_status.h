@@ -1,16 +1,16 @@
-// How the steps of a run report a fatal failure.
+// The error states of the generator: what a Failure (common/status.h) of a
+// step of a run is, as its log entry tells it.
 //
 // Each step of a run takes what it needs and returns what it produced, or a
-// Failure: the error state the report gives it and the file it names. A
-// failure ends the run at once: the driver hands it to reportFatalError
-// (error_report.h) with the few facts of the run the report quotes.
+// Failure with its error state and the file it names (as the run built its
+// path: the host path of ZAVI.CFG beside the program or of a log that
+// failed, the DOS path of a host file built from ZAVI.CFG's directories; the
+// error texts quote it the way the system names files). A failure ends the
+// run at once: the driver hands it to reportFatalError (error_report.h) with
+// the few facts of the run the report quotes.
 #pragma once
 
-#include <optional>
-#include <string>
-#include <utility>
-
-#include "platform/platform.h"
+#include "common/status.h"
 
 namespace zavi {
 
@@ -29,57 +29,6 @@ enum ErrorState : int {
     kConfigNotRead = 12,            // ZAVI.CFG opened, but a read of it failed
     kDropFileNotRead = 13,          // SFDOORS.DAT opened, but a read of it failed
     kBoardNameUnusable = 14,        // ZAVI_BOARD_NAME does not fit the bulletin header
-};
-
-struct Failure {
-    ErrorState state;
-    // The file the failure is about, as the run built it: the host path of
-    // ZAVI.CFG beside the program (or of a log that failed), the DOS path of
-    // a host file built from ZAVI.CFG's directories; empty where the text
-    // names none. The error texts quote it the way the system names files.
-    std::string path;
-    // Why the file was not written, when the platform refused it (a link
-    // that another user made, or no regular file under its name).
-    std::optional<WriteRefusal> refusal = std::nullopt;
-};
-
-// The outcome of a step that produces nothing: success, or its failure.
-class [[nodiscard]] Status {
-  public:
-    Status() = default;  // success
-    Status(Failure failure) : failure_(std::move(failure)) {}
-
-    bool ok() const { return !failure_; }
-    explicit operator bool() const { return ok(); }
-    // Only for a status that is not ok.
-    const Failure& failure() const { return *failure_; }
-
-  private:
-    std::optional<Failure> failure_;
-};
-
-// The outcome of a step that produces a `T`: the value, or the failure.
-template <typename T>
-class [[nodiscard]] Result {
-  public:
-    Result(T value) : value_(std::move(value)) {}
-    Result(Failure failure) : failure_(std::move(failure)) {}
-
-    bool ok() const { return value_.has_value(); }
-    explicit operator bool() const { return ok(); }
-
-    // Only for a result that is ok.
-    T& operator*() { return *value_; }
-    const T& operator*() const { return *value_; }
-    T* operator->() { return &*value_; }
-    const T* operator->() const { return &*value_; }
-
-    // Only for a result that is not ok.
-    const Failure& failure() const { return *failure_; }
-
-  private:
-    std::optional<T> value_;
-    std::optional<Failure> failure_;
 };
 
 }  // namespace zavi

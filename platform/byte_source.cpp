@@ -21,9 +21,12 @@ Fill fill(ByteSource& source) {
     source.buffer.resize(kByteSourceBufferSize);
     source.bufferStart = source.position;
     source.buffered = 0;
-    const std::optional<std::size_t> got =
+    const SystemResult<std::size_t> got =
         source.file->readAt(source.position, source.buffer.data(), source.buffer.size());
     if (!got) {
+        if (!source.readError) {
+            source.readError = got.error();
+        }
         return Fill::kFailed;
     }
     source.buffered = *got;
@@ -81,7 +84,7 @@ std::optional<std::size_t> readFullyAt(InputFile& file, std::uint64_t offset, vo
     auto* destination = static_cast<char*>(out);
     std::size_t total = 0;
     while (total < size) {
-        const std::optional<std::size_t> got =
+        const SystemResult<std::size_t> got =
             file.readCurrentAt(offset + total, destination + total, size - total);
         if (!got) {
             return std::nullopt;

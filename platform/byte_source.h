@@ -31,6 +31,8 @@ struct ByteSource {
     std::vector<char> buffer;         // bytes of the file from bufferStart on
     std::uint64_t bufferStart = 0;
     std::size_t buffered = 0;  // how many bytes of `buffer` hold file bytes
+    // Why the first read that failed did; nothing while none has.
+    std::optional<SystemError> readError;
 };
 
 // A source at the start of `file` (none: a source that has ended).

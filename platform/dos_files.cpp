@@ -119,25 +119,26 @@ std::optional<std::string> matchLetterCase(Platform& platform, std::string_view 
     return changed ? std::optional<std::string>(resolved) : std::nullopt;
 }
 
-std::unique_ptr<InputFile> openForReading(Platform& platform, std::string_view path,
-                                          LockCheck lock) {
-    if (std::unique_ptr<InputFile> file = platform.openRead(path, lock)) {
-        return file;
+Opened<InputFile> openForReading(Platform& platform, std::string_view path, LockCheck lock) {
+    Opened<InputFile> exact = platform.openRead(path, lock);
+    if (exact) {
+        return exact;
     }
     if (const std::optional<std::string> upper = withUpperCaseName(path)) {
-        if (std::unique_ptr<InputFile> file = platform.openRead(*upper, lock)) {
+        if (Opened<InputFile> file = platform.openRead(*upper, lock)) {
             return file;
         }
     }
-    const std::optional<std::string> found = matchLetterCase(platform, path);
-    return found ? platform.openRead(*found, lock) : nullptr;
+    if (const std::optional<std::string> found = matchLetterCase(platform, path)) {
+        return platform.openRead(*found, lock);
+    }
+    return exact;
 }
 
 namespace {
 
-std::unique_ptr<OutputFile> openForWriting(Platform& platform, std::string_view path,
-                                           WriteMode mode) {
-    if (std::unique_ptr<OutputFile> file = platform.openWrite(path, mode, IfMissing::kFail)) {
+Opened<OutputFile> openForWriting(Platform& platform, std::string_view path, WriteMode mode) {
+    if (Opened<OutputFile> file = platform.openWrite(path, mode, IfMissing::kFail)) {
         return file;
     }
     const std::optional<std::string> found = matchLetterCase(platform, path);
@@ -146,32 +147,38 @@ std::unique_ptr<OutputFile> openForWriting(Platform& platform, std::string_view 
 
 }  // namespace
 
-std::unique_ptr<OutputFile> createForWriting(Platform& platform, std::string_view path) {
+Opened<OutputFile> createForWriting(Platform& platform, std::string_view path) {
     return openForWriting(platform, path, WriteMode::kTruncate);
 }
 
-std::unique_ptr<OutputFile> openForAppending(Platform& platform, std::string_view path) {
+Opened<OutputFile> openForAppending(Platform& platform, std::string_view path) {
     return openForWriting(platform, path, WriteMode::kAppend);
 }
 
-bool removeFile(Platform& platform, std::string_view path) {
-    if (platform.remove(path)) {
-        return true;
+SystemStatus removeFile(Platform& platform, std::string_view path) {
+    SystemStatus removed = platform.remove(path);
+    if (removed) {
+        return removed;
     }
-    const std::optional<std::string> found = matchLetterCase(platform, path);
-    return found && platform.remove(*found);
+    if (const std::optional<std::string> found = matchLetterCase(platform, path)) {
+        return platform.remove(*found);
+    }
+    return removed;
 }
 
-bool renameFile(Platform& platform, std::string_view from, std::string_view to) {
+SystemStatus renameFile(Platform& platform, std::string_view from, std::string_view to) {
     std::string target(to);
     if (!platform.pathExists(target)) {
         target = matchLetterCase(platform, to).value_or(target);
     }
-    if (platform.rename(from, target)) {
-        return true;
+    SystemStatus renamed = platform.rename(from, target);
+    if (renamed) {
+        return renamed;
     }
-    const std::optional<std::string> source = matchLetterCase(platform, from);
-    return source && platform.rename(*source, target);
+    if (const std::optional<std::string> source = matchLetterCase(platform, from)) {
+        return platform.rename(*source, target);
+    }
+    return renamed;
 }
 
 bool isExecutable(Platform& platform, std::string_view path) {

@@ -25,24 +25,27 @@ namespace zavi {
 // needed another letter case.
 std::optional<std::string> matchLetterCase(Platform& platform, std::string_view path);
 
-// An existing regular file opened for reading; nullptr as Platform::openRead.
-std::unique_ptr<InputFile> openForReading(Platform& platform, std::string_view path,
-                                          LockCheck lock = LockCheck::kIgnore);
+// Each call below fails with the reason the platform gave for the file it
+// found under another letter case, or else for the path as given.
+
+// An existing regular file opened for reading, as Platform::openRead.
+Opened<InputFile> openForReading(Platform& platform, std::string_view path,
+                                 LockCheck lock = LockCheck::kIgnore);
 
 // The file emptied for writing; created under the name as given (in the
-// directories as found) when it does not exist. nullptr on failure.
-std::unique_ptr<OutputFile> createForWriting(Platform& platform, std::string_view path);
+// directories as found) when it does not exist.
+Opened<OutputFile> createForWriting(Platform& platform, std::string_view path);
 
 // The file opened for appending; created as createForWriting does when it does
-// not exist. nullptr on failure.
-std::unique_ptr<OutputFile> openForAppending(Platform& platform, std::string_view path);
+// not exist.
+Opened<OutputFile> openForAppending(Platform& platform, std::string_view path);
 
-// Removes the file. False when it could not be removed.
-bool removeFile(Platform& platform, std::string_view path);
+// Removes the file.
+SystemStatus removeFile(Platform& platform, std::string_view path);
 
 // Renames `from` over `to` (an existing `to` under another letter case is the
-// one replaced). False on failure.
-bool renameFile(Platform& platform, std::string_view from, std::string_view to);
+// one replaced).
+SystemStatus renameFile(Platform& platform, std::string_view from, std::string_view to);
 
 // True when the path names a regular file that may be executed.
 bool isExecutable(Platform& platform, std::string_view path);

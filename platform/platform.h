@@ -7,6 +7,9 @@
 // against a double (tests/support/fake_platform.h). `PosixPlatform`
 // (posix_platform.h) is the real thing on Linux.
 //
+// The file calls that open, read, write, create, rename or remove answer with
+// what they made or with the system's reason (platform/system_error.h).
+//
 // The file calls take host paths as the system takes them: bytes, "/"
 // separated, a relative path resolved by the system against the current
 // directory. They name a file exactly; finding a file whatever the letter case
@@ -23,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/system_error.h"
 #include "platform/terminal_charset.h"
 
 namespace zavi {
@@ -34,35 +38,35 @@ class InputFile {
   public:
     virtual ~InputFile() = default;
     // Reads up to `size` bytes from byte `offset` on. Returns how many arrived,
-    // 0 at or past the end of the file, or nothing when the read failed. Fewer
-    // bytes than asked may arrive before the end; only 0 says it is reached.
-    virtual std::optional<std::size_t> readAt(std::uint64_t offset, void* buffer,
-                                              std::size_t size) = 0;
+    // 0 at or past the end of the file, or why the read failed. Fewer bytes
+    // than asked may arrive before the end; only 0 says it is reached.
+    virtual SystemResult<std::size_t> readAt(std::uint64_t offset, void* buffer,
+                                             std::size_t size) = 0;
     // Reads as readAt does, from the file as it is now rather than from what
     // an implementation kept of it since the open: for a record that another
     // program may have changed meanwhile.
-    virtual std::optional<std::size_t> readCurrentAt(std::uint64_t offset, void* buffer,
-                                                     std::size_t size) {
+    virtual SystemResult<std::size_t> readCurrentAt(std::uint64_t offset, void* buffer,
+                                                    std::size_t size) {
         return readAt(offset, buffer, size);
     }
 };
 
 // A file open for writing. Writes are buffered; `close` hands the rest to the
-// system. Once any write has failed, every later call reports failure too, so
-// a caller may test only the result of `close`.
+// system. Once any write has failed, every later call reports that failure
+// too, with its reason, so a caller may test only the result of `close`.
 class OutputFile {
   public:
     virtual ~OutputFile() = default;
-    virtual bool write(std::string_view bytes) = 0;
-    // Hands buffered bytes to the system in one write. False on failure.
-    virtual bool flush() = 0;
+    virtual SystemStatus write(std::string_view bytes) = 0;
+    // Hands buffered bytes to the system in one write.
+    virtual SystemStatus flush() = 0;
     // Flushes and waits until everything written is on the disk itself, so
-    // that it outlasts a crash of the system. False on failure. A file with
-    // no disk beneath it (a test's file in memory) is there once flushed.
-    virtual bool sync() { return flush(); }
-    // Flushes and closes. False when anything written since opening was lost.
-    // The destructor closes too, ignoring the outcome.
-    virtual bool close() = 0;
+    // that it outlasts a crash of the system. A file with no disk beneath it
+    // (a test's file in memory) is there once flushed.
+    virtual SystemStatus sync() { return flush(); }
+    // Flushes and closes; fails when anything written since opening was
+    // lost. The destructor closes too, ignoring the outcome.
+    virtual SystemStatus close() = 0;
 };
 
 // How an open for reading treats a lock another program holds on the file.
@@ -198,28 +202,27 @@ class Platform {
     // write a directory on the way cannot aim a program that root runs at a
     // file of that user's choosing. writeTarget tells why a write is refused.
     // Opens an existing regular file for reading, taking no lock and denying
-    // nothing. nullptr when it cannot be opened: missing, not readable, not a
-    // regular file (a directory, FIFO, device or socket), or write-locked by
-    // another process under kFailIfWriteLocked. Opening never blocks.
-    virtual std::unique_ptr<InputFile> openRead(std::string_view path, LockCheck lock) = 0;
-    std::unique_ptr<InputFile> openRead(std::string_view path) {
-        return openRead(path, LockCheck::kIgnore);
-    }
+    // nothing. It cannot be opened when it is missing or not readable (the
+    // system's reason), not a regular file (a directory, FIFO, device or
+    // socket: kNotARegularFile), or write-locked by another process under
+    // kFailIfWriteLocked (kLockedByAnotherProgram). Opening never blocks.
+    virtual Opened<InputFile> openRead(std::string_view path, LockCheck lock) = 0;
+    Opened<InputFile> openRead(std::string_view path) { return openRead(path, LockCheck::kIgnore); }
     // Opens a file for writing, emptied or for appending, creating it when
-    // missing only under IfMissing::kCreate. nullptr on failure. Opening never
-    // blocks.
-    virtual std::unique_ptr<OutputFile> openWrite(std::string_view path, WriteMode mode,
-                                                  IfMissing ifMissing) = 0;
+    // missing only under IfMissing::kCreate. A write the rule above refuses
+    // fails with kForeignLink or kNotARegularFile. Opening never blocks.
+    virtual Opened<OutputFile> openWrite(std::string_view path, WriteMode mode,
+                                         IfMissing ifMissing) = 0;
     // Creates a file for writing that does not exist yet: nothing may stand
     // under the path, not even a symbolic link, so the file is a new one that
     // nothing else shares. With `like`, it gets that mode, and that owner and
     // group as far as the system lets this process give them (the owner and
     // group are taken over where permitted, else the group alone, else
     // neither); it is never readable by more than the owner before that.
-    // Without `like`, it gets the usual mode of a new file. nullptr on
-    // failure, when nothing is left under the path.
-    virtual std::unique_ptr<OutputFile> createNewFile(
-        std::string_view path, const std::optional<FileAttributes>& like) = 0;
+    // Without `like`, it gets the usual mode of a new file. After a failure
+    // nothing is left under the path.
+    virtual Opened<OutputFile> createNewFile(std::string_view path,
+                                             const std::optional<FileAttributes>& like) = 0;
     // Where a write under `path` lands, and why it is refused, by the rule
     // above; a test of the path, that opens nothing for writing.
     virtual WriteTarget writeTarget(std::string_view path) = 0;
@@ -227,10 +230,9 @@ class Platform {
     // nothing when it cannot be told.
     virtual std::optional<FileAttributes> fileAttributes(std::string_view path) = 0;
     // Waits until the entries of the directory `path` names (files created,
-    // renamed or removed in it) are on the disk itself. False on failure; a
-    // file system that keeps no such order (it refuses to sync a directory)
-    // counts as success.
-    virtual bool syncDirectory(std::string_view path) = 0;
+    // renamed or removed in it) are on the disk itself. A file system that
+    // keeps no such order (it refuses to sync a directory) counts as success.
+    virtual SystemStatus syncDirectory(std::string_view path) = 0;
     // What the symbolic link `path` holds, as it holds it (relative to the
     // link's directory unless it starts with "/"); an empty text when the
     // path is no symbolic link or names nothing; nothing when it cannot be
@@ -243,18 +245,18 @@ class Platform {
     // new file takes the mode (and, where the system lets this process give
     // them, the owner and group) of the file it replaces; a file that did not
     // exist gets the usual mode of a new file. A symbolic link stays one: the
-    // file it leads to is the one replaced. False on failure, with `path` as
-    // it was and nothing left beside it.
-    virtual bool replaceFile(std::string_view path, std::string_view bytes) = 0;
+    // file it leads to is the one replaced. After a failure `path` is as it
+    // was and nothing is left beside it.
+    virtual SystemStatus replaceFile(std::string_view path, std::string_view bytes) = 0;
     // The absolute path of an existing file or directory with every symbolic
     // link and every "." and ".." part resolved; nothing when it does not
     // exist or cannot be resolved.
     virtual std::optional<std::string> canonicalPath(std::string_view path) = 0;
-    // Removes a file. False when it could not be removed.
-    virtual bool remove(std::string_view path) = 0;
+    // Removes a file.
+    virtual SystemStatus remove(std::string_view path) = 0;
     // Replaces `to` by `from` in one step: a reader of `to` sees the old file or
-    // the new one, whole. False on failure, when `to` is left as it was.
-    virtual bool rename(std::string_view from, std::string_view to) = 0;
+    // the new one, whole. After a failure `to` is as it was.
+    virtual SystemStatus rename(std::string_view from, std::string_view to) = 0;
     // True when something (file, directory, link) exists under the path.
     virtual bool pathExists(std::string_view path) = 0;
     // True when the path names an existing regular file that may be executed.

@@ -47,12 +47,13 @@ int openRetrying(std::string_view path, int flags, mode_t mode = 0) {
 }
 
 // pread, retried when interrupted and once after an I/O error.
-ssize_t readRetrying(int fd, void* buffer, std::size_t size, std::uint64_t offset) {
+SystemResult<std::size_t> readRetrying(int fd, void* buffer, std::size_t size,
+                                       std::uint64_t offset) {
     bool retriedIoError = false;
     for (;;) {
         const ssize_t got = ::pread(fd, buffer, size, static_cast<off_t>(offset));
         if (got >= 0) {
-            return got;
+            return static_cast<std::size_t>(got);
         }
         if (errno == EINTR) {
             continue;
@@ -61,7 +62,7 @@ ssize_t readRetrying(int fd, void* buffer, std::size_t size, std::uint64_t offse
             retriedIoError = true;
             continue;
         }
-        return -1;
+        return posix::lastSystemError();
     }
 }
 
@@ -78,8 +79,8 @@ class PosixInputFile final : public InputFile {
         : fd_(fd), firstBlock_(std::move(firstBlock)), firstBlockFailed_(firstBlockFailed) {}
     ~PosixInputFile() override { ::close(fd_); }
 
-    std::optional<std::size_t> readAt(std::uint64_t offset, void* buffer,
-                                      std::size_t size) override {
+    SystemResult<std::size_t> readAt(std::uint64_t offset, void* buffer,
+                                     std::size_t size) override {
         if (!firstBlockFailed_) {
             // What the first block holds costs no system call; a block shorter
             // than asked for met the end of the file.
@@ -97,13 +98,9 @@ class PosixInputFile final : public InputFile {
         return readCurrentAt(offset, buffer, size);
     }
 
-    std::optional<std::size_t> readCurrentAt(std::uint64_t offset, void* buffer,
-                                             std::size_t size) override {
-        const ssize_t got = readRetrying(fd_, buffer, size, offset);
-        if (got < 0) {
-            return std::nullopt;
-        }
-        return static_cast<std::size_t>(got);
+    SystemResult<std::size_t> readCurrentAt(std::uint64_t offset, void* buffer,
+                                            std::size_t size) override {
+        return readRetrying(fd_, buffer, size, offset);
     }
 
   private:
@@ -117,48 +114,58 @@ class PosixOutputFile final : public OutputFile {
     explicit PosixOutputFile(int fd) : fd_(fd) { buffer_.reserve(kWriteBufferSize); }
     ~PosixOutputFile() override { close(); }
 
-    bool write(std::string_view bytes) override {
-        if (failed_ || fd_ < 0) {
-            return false;
+    SystemStatus write(std::string_view bytes) override {
+        if (!usable()) {
+            return unusable();
         }
         buffer_.append(bytes);
-        return buffer_.size() < kWriteBufferSize || flush();
+        return buffer_.size() < kWriteBufferSize ? SystemStatus() : flush();
     }
 
-    bool flush() override {
-        if (failed_ || fd_ < 0) {
-            return false;
+    SystemStatus flush() override {
+        if (!usable()) {
+            return unusable();
         }
-        if (!posix::writeAll(fd_, buffer_)) {
-            failed_ = true;
+        if (SystemStatus written = posix::writeAll(fd_, buffer_); !written) {
+            failure_ = written.error();
         }
         buffer_.clear();
-        return !failed_;
+        return outcome();
     }
 
-    bool sync() override {
-        if (!flush()) {
-            return false;
+    SystemStatus sync() override {
+        if (SystemStatus flushed = flush(); !flushed) {
+            return flushed;
         }
-        failed_ = !posix::syncRetrying(fd_);
-        return !failed_;
+        if (SystemStatus synced = posix::syncRetrying(fd_); !synced) {
+            failure_ = synced.error();
+        }
+        return outcome();
     }
 
-    bool close() override {
+    SystemStatus close() override {
         if (fd_ < 0) {
-            return !failed_;
+            return outcome();
         }
-        flush();
-        if (::close(fd_) != 0 && errno != EINTR) {
-            failed_ = true;
+        static_cast<void>(flush());
+        if (::close(fd_) != 0 && errno != EINTR && !failure_) {
+            failure_ = posix::lastSystemError();
         }
         fd_ = -1;
-        return !failed_;
+        return outcome();
     }
 
   private:
+    bool usable() const { return !failure_ && fd_ >= 0; }
+    // The first failure, which every later call reports.
+    SystemStatus outcome() const { return failure_ ? SystemStatus(*failure_) : SystemStatus(); }
+    // Why a file that failed or was closed takes nothing more.
+    SystemStatus unusable() const {
+        return failure_ ? SystemStatus(*failure_) : SystemStatus(posix::systemError(EBADF));
+    }
+
     int fd_;
-    bool failed_ = false;
+    std::optional<SystemError> failure_;
     std::string buffer_;
 };
 
@@ -178,24 +185,24 @@ bool writeLockedByAnother(int fd) {
 // terminal or directory fails, while on a device it gives nothing (/dev/null)
 // or a whole block (/dev/zero). Only such results, which a small regular file
 // would not give, are confirmed with fstat.
-std::unique_ptr<InputFile> PosixPlatform::openRead(std::string_view path, LockCheck lock) {
+Opened<InputFile> PosixPlatform::openRead(std::string_view path, LockCheck lock) {
     const int fd = openRetrying(path, O_RDONLY);
     if (fd < 0) {
-        return nullptr;
+        return posix::lastSystemError();
     }
     if (lock == LockCheck::kFailIfWriteLocked && writeLockedByAnother(fd)) {
         ::close(fd);
-        return nullptr;
+        return platformError(kLockedByAnotherProgram);
     }
     std::vector<char> firstBlock(kFirstBlockSize);
-    const ssize_t got = readRetrying(fd, firstBlock.data(), firstBlock.size(), 0);
-    const bool unusual = got <= 0 || static_cast<std::size_t>(got) == kFirstBlockSize;
+    const SystemResult<std::size_t> got = readRetrying(fd, firstBlock.data(), firstBlock.size(), 0);
+    const bool unusual = !got || *got == 0 || *got == kFirstBlockSize;
     if (unusual && !isRegularFile(fd)) {
         ::close(fd);
-        return nullptr;
+        return platformError(kNotARegularFile);
     }
-    firstBlock.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
-    return std::make_unique<PosixInputFile>(fd, std::move(firstBlock), got < 0);
+    firstBlock.resize(got.value_or(0));
+    return std::make_unique<PosixInputFile>(fd, std::move(firstBlock), !got);
 }
 
 // The rule of platform.h on links and on what is not a regular file: a path
@@ -205,8 +212,8 @@ std::unique_ptr<InputFile> PosixPlatform::openRead(std::string_view path, LockCh
 // since the name may have changed in between (a link or a FIFO put there is
 // then refused, and nothing was written). The file is emptied only once it
 // is known to be a regular file.
-std::unique_ptr<OutputFile> PosixPlatform::openWrite(std::string_view path, WriteMode mode,
-                                                     IfMissing ifMissing) {
+Opened<OutputFile> PosixPlatform::openWrite(std::string_view path, WriteMode mode,
+                                            IfMissing ifMissing) {
     int flags = O_WRONLY | O_NOFOLLOW | kOpenFlags | (mode == WriteMode::kAppend ? O_APPEND : 0);
     if (ifMissing == IfMissing::kCreate) {
         flags |= O_CREAT;
@@ -214,17 +221,23 @@ std::unique_ptr<OutputFile> PosixPlatform::openWrite(std::string_view path, Writ
     std::optional<int> fd = posix::openWithoutLinks(path, flags, 0666);
     if (!fd) {
         const posix::Walk walk = posix::walkForWriting(path, posix::LastLink::kFollow);
-        if (!walk.place || posix::refusalOfPlace(*walk.place)) {
-            return nullptr;
+        if (!walk.place) {
+            return posix::walkError(walk);
         }
         const posix::WritePlace& place = *walk.place;
+        if (const std::optional<WriteRefusal> refusal = posix::refusalOfPlace(place)) {
+            return posix::refusalError(*refusal);
+        }
         do {
             fd = ::openat(place.directory.get(), place.name.c_str(), flags, 0666);
         } while (*fd < 0 && errno == EINTR);
     }
+    if (*fd < 0) {
+        return posix::lastSystemError();
+    }
     posix::Descriptor file(*fd);
-    if (!file || !isRegularFile(file.get())) {
-        return nullptr;
+    if (!isRegularFile(file.get())) {
+        return platformError(kNotARegularFile);
     }
     if (mode == WriteMode::kTruncate) {
         int truncated;
@@ -232,17 +245,17 @@ std::unique_ptr<OutputFile> PosixPlatform::openWrite(std::string_view path, Writ
             truncated = ::ftruncate(file.get(), 0);
         } while (truncated != 0 && errno == EINTR);
         if (truncated != 0) {
-            return nullptr;
+            return posix::lastSystemError();
         }
     }
     return std::make_unique<PosixOutputFile>(file.release());
 }
 
-std::unique_ptr<OutputFile> PosixPlatform::createNewFile(
-    std::string_view path, const std::optional<FileAttributes>& like) {
+Opened<OutputFile> PosixPlatform::createNewFile(std::string_view path,
+                                                const std::optional<FileAttributes>& like) {
     const posix::Walk walk = posix::walkForWriting(path, posix::LastLink::kKeep);
     if (!walk.place) {
-        return nullptr;
+        return posix::walkError(walk);
     }
     const posix::WritePlace& place = *walk.place;
     // Owner-only until the attributes are taken over; the usual mode (what
@@ -253,12 +266,13 @@ std::unique_ptr<OutputFile> PosixPlatform::createNewFile(
                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | kOpenFlags, like ? 0600 : 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        return nullptr;
+        return posix::lastSystemError();
     }
     if (like && !posix::takeOverAttributes(fd, *like)) {
+        const SystemError error = posix::lastSystemError();
         ::close(fd);
         ::unlinkat(place.directory.get(), place.name.c_str(), 0);
-        return nullptr;
+        return error;
     }
     return std::make_unique<PosixOutputFile>(fd);
 }
@@ -290,16 +304,19 @@ std::optional<FileAttributes> PosixPlatform::fileAttributes(std::string_view pat
     return posix::attributesOf(info);
 }
 
-bool PosixPlatform::syncDirectory(std::string_view path) {
+SystemStatus PosixPlatform::syncDirectory(std::string_view path) {
     const int fd = openRetrying(path, O_RDONLY | O_DIRECTORY);
     if (fd < 0) {
-        return false;
+        return posix::lastSystemError();
     }
     // Some file systems cannot sync a directory and say so with EINVAL:
     // what they write, they write in order anyway or not at all.
-    const bool done = posix::syncRetrying(fd) || errno == EINVAL;
+    SystemStatus synced = posix::syncRetrying(fd);
+    if (!synced && synced.error().code == EINVAL) {
+        synced = SystemStatus();
+    }
     ::close(fd);
-    return done;
+    return synced;
 }
 
 std::optional<std::string> PosixPlatform::readLink(std::string_view path) {
@@ -336,17 +353,31 @@ std::optional<std::string> PosixPlatform::canonicalPath(std::string_view path) {
     return canonical;
 }
 
-bool PosixPlatform::remove(std::string_view path) {
+SystemStatus PosixPlatform::remove(std::string_view path) {
     const posix::Walk walk = posix::walkForWriting(path, posix::LastLink::kKeep);
-    return walk.place && ::unlinkat(walk.place->directory.get(), walk.place->name.c_str(), 0) == 0;
+    if (!walk.place) {
+        return posix::walkError(walk);
+    }
+    if (::unlinkat(walk.place->directory.get(), walk.place->name.c_str(), 0) != 0) {
+        return posix::lastSystemError();
+    }
+    return SystemStatus();
 }
 
-bool PosixPlatform::rename(std::string_view from, std::string_view to) {
+SystemStatus PosixPlatform::rename(std::string_view from, std::string_view to) {
     const posix::Walk source = posix::walkForWriting(from, posix::LastLink::kKeep);
+    if (!source.place) {
+        return posix::walkError(source);
+    }
     const posix::Walk target = posix::walkForWriting(to, posix::LastLink::kKeep);
-    return source.place && target.place &&
-           ::renameat(source.place->directory.get(), source.place->name.c_str(),
-                      target.place->directory.get(), target.place->name.c_str()) == 0;
+    if (!target.place) {
+        return posix::walkError(target);
+    }
+    if (::renameat(source.place->directory.get(), source.place->name.c_str(),
+                   target.place->directory.get(), target.place->name.c_str()) != 0) {
+        return posix::lastSystemError();
+    }
+    return SystemStatus();
 }
 
 bool PosixPlatform::pathExists(std::string_view path) {

@@ -4,33 +4,47 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace zavi::posix {
+
+// The programs run in the C locale, whose words are English and ASCII.
+SystemError systemError(int code) {
+    return SystemError{code, std::strerror(code)};
+}
+
+SystemError lastSystemError() {
+    return systemError(errno);
+}
 
 bool namesAFile(std::string_view path) {
     return !path.empty() && path.find('\0') == std::string_view::npos;
 }
 
-bool writeAll(int fd, std::string_view bytes) {
+SystemStatus writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t put = ::write(fd, bytes.data(), bytes.size());
         if (put < 0 && errno == EINTR) {
             continue;
         }
-        if (put <= 0) {
-            return false;
+        if (put < 0) {
+            return lastSystemError();
+        }
+        // A write that takes nothing and says nothing: the disk took no more.
+        if (put == 0) {
+            return systemError(ENOSPC);
         }
         bytes.remove_prefix(static_cast<std::size_t>(put));
     }
-    return true;
+    return SystemStatus();
 }
 
-bool syncRetrying(int fd) {
+SystemStatus syncRetrying(int fd) {
     int synced;
     do {
         synced = ::fsync(fd);
     } while (synced != 0 && errno == EINTR);
-    return synced == 0;
+    return synced == 0 ? SystemStatus() : SystemStatus(lastSystemError());
 }
 
 FileAttributes attributesOf(const struct stat& info) {

@@ -13,15 +13,20 @@
 
 namespace zavi::posix {
 
+// The system's reason `code` (an errno value) in its words.
+SystemError systemError(int code);
+// The reason errno holds now.
+SystemError lastSystemError();
+
 // A path with a NUL byte would reach the system only up to the NUL, which
 // names another file than the path says; such a path names nothing.
 bool namesAFile(std::string_view path);
 
-// Writes all of `bytes` to `fd`. False when the system took fewer.
-bool writeAll(int fd, std::string_view bytes);
+// Writes all of `bytes` to `fd`; fails when the system took fewer.
+SystemStatus writeAll(int fd, std::string_view bytes);
 
-// fsync, retried when interrupted. False on failure (errno tells why).
-bool syncRetrying(int fd);
+// fsync, retried when interrupted.
+SystemStatus syncRetrying(int fd);
 
 // The mode, owner and group of the file `info` describes.
 FileAttributes attributesOf(const struct stat& info);

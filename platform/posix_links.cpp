@@ -212,6 +212,15 @@ Walk walkForWriting(std::string_view path, LastLink last) {
     return walk;
 }
 
+SystemError refusalError(const WriteRefusal& refusal) {
+    return platformError(refusal.reason == WriteRefusal::Reason::kForeignLink ? kForeignLink
+                                                                              : kNotARegularFile);
+}
+
+SystemError walkError(const Walk& walk) {
+    return walk.refusal ? refusalError(*walk.refusal) : lastSystemError();
+}
+
 std::string pathOf(const WritePlace& place) {
     return pathIn(place.directory.get(), place.walked, place.name);
 }

@@ -69,6 +69,12 @@ enum class LastLink {
 // Walks `path` by the link rule.
 Walk walkForWriting(std::string_view path, LastLink last);
 
+// A refusal of the rule as the reason of a failed call.
+SystemError refusalError(const WriteRefusal& refusal);
+// Why a walk placed nothing: the rule's refusal, or what errno holds; to be
+// asked right after the walk.
+SystemError walkError(const Walk& walk);
+
 // The quick way to open a file for writing, for the path that holds no
 // symbolic link at all (nearly every one): a look at what stands under the
 // name, then one open that the system itself refuses when a link is on the

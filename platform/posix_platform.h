@@ -29,19 +29,19 @@ class PosixPlatform final : public Platform {
     ~PosixPlatform() override;
 
     using Platform::openRead;
-    std::unique_ptr<InputFile> openRead(std::string_view path, LockCheck lock) override;
-    std::unique_ptr<OutputFile> openWrite(std::string_view path, WriteMode mode,
-                                          IfMissing ifMissing) override;
-    std::unique_ptr<OutputFile> createNewFile(std::string_view path,
-                                              const std::optional<FileAttributes>& like) override;
+    Opened<InputFile> openRead(std::string_view path, LockCheck lock) override;
+    Opened<OutputFile> openWrite(std::string_view path, WriteMode mode,
+                                 IfMissing ifMissing) override;
+    Opened<OutputFile> createNewFile(std::string_view path,
+                                     const std::optional<FileAttributes>& like) override;
     WriteTarget writeTarget(std::string_view path) override;
     std::optional<FileAttributes> fileAttributes(std::string_view path) override;
-    bool syncDirectory(std::string_view path) override;
+    SystemStatus syncDirectory(std::string_view path) override;
     std::optional<std::string> readLink(std::string_view path) override;
-    bool replaceFile(std::string_view path, std::string_view bytes) override;
+    SystemStatus replaceFile(std::string_view path, std::string_view bytes) override;
     std::optional<std::string> canonicalPath(std::string_view path) override;
-    bool remove(std::string_view path) override;
-    bool rename(std::string_view from, std::string_view to) override;
+    SystemStatus remove(std::string_view path) override;
+    SystemStatus rename(std::string_view from, std::string_view to) override;
     bool pathExists(std::string_view path) override;
     bool isExecutableFile(std::string_view path) override;
     std::optional<std::vector<std::string>> listDirectory(std::string_view path) override;

@@ -55,14 +55,17 @@ posix::Descriptor makeTemporary(const posix::WritePlace& place, std::string& nam
 
 }  // namespace
 
-bool PosixPlatform::replaceFile(std::string_view path, std::string_view bytes) {
+SystemStatus PosixPlatform::replaceFile(std::string_view path, std::string_view bytes) {
     const posix::Walk walk = posix::walkForWriting(path, posix::LastLink::kFollow);
+    if (!walk.place) {
+        return posix::walkError(walk);
+    }
     // Only a regular file is replaced: a directory or a device under the
     // name is not the sort of file this writes.
-    if (!walk.place || posix::refusalOfPlace(*walk.place)) {
-        return false;
-    }
     const posix::WritePlace& place = *walk.place;
+    if (const std::optional<WriteRefusal> refusal = posix::refusalOfPlace(place)) {
+        return posix::refusalError(*refusal);
+    }
     std::optional<FileAttributes> replaced;
     if (place.existing) {
         replaced = posix::attributesOf(*place.existing);
@@ -71,28 +74,39 @@ bool PosixPlatform::replaceFile(std::string_view path, std::string_view bytes) {
     std::string temporary;
     posix::Descriptor file = makeTemporary(place, temporary);
     if (!file) {
-        return false;
+        return posix::lastSystemError();
     }
     // The new file takes what the replaced one had, or the usual mode of a
-    // new file when it replaces none.
-    const bool attributed = replaced ? posix::takeOverAttributes(file.get(), *replaced)
-                                     : ::fchmod(file.get(), posix::usualNewFileMode()) == 0;
-    const bool written =
-        attributed && posix::writeAll(file.get(), bytes) && posix::syncRetrying(file.get());
-    const bool closed = ::close(file.release()) == 0 || errno == EINTR;
+    // new file when it replaces none. The first step that fails says why.
+    SystemStatus written;
+    if (replaced ? !posix::takeOverAttributes(file.get(), *replaced)
+                 : ::fchmod(file.get(), posix::usualNewFileMode()) != 0) {
+        written = posix::lastSystemError();
+    }
+    if (written) {
+        written = posix::writeAll(file.get(), bytes);
+    }
+    if (written) {
+        written = posix::syncRetrying(file.get());
+    }
+    if (::close(file.release()) != 0 && errno != EINTR && written) {
+        written = posix::lastSystemError();
+    }
     const int directory = place.directory.get();
-    if (!written || !closed ||
-        ::renameat(directory, temporary.c_str(), directory, place.name.c_str()) != 0) {
+    if (written && ::renameat(directory, temporary.c_str(), directory, place.name.c_str()) != 0) {
+        written = posix::lastSystemError();
+    }
+    if (!written) {
         ::unlinkat(directory, temporary.c_str(), 0);
-        return false;
+        return written;
     }
     // The file is in place; syncing its directory entry is what makes the
     // rename outlast a crash, and a file system that cannot do that leaves
     // the replacement done all the same.
     if (const posix::Descriptor synced = posix::openPlaceDirectory(place)) {
-        posix::syncRetrying(synced.get());
+        static_cast<void>(posix::syncRetrying(synced.get()));
     }
-    return true;
+    return SystemStatus();
 }
 
 }  // namespace zavi

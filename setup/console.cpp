@@ -184,11 +184,14 @@ void clearDialogue(SetupConsole& console) {
     console.sinceClear.clear();
 }
 
-char readKeyInput(SetupConsole& console) {
+namespace {
+
+// One key as readKeyInput takes it; nothing at the end of input.
+std::optional<char> nextKey(SetupConsole& console) {
     for (;;) {
         int key = readKey(console);
         if (key == kEndOfInput) {
-            throw InputEnded{};
+            return std::nullopt;
         }
         if (key == kRefusedCharacter) {
             ringBell(console);
@@ -199,6 +202,15 @@ char readKeyInput(SetupConsole& console) {
         }
         return static_cast<char>(key);
     }
+}
+
+}  // namespace
+
+char readKeyInput(SetupConsole& console) {
+    if (const std::optional<char> key = nextKey(console)) {
+        return *key;
+    }
+    throw InputEnded{};
 }
 
 std::string readLineInput(SetupConsole& console, std::size_t limit, Overlong overlong) {
@@ -266,11 +278,8 @@ bool askConfirmation(SetupConsole& console) {
 
 void waitForKey(SetupConsole& console) {
     writeDialogue(console, "\n< ENTER > ");
-    try {
-        readKeyInput(console);
-    } catch (const InputEnded&) {
-        // Any key continues; so does the end of a scripted input.
-    }
+    // Any key continues; so does the end of a scripted input.
+    static_cast<void>(nextKey(console));
 }
 
 }  // namespace zavi

@@ -44,8 +44,9 @@ inline constexpr int kDialogueBottom = 25;
 // within it.
 inline constexpr int kEscapeWaitMilliseconds = 50;
 
-// Thrown by the input calls when standard input has ended. The dialogue
-// catches it, says that nothing was changed and ends the program.
+// Thrown by the input calls when standard input has ended, from wherever the
+// dialogue is. Only runSetup (dialogue.h) catches it: it says that nothing
+// was changed and ends the program.
 struct InputEnded {};
 
 struct SetupConsole {

@@ -17,6 +17,7 @@
 #include "setup/colour_editor.h"
 #include "setup/config_directory.h"
 #include "setup/setup_failure.h"
+#include "setup/temporary_file.h"
 #include "setup/write_back.h"
 
 namespace zavi {
@@ -35,6 +36,7 @@ const std::string kRestoreSequence = kEndSequence + "\r\n";
 
 constexpr char kInputEndedText[] =
     "\n\aInput ended before the setup was finished; ZAVI.CFG is unchanged.\n";
+constexpr int kInputEndedExitCode = 1;
 
 // ---- Console driver question ---------------------------------------------------
 
@@ -70,31 +72,28 @@ ConfigDirectory typeConfigDirectory(SetupConsole& console) {
 // read or created: two sessions on one directory would overwrite each
 // other's ZAVI.TMP and ZAVI.CFG. A directory that cannot be opened is not
 // locked; the first file opened there fails with its own message.
-void claimConfigDirectory(SetupConsole& console, const SetupRun& run) {
-    if (console.platform.lockDirectory(run.files.directoryOnDisk) !=
+Status claimConfigDirectory(SetupConsole& console, const ConfigFiles& files) {
+    if (console.platform.lockDirectory(files.directoryOnDisk) ==
         Platform::DirectoryLock::kHeldElsewhere) {
-        return;
+        return setupFailure(kDirectoryInUse, files.directory.shown);
     }
-    clearDialogue(console);
-    writeDialogue(console, "\aAnother setup is running in " +
-                               ansi::bright(run.files.directory.shown) + ".\n");
-    writeDialogue(console, "Only one at a time can change its ZAVI.CFG; nothing was changed.\n");
-    throw SetupFailure{1};
+    return Status();
 }
 
 // The files of `directory`. A ZAVI.CFG whose links cannot be followed ends
 // the run as a file that cannot be opened: where it leads cannot be told.
 // So does a way to it through a link that another user made, which no
 // write may follow (platform.h), before anything is read or written there.
-ConfigFiles filesOf(SetupConsole& console, const ConfigDirectory& directory) {
+Result<ConfigFiles> filesOf(SetupConsole& console, const ConfigDirectory& directory) {
     const ConfigFilePath config = fileIn(directory, kConfigFileName);
     const std::optional<WriteRefusal> refusal = refusedWrite(console.platform, config.host);
+    const std::string quoted = quotedHostPath(console.platform, config.host);
     if (refusal && refusal->reason == WriteRefusal::Reason::kForeignLink) {
-        failToOpen(console, quotedHostPath(console.platform, config.host), refusal);
+        return setupFailure(kFileNotOpened, quoted, std::nullopt, refusal);
     }
     std::optional<ConfigFiles> files = placeFiles(console.platform, directory);
     if (!files) {
-        failToOpen(console, quotedHostPath(console.platform, config.host));
+        return setupFailure(kFileNotOpened, quoted);
     }
     return std::move(*files);
 }
@@ -106,13 +105,23 @@ std::string linkNotice(const ConfigFiles& files) {
                         : std::string();
 }
 
-// Sets the configuration directory and either the new-file flag or, by
-// leaving it unset, the loading of ZAVI.CFG from there. Holds the directory's
+// The directory chosen, and whether its ZAVI.CFG is made anew.
+struct ChosenDirectory {
+    ConfigFiles files;
+    // ZAVI.CFG was not found beside the generator: the defaults are taken,
+    // and nothing is loaded from the directory chosen.
+    bool newFile = false;
+};
+
+// Chooses the configuration directory and either a new file or, by leaving
+// newFile unset, the loading of ZAVI.CFG from there. Holds the directory's
 // lock from then on. The generator looks for its configuration beside its
 // real file, after links (the system tells it its own path so): so the
 // directory offered is that file's.
-void chooseConfigDirectory(SetupConsole& console, SetupRun& run) {
+Result<ChosenDirectory> chooseConfigDirectory(SetupConsole& console) {
     std::optional<std::string> generator = findGenerator(console.platform);
+    ChosenDirectory chosen;
+    ConfigDirectory directory;
     bool typeDirectory = true;
     clearDialogue(console);
     if (!generator) {
@@ -122,39 +131,50 @@ void chooseConfigDirectory(SetupConsole& console, SetupRun& run) {
         if (std::optional<FollowedPath> real = followLinks(console.platform, *generator)) {
             generator = real->path;
         }
-        run.configDirectory = generatorDirectory(*generator);
-        run.files = filesOf(console, run.configDirectory);
+        directory = generatorDirectory(*generator);
+        Result<ConfigFiles> files = filesOf(console, directory);
+        if (!files) {
+            return files.failure();
+        }
+        chosen.files = std::move(*files);
         writeDialogue(console, "Path to ZAVI.EXE = " +
                                    ansi::bright(quotedHostPath(console.platform, *generator)) +
-                                   "\n" + linkNotice(run.files));
+                                   "\n" + linkNotice(chosen.files));
         typeDirectory = !askConfirmation(console);
     }
     if (!typeDirectory) {
-        claimConfigDirectory(console, run);
+        if (Status claimed = claimConfigDirectory(console, chosen.files); !claimed) {
+            return claimed.failure();
+        }
         clearDialogue(console);
-        const ConfigFilePath& configPath = run.files.config;
+        const ConfigFilePath& configPath = chosen.files.config;
         if (openForReading(console.platform, configPath.host)) {
-            return;
+            return chosen;
         }
         writeDialogue(console, "Cannot open: \a\"" + ansi::bright(configPath.shown) + "\"\n");
         writeDialogue(console,
                       "We will create " + ansi::bright(configPath.shown) + " as a new file!\n");
-        run.newFile = true;
+        chosen.newFile = true;
         waitForKey(console);
     } else {
-        run.configDirectory = typeConfigDirectory(console);
+        directory = typeConfigDirectory(console);
     }
     for (;;) {
-        run.files = filesOf(console, run.configDirectory);
-        clearDialogue(console);
-        writeDialogue(console,
-                      "New ZAVI.CFG directory is: " + ansi::bright(run.configDirectory.shown) +
-                          "\n" + linkNotice(run.files));
-        if (askConfirmation(console)) {
-            claimConfigDirectory(console, run);
-            return;
+        Result<ConfigFiles> files = filesOf(console, directory);
+        if (!files) {
+            return files.failure();
         }
-        run.configDirectory = typeConfigDirectory(console);
+        chosen.files = std::move(*files);
+        clearDialogue(console);
+        writeDialogue(console, "New ZAVI.CFG directory is: " + ansi::bright(directory.shown) +
+                                   "\n" + linkNotice(chosen.files));
+        if (askConfirmation(console)) {
+            if (Status claimed = claimConfigDirectory(console, chosen.files); !claimed) {
+                return claimed.failure();
+            }
+            return chosen;
+        }
+        directory = typeConfigDirectory(console);
     }
 }
 
@@ -162,33 +182,36 @@ void chooseConfigDirectory(SetupConsole& console, SetupRun& run) {
 
 // The fixed part of the loaded file, read as the generator reads it (its
 // 49-character lines): a directory the generator can use is kept whole. A
-// line the file lacks reads as an empty text; its confirmation screen shows it.
-void loadExistingConfig(SetupConsole& console, SetupRun& run) {
-    run.loadedFile = true;
+// line the file lacks reads as an empty text; its confirmation screen shows
+// it. The file is left after its 13th line, for the node pairs.
+Status loadExistingConfig(SetupConsole& console, SetupRun& run) {
     writeDialogue(console, "Reading in current ZAVI.CFG file...\n");
     const ConfigFilePath& configPath = run.files.config;
-    std::unique_ptr<InputFile> file = openForReading(console.platform, configPath.host);
+    Opened<InputFile> file = openForReading(console.platform, configPath.host);
     if (!file) {
-        failToOpen(console, configPath.shown);
+        return setupFailure(kFileNotOpened, configPath.shown, file.error());
     }
-    run.configFile = lineReaderFor(std::move(file), kLoadedConfigLines);
-    Configuration config = readFixedPart(run.configFile);
-    if (run.configFile.failed) {
-        failToRead(console, configPath.shown);
+    LineReader lines = lineReaderFor(std::move(file), kLoadedConfigLines);
+    Configuration config = readFixedPart(lines);
+    if (lines.failed) {
+        return setupFailure(kFileNotRead, configPath.shown, lines.source.readError);
     }
     config.workDirectory = upperCase(config.workDirectory);
     config.displayDirectory = upperCase(config.displayDirectory);
     splitFlags(config, upperCase(config.flagsLine()));
     run.config = std::move(config);
+    run.loadedFile = std::move(lines);
+    return Status();
 }
 
-void createTemporaryFile(SetupConsole& console, SetupRun& run) {
-    const ConfigFilePath& path = run.files.temporary;
-    run.temporaryFile = createForWriting(console.platform, path.host);
-    if (!run.temporaryFile) {
-        failToCreate(console, path.shown, refusedWrite(console.platform, path.host));
+Result<TemporaryFile> createTemporaryFile(SetupConsole& console, const ConfigFiles& files) {
+    const ConfigFilePath& path = files.temporary;
+    Opened<OutputFile> file = createForWriting(console.platform, path.host);
+    if (!file) {
+        return setupFailure(kFileNotCreated, path.shown, file.error(),
+                            refusedWrite(console.platform, path.host));
     }
-    run.temporaryExists = true;
+    return TemporaryFile(console.platform, path, std::move(file));
 }
 
 // ---- Fixed settings ------------------------------------------------------------
@@ -244,7 +267,7 @@ std::function<std::string()> keyPrompt(SetupConsole& console, std::string_view p
 
 void askFixedSettings(SetupConsole& console, SetupRun& run) {
     Configuration& config = run.config;
-    const bool loaded = run.loadedFile;
+    const bool loaded = run.loadedFile.has_value();
     askUntilConfirmed(
         console, loaded, config.workDirectory,
         linePrompt(console, "Enter path to SPITFIRE work directory: \n", kConfigLineLimit, true),
@@ -283,37 +306,55 @@ void askFixedSettings(SetupConsole& console, SetupRun& run) {
 
 // ---- The whole dialogue --------------------------------------------------------
 
-int dialogue(SetupConsole& console, SetupRun& run) {
+// From the banner to the farewell; a failure of a file ends it there.
+Status dialogue(SetupConsole& console, DialogueTerminal& terminal) {
     drawBanner(console);
     if (!consoleDriverLoaded(console)) {
         explainConsoleDriver(console);
-        return endRun(console, run);
+        endRun(console, terminal);
+        return Status();
     }
-    chooseConfigDirectory(console, run);
-    if (run.newFile) {
+    const Result<ChosenDirectory> chosen = chooseConfigDirectory(console);
+    if (!chosen) {
+        return chosen.failure();
+    }
+    SetupRun run;
+    run.files = chosen->files;
+    if (chosen->newFile) {
         run.config.colours = defaultColours();
-    } else {
-        loadExistingConfig(console, run);
+    } else if (Status loaded = loadExistingConfig(console, run); !loaded) {
+        return loaded;
     }
-    createTemporaryFile(console, run);
-    // Ctrl-C, a hang-up or a closed output from here on takes this unfinished
-    // ZAVI.TMP away with the program.
-    console.platform.setRemovedOnSignal(run.files.temporary.host);
+    Result<TemporaryFile> temporary = createTemporaryFile(console, run.files);
+    if (!temporary) {
+        return temporary.failure();
+    }
     askFixedSettings(console, run);
     editColours(run.config, console);
-    writeBack(console, run);
-    return endRun(console, run);
-}
-
-void closeFiles(SetupRun& run) {
-    run.configFile = LineReader{};
-    if (run.temporaryFile) {
-        run.temporaryFile->close();
-        run.temporaryFile.reset();
+    if (Status written = writeBack(console, run, *temporary); !written) {
+        temporary->keep();
+        return written;
     }
+    endRun(console, terminal);
+    return Status();
 }
 
 }  // namespace
+
+DialogueTerminal::DialogueTerminal(SetupConsole& console) : console_(console) {
+    console_.platform.beginKeyInput();
+    console_.platform.setRestoreSequence(kRestoreSequence);
+}
+
+DialogueTerminal::~DialogueTerminal() {
+    Platform& platform = console_.platform;
+    if (!givenBack_) {
+        writeDialogue(console_, std::string(kEndSequence));
+    }
+    platform.setRestoreSequence("");
+    platform.endKeyInput();
+    platform.unlockDirectory();
+}
 
 void drawBanner(SetupConsole& console) {
     using namespace glyph;
@@ -342,46 +383,26 @@ void drawBanner(SetupConsole& console) {
     clearDialogue(console);
 }
 
-int endRun(SetupConsole& console, SetupRun& run) {
+int endRun(SetupConsole& console, DialogueTerminal& terminal) {
     clearDialogue(console);
     writeDialogue(console,
                   std::string(ansi::kWholeScreenScrolls) + ansi::cursorTo(kDialogueTop, 1));
-    run.terminalRestored = true;
-    closeFiles(run);
+    terminal.givenBack();
     writeDialogue(console, "Thank you for using ZAVI & ZAVICFG!\n");
     return 0;
 }
 
 int runSetup(Platform& platform) {
     SetupConsole console(platform);
-    SetupRun run;
-    platform.beginKeyInput();
-    platform.setRestoreSequence(kRestoreSequence);
-    int exitCode = 0;
-    bool inputEnded = false;
+    DialogueTerminal terminal(console);
+    // The end of input may come at any question: the one place that takes it.
     try {
-        exitCode = dialogue(console, run);
+        const Status done = dialogue(console, terminal);
+        return done ? 0 : tellSetupFailure(console, done.failure());
     } catch (const InputEnded&) {
         writeDialogue(console, kInputEndedText);
-        inputEnded = true;
-        exitCode = 1;
-    } catch (const SetupFailure& failure) {
-        exitCode = failure.exitCode;
+        return kInputEndedExitCode;
     }
-    platform.setRemovedOnSignal("");
-    closeFiles(run);
-    if (inputEnded && run.temporaryExists) {
-        // ZAVI.TMP holds half an answer at most. (The failures of the file
-        // table leave their files as they are, a complete ZAVI.TMP included.)
-        removeFile(platform, run.files.temporary.host);
-    }
-    if (!run.terminalRestored) {
-        writeDialogue(console, std::string(kEndSequence));
-    }
-    platform.setRestoreSequence("");
-    platform.endKeyInput();
-    platform.unlockDirectory();
-    return exitCode;
 }
 
 }  // namespace zavi

@@ -8,7 +8,6 @@
 
 #include "platform/platform.h"
 #include "setup/console.h"
-#include "setup/setup_run.h"
 
 namespace zavi {
 
@@ -20,11 +19,31 @@ namespace zavi {
 // lock is released.
 int runSetup(Platform& platform);
 
+// The terminal in the dialogue's hands, from the start to every way out:
+// single keys, and on every way out the whole screen as scroll region and
+// the normal colours again (unless endRun gave them back already), the
+// terminal's modes as they were, and the configuration directory's lock
+// released.
+class DialogueTerminal {
+  public:
+    explicit DialogueTerminal(SetupConsole& console);
+    DialogueTerminal(const DialogueTerminal&) = delete;
+    DialogueTerminal& operator=(const DialogueTerminal&) = delete;
+    ~DialogueTerminal();
+
+    // The dialogue gave the whole screen back itself.
+    void givenBack() { givenBack_ = true; }
+
+  private:
+    SetupConsole& console_;
+    bool givenBack_ = false;
+};
+
 // Draws the banner on rows 1 to 5 and makes rows 6 to 25 the dialogue region.
 void drawBanner(SetupConsole& console);
 
-// The end of run: clears the dialogue region, gives the whole screen back,
-// closes every open file and says goodbye. Returns the exit code, 0.
-int endRun(SetupConsole& console, SetupRun& run);
+// The end of run: clears the dialogue region, gives the whole screen back
+// (every file is closed by then) and says goodbye. Returns the exit code, 0.
+int endRun(SetupConsole& console, DialogueTerminal& terminal);
 
 }  // namespace zavi

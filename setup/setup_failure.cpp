@@ -11,46 +11,60 @@ namespace zavi {
 
 namespace {
 
-// The line that says why the platform refused a file; nothing without a
-// refusal. The paths in these messages came from the file system or from
+constexpr int kReadFailureExitCode = 1;
+constexpr int kWriteFailureExitCode = 255;
+
+// The line that says why; nothing when neither the platform nor the system
+// said. The paths in these messages came from the file system or from
 // ZAVI.CFG: their control bytes are shown as stand-ins.
-void tellRefusal(SetupConsole& console, const std::optional<WriteRefusal>& refusal) {
-    if (refusal) {
-        writeDialogue(console,
-                      visibleControls(refusalText(*refusal, shownPath(refusal->path))) + "\n");
+void tellWhy(SetupConsole& console, const Failure& failure) {
+    if (failure.refusal) {
+        writeDialogue(console, visibleControls(refusalText(*failure.refusal,
+                                                           shownPath(failure.refusal->path))) +
+                                   "\n");
+    } else if (failure.reason) {
+        writeDialogue(console, visibleControls(failure.reason->text) + ".\n");
     }
 }
 
 }  // namespace
 
-[[noreturn]] void failToOpen(SetupConsole& console, std::string_view path,
-                             const std::optional<WriteRefusal>& refusal) {
-    writeDialogue(console, "Cannot open: " + ansi::bright(path) + "\n");
-    tellRefusal(console, refusal);
-    throw SetupFailure{1};
+Failure setupFailure(SetupError state, std::string_view shownPath,
+                     std::optional<SystemError> reason, std::optional<WriteRefusal> refusal) {
+    return Failure{state, std::string(shownPath), std::move(refusal), std::move(reason)};
 }
 
-[[noreturn]] void failToCreate(SetupConsole& console, std::string_view path,
-                               const std::optional<WriteRefusal>& refusal) {
-    writeDialogue(console, "Cannot open " + visibleControls(path) + "\n");
-    tellRefusal(console, refusal);
-    throw SetupFailure{255};
-}
-
-[[noreturn]] void failToRead(SetupConsole& console, std::string_view path) {
-    writeDialogue(console, "Cannot read " + visibleControls(path) + "\n");
-    throw SetupFailure{255};
-}
-
-[[noreturn]] void failToWrite(SetupConsole& console, std::string_view path) {
-    writeDialogue(console, "Cannot write " + visibleControls(path) + "\n");
-    throw SetupFailure{255};
-}
-
-[[noreturn]] void failToRename(SetupConsole& console, std::string_view from, std::string_view to) {
-    writeDialogue(console,
-                  "Cannot rename " + visibleControls(from) + " to " + visibleControls(to) + "\n");
-    throw SetupFailure{255};
+int tellSetupFailure(SetupConsole& console, const Failure& failure) {
+    const std::string& path = failure.path;
+    switch (failure.state) {
+        case kFileNotOpened:
+            writeDialogue(console, "Cannot open: " + ansi::bright(path) + "\n");
+            tellWhy(console, failure);
+            return kReadFailureExitCode;
+        case kFileNotCreated:
+            writeDialogue(console, "Cannot open " + visibleControls(path) + "\n");
+            break;
+        case kFileNotRead:
+            writeDialogue(console, "Cannot read " + visibleControls(path) + "\n");
+            break;
+        case kFileNotWritten:
+            writeDialogue(console, "Cannot write " + visibleControls(path) + "\n");
+            break;
+        case kFileNotRenamed:
+            writeDialogue(console, "Cannot rename " + visibleControls(path) + " to " +
+                                       visibleControls(failure.detail) + "\n");
+            break;
+        case kDirectoryInUse:
+            clearDialogue(console);
+            writeDialogue(console, "\aAnother setup is running in " + ansi::bright(path) + ".\n");
+            writeDialogue(console,
+                          "Only one at a time can change its ZAVI.CFG; nothing was changed.\n");
+            return kReadFailureExitCode;
+        default:
+            break;
+    }
+    tellWhy(console, failure);
+    return kWriteFailureExitCode;
 }
 
 }  // namespace zavi

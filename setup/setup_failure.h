@@ -1,33 +1,36 @@
-// How the setup program ends after a file failure: the message that names the
-// file, then the exit code, carried out of the dialogue as an exception.
+// How the setup program ends after a file failure. A step that fails returns
+// a Failure (common/status.h) with one of the states below and the file as
+// the dialogue shows it; the dialogue tells it once, when the session ends
+// (tellSetupFailure), and the program ends with its exit code.
 #pragma once
 
 #include <optional>
 #include <string_view>
 
+#include "common/status.h"
 #include "platform/platform.h"
 #include "setup/console.h"
 
 namespace zavi {
 
-// Thrown once a failure has been told on the console; the run ends with the
-// exit code.
-struct SetupFailure {
-    int exitCode;
+enum SetupError : int {
+    kFileNotOpened = 1,  // a file to read: "Cannot open: \033[1;37m%s\033[0m\n", exit code 1
+    kFileNotCreated,     // a file to write: "Cannot open %s\n", exit code 255
+    kFileNotRead,        // a read of it failed: "Cannot read %s\n", exit code 255
+    kFileNotWritten,     // writes to it were lost: "Cannot write %s\n", exit code 255
+    kFileNotRenamed,     // "Cannot rename %s to %s\n" (the detail), exit code 255
+    kDirectoryInUse,     // another setup holds the configuration directory, exit code 1
 };
 
-// "Cannot open: \033[1;37m%s\033[0m\n", exit code 1. With a refusal of the
-// platform, a line follows that says why.
-[[noreturn]] void failToOpen(SetupConsole& console, std::string_view path,
-                             const std::optional<WriteRefusal>& refusal = std::nullopt);
-// "Cannot open %s\n", exit code 255, and the line of a refusal as above.
-[[noreturn]] void failToCreate(SetupConsole& console, std::string_view path,
-                               const std::optional<WriteRefusal>& refusal = std::nullopt);
-// "Cannot read %s\n", exit code 255: a read of the file failed.
-[[noreturn]] void failToRead(SetupConsole& console, std::string_view path);
-// "Cannot write %s\n", exit code 255: writes to the file were lost.
-[[noreturn]] void failToWrite(SetupConsole& console, std::string_view path);
-// "Cannot rename %s to %s\n", exit code 255.
-[[noreturn]] void failToRename(SetupConsole& console, std::string_view from, std::string_view to);
+// A failure of `state` about the file the dialogue shows as `shownPath`, for
+// the reason the system gave.
+Failure setupFailure(SetupError state, std::string_view shownPath,
+                     std::optional<SystemError> reason = std::nullopt,
+                     std::optional<WriteRefusal> refusal = std::nullopt);
+
+// Tells the failure on the dialogue: its line, then why, on a line of its
+// own: the platform's refusal (what it refused, said as the system names
+// it), else the system's reason. Returns the exit code.
+int tellSetupFailure(SetupConsole& console, const Failure& failure);
 
 }  // namespace zavi

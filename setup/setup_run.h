@@ -1,12 +1,11 @@
-// The state of one run of the setup program, from the directory step to the
-// write-back. The fixed part of ZAVI.CFG is held as both programs hold it
-// (common/config.h), every field as the text that is written back.
+// What the setup program's dialogue hands the write-back: the fixed part of
+// ZAVI.CFG as both programs hold it (common/config.h), every field as the
+// text that is written back, the files of the configuration directory, and
+// the loaded ZAVI.CFG where there was one.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <string>
+#include <optional>
 
 #include "common/config.h"
 #include "common/line_reader.h"
@@ -16,16 +15,11 @@ namespace zavi {
 
 struct SetupRun {
     Configuration config;
-    ConfigDirectory configDirectory;  // as the dialogue shows and confirms it
-    ConfigFiles files;                // where the files of that directory are
+    ConfigFiles files;  // where the files of the configuration directory are
     std::int16_t nodeCount = 0;
-    bool newFile = false;                       // ZAVI.CFG was not found beside the generator
-    bool loadedFile = false;                    // an existing ZAVI.CFG was read
-    LineReader configFile;                      // while loadedFile: ZAVI.CFG after its 13th line
-    std::unique_ptr<OutputFile> temporaryFile;  // ZAVI.TMP, open for writing
-    bool temporaryExists = false;   // ZAVI.TMP was created by this run and is still there
-    int spinnerFrame = 0;           // the next frame of the copy spinner
-    bool terminalRestored = false;  // endRun has given the whole screen back
+    // The existing ZAVI.CFG that was read, after its 13th line, for the node
+    // pairs; none for a new configuration made from the defaults.
+    std::optional<LineReader> loadedFile;
 };
 
 }  // namespace zavi

@@ -18,9 +18,10 @@ namespace {
 
 constexpr std::array<char, 4> kSpinnerFrames = {glyph::kVertical, '/', glyph::kHorizontal, '\\'};
 
+// A failed write stays failed: the close tells of it.
 void writeFileLine(OutputFile& file, std::string_view text) {
-    file.write(text);
-    file.write("\r\n");
+    static_cast<void>(file.write(text));
+    static_cast<void>(file.write("\r\n"));
 }
 
 void askNodePair(SetupConsole& console, int node, NodeTextLines& texts) {
@@ -51,50 +52,65 @@ void showSpinnerFrame(SetupConsole& console, int& frame) {
     frame = (frame + 1) % static_cast<int>(kSpinnerFrames.size());
 }
 
-LineReader openSource(SetupConsole& console, Platform& platform, const ConfigFilePath& path) {
-    std::unique_ptr<InputFile> file = openForReading(platform, path.host);
+// Puts what was written on the disk itself and closes the file; fails with
+// the first of the two that failed.
+SystemStatus syncAndClose(OutputFile& file) {
+    SystemStatus done = file.sync();
+    const SystemStatus closed = file.close();
+    return done ? closed : done;
+}
+
+Result<LineReader> openSource(Platform& platform, const ConfigFilePath& path) {
+    Opened<InputFile> file = openForReading(platform, path.host);
     if (!file) {
-        failToOpen(console, path.shown);
+        return setupFailure(kFileNotOpened, path.shown, file.error());
     }
     return lineReaderFor(std::move(file), kCopyPieces);
 }
 
+// A failure of a copy's source: the reason of its read that failed.
+Failure notRead(const ConfigFilePath& path, const LineReader& source) {
+    return setupFailure(kFileNotRead, path.shown, source.source.readError);
+}
+
 // Keeps the ZAVI.CFG that is there now as ZAVI.OLD, whole and on disk, and
 // returns what the new one takes over from it; nothing when there is no
-// ZAVI.CFG. This holds for a file that was not loaded too (the operator
+// ZAVI.CFG. This holds for a file that was not `loaded` too (the operator
 // typed its directory after the defaults were chosen): no ZAVI.CFG is ever
 // replaced unkept. So one that stands there but cannot be read ends the run
 // as a loaded one that has gone does.
-std::optional<FileAttributes> backUpPrevious(SetupConsole& console, SetupRun& run) {
+Result<std::optional<FileAttributes>> backUpPrevious(SetupConsole& console,
+                                                     const ConfigFiles& files, bool loaded,
+                                                     int& frame) {
     Platform& platform = console.platform;
-    const ConfigFiles& files = run.files;
-    if (run.loadedFile) {
+    if (loaded) {
         clearDialogue(console);
     }
-    std::unique_ptr<InputFile> file = openForReading(platform, files.config.host);
+    Opened<InputFile> file = openForReading(platform, files.config.host);
     if (!file) {
-        if (run.loadedFile || platform.pathExists(files.config.host)) {
-            failToOpen(console, files.config.shown);
+        if (loaded || platform.pathExists(files.config.host)) {
+            return setupFailure(kFileNotOpened, files.config.shown, file.error());
         }
-        return std::nullopt;
+        return std::optional<FileAttributes>();
     }
-    if (!run.loadedFile) {
+    if (!loaded) {
         clearDialogue(console);
     }
     const std::optional<FileAttributes> attributes = platform.fileAttributes(files.config.host);
     if (!attributes) {
-        failToRead(console, files.config.shown);
+        return setupFailure(kFileNotRead, files.config.shown);
     }
     LineReader previous = lineReaderFor(std::move(file), kCopyPieces);
-    std::unique_ptr<OutputFile> backup = createForWriting(platform, files.backup.host);
+    Opened<OutputFile> backup = createForWriting(platform, files.backup.host);
     if (!backup) {
-        failToCreate(console, files.backup.shown, refusedWrite(platform, files.backup.host));
+        return setupFailure(kFileNotCreated, files.backup.shown, backup.error(),
+                            refusedWrite(platform, files.backup.host));
     }
-    if (!copyWithSpinner(console, previous, *backup, run.spinnerFrame)) {
-        failToRead(console, files.config.shown);
+    if (!copyWithSpinner(console, previous, *backup, frame)) {
+        return notRead(files.config, previous);
     }
-    if (!backup->sync() || !backup->close()) {
-        failToWrite(console, files.backup.shown);
+    if (const SystemStatus written = syncAndClose(*backup); !written) {
+        return setupFailure(kFileNotWritten, files.backup.shown, written.error());
     }
     return attributes;
 }
@@ -102,43 +118,46 @@ std::optional<FileAttributes> backUpPrevious(SetupConsole& console, SetupRun& ru
 // Copies ZAVI.TMP into a ZAVI.NEW of its own, with the mode, owner and group
 // of the file it replaces (`previous`), and has it whole on disk. A failure
 // takes ZAVI.NEW away again.
-void writeReplacement(SetupConsole& console, SetupRun& run,
-                      const std::optional<FileAttributes>& previous) {
+Status writeReplacement(SetupConsole& console, const ConfigFiles& files,
+                        const std::optional<FileAttributes>& previous, int& frame) {
     Platform& platform = console.platform;
-    const ConfigFiles& files = run.files;
     clearDialogue(console);
-    LineReader fresh = openSource(console, platform, files.temporary);
+    Result<LineReader> fresh = openSource(platform, files.temporary);
+    if (!fresh) {
+        return fresh.failure();
+    }
     // Made anew, never reused: a ZAVI.NEW left by a session that ended
     // half-way may be a link or share its data with another file. (This
     // session holds the directory, so no other one is writing it.)
-    platform.remove(files.replacement.host);
-    std::unique_ptr<OutputFile> replacement =
-        platform.createNewFile(files.replacement.host, previous);
+    static_cast<void>(platform.remove(files.replacement.host));
+    Opened<OutputFile> replacement = platform.createNewFile(files.replacement.host, previous);
     if (!replacement) {
-        failToCreate(console, files.replacement.shown,
-                     refusedWrite(platform, files.replacement.host));
+        return setupFailure(kFileNotCreated, files.replacement.shown, replacement.error(),
+                            refusedWrite(platform, files.replacement.host));
     }
-    const bool copied = copyWithSpinner(console, fresh, *replacement, run.spinnerFrame);
-    const bool written = copied && replacement->sync() && replacement->close();
-    if (!written) {
-        replacement.reset();
-        platform.remove(files.replacement.host);
-        if (!copied) {
-            failToRead(console, files.temporary.shown);
-        }
-        failToWrite(console, files.replacement.shown);
+    std::unique_ptr<OutputFile> file = std::move(replacement);
+    const bool copied = copyWithSpinner(console, *fresh, *file, frame);
+    const SystemStatus written = copied ? syncAndClose(*file) : SystemStatus();
+    if (copied && written) {
+        return Status();
     }
+    file.reset();
+    static_cast<void>(platform.remove(files.replacement.host));
+    if (!copied) {
+        return notRead(files.temporary, *fresh);
+    }
+    return setupFailure(kFileNotWritten, files.replacement.shown, written.error());
 }
 
 }  // namespace
 
-void askNodeTexts(SetupConsole& console, SetupRun& run) {
+Status askNodeTexts(SetupConsole& console, SetupRun& run, OutputFile& temporary) {
     for (int node = 1; node <= run.nodeCount; ++node) {
         NodeTextLines texts;
         if (run.loadedFile) {
-            texts = readNodeTextLines(run.configFile);
-            if (run.configFile.failed) {
-                failToRead(console, run.files.config.shown);
+            texts = readNodeTextLines(*run.loadedFile);
+            if (run.loadedFile->failed) {
+                return notRead(run.files.config, *run.loadedFile);
             }
         } else {
             askNodePair(console, node, texts);
@@ -146,8 +165,9 @@ void askNodeTexts(SetupConsole& console, SetupRun& run) {
         while (!confirmNodePair(console, node, texts)) {
             askNodePair(console, node, texts);
         }
-        writeNodeTextLines(*run.temporaryFile, texts);
+        writeNodeTextLines(temporary, texts);
     }
+    return Status();
 }
 
 bool copyWithSpinner(SetupConsole& console, LineReader& source, OutputFile& target, int& frame) {
@@ -166,49 +186,65 @@ bool copyWithSpinner(SetupConsole& console, LineReader& source, OutputFile& targ
     }
 }
 
-void writeBack(SetupConsole& console, SetupRun& run) {
+Status writeBack(SetupConsole& console, SetupRun& run, TemporaryFile& temporary) {
     Platform& platform = console.platform;
     const ConfigFiles& files = run.files;
 
     clearDialogue(console);
-    writeFixedPart(*run.temporaryFile, run.config);
-    askNodeTexts(console, run);
-
-    const bool written = run.temporaryFile->close();
-    run.temporaryFile.reset();
-    run.configFile = LineReader{};
-    if (!written) {
-        failToWrite(console, files.temporary.shown);
+    writeFixedPart(temporary.file(), run.config);
+    if (Status asked = askNodeTexts(console, run, temporary.file()); !asked) {
+        return asked;
     }
 
-    const std::optional<FileAttributes> previous = backUpPrevious(console, run);
-    writeReplacement(console, run, previous);
+    const SystemStatus written = temporary.close();
+    const bool loaded = run.loadedFile.has_value();
+    run.loadedFile.reset();
+    if (!written) {
+        return setupFailure(kFileNotWritten, files.temporary.shown, written.error());
+    }
+
+    // The spinner's frames run on from the first copy through the second.
+    int frame = 0;
+    const Result<std::optional<FileAttributes>> previous =
+        backUpPrevious(console, files, loaded, frame);
+    if (!previous) {
+        return previous.failure();
+    }
+    if (Status replaced = writeReplacement(console, files, *previous, frame); !replaced) {
+        return replaced;
+    }
     // ZAVI.OLD's entry reaches the disk before the rename can: a crash then
     // leaves the previous configuration in ZAVI.CFG or in ZAVI.OLD.
-    if (previous && !platform.syncDirectory(files.directoryOnDisk)) {
-        platform.remove(files.replacement.host);
-        failToWrite(console, files.directory.shown);
+    if (*previous) {
+        if (const SystemStatus synced = platform.syncDirectory(files.directoryOnDisk); !synced) {
+            static_cast<void>(platform.remove(files.replacement.host));
+            return setupFailure(kFileNotWritten, files.directory.shown, synced.error());
+        }
     }
-    if (!renameFile(platform, files.replacement.host, files.config.host)) {
-        platform.remove(files.replacement.host);
-        failToRename(console, files.replacement.shown, files.config.shown);
+    if (const SystemStatus renamed =
+            renameFile(platform, files.replacement.host, files.config.host);
+        !renamed) {
+        static_cast<void>(platform.remove(files.replacement.host));
+        Failure failure = setupFailure(kFileNotRenamed, files.replacement.shown, renamed.error());
+        failure.detail = files.config.shown;
+        return failure;
     }
     // The new ZAVI.CFG stands; until its directory is on disk, a crash could
     // still bring back the old one. (ZAVI.TMP stays, holding the new text.)
-    if (!platform.syncDirectory(files.directoryOnDisk)) {
-        failToWrite(console, files.directory.shown);
+    if (const SystemStatus synced = platform.syncDirectory(files.directoryOnDisk); !synced) {
+        return setupFailure(kFileNotWritten, files.directory.shown, synced.error());
     }
 
-    // ZAVI.TMP is removed directly; a failed removal is not reported.
-    removeFile(platform, files.temporary.host);
-    run.temporaryExists = false;
+    // A failed removal of ZAVI.TMP is not reported.
+    temporary.remove();
 
     clearDialogue(console);
     writeDialogue(console, "New ZAVI.CFG written...\n");
-    if (previous) {
+    if (*previous) {
         writeDialogue(console, "Old ZAVI.CFG written to ZAVI.OLD...\n");
     }
     waitForKey(console);
+    return Status();
 }
 
 }  // namespace zavi

@@ -18,16 +18,19 @@
 #include <string_view>
 
 #include "common/line_reader.h"
+#include "common/status.h"
 #include "platform/platform.h"
 #include "setup/console.h"
 #include "setup/setup_run.h"
+#include "setup/temporary_file.h"
 
 namespace zavi {
 
 // Asks or confirms the pair of every node from 1 to the node count and writes
-// each pair to ZAVI.TMP. With a loaded file the pairs come from it; a pair the
-// file lacks reads as two empty texts, shown for confirmation like the rest.
-void askNodeTexts(SetupConsole& console, SetupRun& run);
+// each pair to `temporary`. With a loaded file the pairs come from it; a pair
+// the file lacks reads as two empty texts, shown for confirmation like the
+// rest. Fails with kFileNotRead when a read of the loaded file fails.
+Status askNodeTexts(SetupConsole& console, SetupRun& run, OutputFile& temporary);
 
 // Copies `source` (read by kCopyPieces) to `target` line by line, in pieces
 // of at most 255 characters, each written with CR LF, while a spinner turns
@@ -37,9 +40,9 @@ bool copyWithSpinner(SetupConsole& console, LineReader& source, OutputFile& targ
 
 // The write-back after the colour editor: the fixed lines and the node pairs
 // into ZAVI.TMP, the backup of the ZAVI.CFG there is, the new ZAVI.CFG, the
-// removal of ZAVI.TMP and the closing notice. Throws SetupFailure (after
-// telling it) when a file cannot be opened, read, created, written, synced
-// or renamed.
-void writeBack(SetupConsole& console, SetupRun& run);
+// removal of ZAVI.TMP and the closing notice. Fails (setup_failure.h) when a
+// file cannot be opened, read, created, written, synced or renamed; the
+// failure is not told yet, and ZAVI.TMP is left to the caller.
+Status writeBack(SetupConsole& console, SetupRun& run, TemporaryFile& temporary);
 
 }  // namespace zavi

@@ -175,12 +175,13 @@ std::vector<std::string> terminalPieces(std::string_view bulletin, const Termina
     return pieces;
 }
 
-Viewed viewBulletin(Platform& platform, std::string_view path, const ViewOptions& options) {
+Status viewBulletin(Platform& platform, std::string_view path, const ViewOptions& options) {
     // Bulletins have DOS names: SFNOD1.CLR is found as sfnod1.clr too.
-    std::unique_ptr<InputFile> file = openForReading(platform, path);
-    if (!file) {
-        return Viewed::kNotOpened;
+    Opened<InputFile> opened = openForReading(platform, path);
+    if (!opened) {
+        return Failure{kBulletinNotOpened, std::string(path), std::nullopt, opened.error()};
     }
+    InputFile& file = *opened;
     const TerminalCharset& charset =
         options.charset ? *options.charset : platform.terminalCharset();
     const bool wait = options.pauses && platform.stdinIsTerminal() && platform.stdoutIsTerminal();
@@ -189,11 +190,14 @@ Viewed viewBulletin(Platform& platform, std::string_view path, const ViewOptions
     std::string out;
     bool shown = false;
     bool waitedForKeys = false;
-    bool readFailed = false;
+    std::optional<SystemError> readError;
     for (std::uint64_t offset = 0; !stream.ended();) {
-        const std::optional<std::size_t> got = file->readAt(offset, buffer.data(), buffer.size());
-        if (!got || *got == 0) {
-            readFailed = !got;
+        const SystemResult<std::size_t> got = file.readAt(offset, buffer.data(), buffer.size());
+        if (!got) {
+            readError = got.error();
+            break;
+        }
+        if (*got == 0) {
             break;
         }
         offset += *got;
@@ -221,16 +225,19 @@ Viewed viewBulletin(Platform& platform, std::string_view path, const ViewOptions
     }
     // A read that fails ends the bulletin there: what was shown is left in
     // the terminal's own colours, and the failure is told.
-    if (!readFailed) {
+    if (!readError) {
         stream.finish(out);
     }
-    if (shown || !readFailed) {
+    if (shown || !readError) {
         platform.writeStdout(out + std::string(ansi::kReset));
     }
     if (waitedForKeys) {
         platform.endKeyInput();
     }
-    return readFailed ? Viewed::kReadFailed : Viewed::kShown;
+    if (readError) {
+        return Failure{kBulletinReadFailed, std::string(path), std::nullopt, readError};
+    }
+    return Status();
 }
 
 }  // namespace zavi

@@ -28,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/status.h"
 #include "platform/platform.h"
 #include "platform/terminal_charset.h"
 
@@ -85,14 +86,16 @@ class BulletinStream {
 // before the first pause code, one after each.
 std::vector<std::string> terminalPieces(std::string_view bulletin, const TerminalCharset& charset);
 
-enum class Viewed {
-    kShown,
-    kNotOpened,   // nothing was written
-    kReadFailed,  // what was shown before the failed read is left, in the terminal's own colours
+// Why a bulletin was not shown whole (Failure::state).
+enum ViewFailure : int {
+    kBulletinNotOpened = 1,  // nothing was written
+    kBulletinReadFailed,     // what was shown before the failed read is left, in the terminal's own
+                             // colours
 };
 
 // Shows the bulletin at `path` (a path as the platform takes it), reading it
-// in pieces.
-Viewed viewBulletin(Platform& platform, std::string_view path, const ViewOptions& options);
+// in pieces. Fails with kBulletinNotOpened or kBulletinReadFailed, naming
+// `path` and the system's reason.
+Status viewBulletin(Platform& platform, std::string_view path, const ViewOptions& options);
 
 }  // namespace zavi

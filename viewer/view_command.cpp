@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/command_line.h"
+#include "common/status.h"
 #include "common/version.h"
 #include "viewer/bulletin_view.h"
 
@@ -61,6 +62,19 @@ std::optional<std::optional<TerminalCharset>> charsetNamed(std::string name) {
     return std::nullopt;
 }
 
+enum class Request { kView, kHelp, kVersion };
+
+struct ViewCommand {
+    Request request = Request::kView;
+    ViewOptions options;
+    std::string file;
+};
+
+// A command line that cannot be run: what is wrong with it.
+Failure usageError(std::string problem) {
+    return Failure{kBadCommandLine, std::string(), std::nullopt, std::nullopt, std::move(problem)};
+}
+
 const std::vector<OptionSpec> kOptions = {
     {"no-pause", 'n', false},
     {"charset", 0, true},
@@ -68,64 +82,85 @@ const std::vector<OptionSpec> kOptions = {
     {"version", 0, false},
 };
 
-int usageError(std::string& diagnostics, const std::string& problem) {
-    diagnostics += "zavi-view: " + problem + "\n";
-    diagnostics += "Try 'zavi-view --help' for more information.\n";
-    return kViewUsageError;
+// The options and the operand. A --help or --version given before a mistake
+// is still answered, as the options are taken in the order given. Fails with
+// kBadCommandLine.
+Result<ViewCommand> parseCommandLine(const std::vector<std::string>& arguments) {
+    const ParsedArguments parsed = parseArguments(arguments, kOptions);
+    ViewCommand command;
+    for (const GivenOption& option : parsed.options) {
+        if (option.name == "help") {
+            command.request = Request::kHelp;
+            return command;
+        }
+        if (option.name == "version") {
+            command.request = Request::kVersion;
+            return command;
+        }
+        if (option.name == "no-pause") {
+            command.options.pauses = false;
+        } else if (option.name == "charset") {
+            const auto charset = charsetNamed(option.value);
+            if (!charset) {
+                return usageError("invalid character set '" + option.value +
+                                  "' for --charset: locale, utf-8 or cp437");
+            }
+            command.options.charset = *charset;
+        }
+    }
+    if (!parsed.error.empty()) {
+        return usageError(parsed.error);
+    }
+    if (parsed.operands.size() > 1) {
+        return usageError("extra operand '" + parsed.operands[1] + "'");
+    }
+    if (parsed.operands.empty()) {
+        return usageError("missing file operand");
+    }
+    command.file = parsed.operands.front();
+    return command;
+}
+
+// What zavi-view says of a failure, for standard error; the exit code.
+int tell(const Failure& failure, std::string& diagnostics) {
+    const std::string reason = failure.reason ? failure.reason->text : "it cannot be read";
+    switch (failure.state) {
+        case kBadCommandLine:
+            diagnostics += "zavi-view: " + failure.detail + "\n";
+            diagnostics += "Try 'zavi-view --help' for more information.\n";
+            return kViewUsageError;
+        case kBulletinNotOpened:
+            diagnostics += "zavi-view: cannot read '" + failure.path + "': " + reason + "\n";
+            return kViewFileUnreadable;
+        default:
+            break;
+    }
+    diagnostics += "zavi-view: cannot read '" + failure.path + "' to its end: " + reason +
+                   "; it was shown up to there\n";
+    return kViewFileUnreadable;
 }
 
 }  // namespace
 
 int runViewer(Platform& platform, const std::vector<std::string>& arguments,
               std::string& diagnostics) {
-    const ParsedArguments parsed = parseArguments(arguments, kOptions);
-    ViewOptions options;
-    // In the order given, so that a --help or --version before a mistake is
-    // still answered.
-    for (const GivenOption& option : parsed.options) {
-        if (option.name == "help") {
-            platform.writeStdout(kHelp);
-            return kViewShown;
-        }
-        if (option.name == "version") {
-            platform.writeStdout(versionText());
-            return kViewShown;
-        }
-        if (option.name == "no-pause") {
-            options.pauses = false;
-        } else if (option.name == "charset") {
-            const auto charset = charsetNamed(option.value);
-            if (!charset) {
-                return usageError(diagnostics, "invalid character set '" + option.value +
-                                                   "' for --charset: locale, utf-8 or cp437");
-            }
-            options.charset = *charset;
-        }
+    const Result<ViewCommand> command = parseCommandLine(arguments);
+    if (!command) {
+        return tell(command.failure(), diagnostics);
     }
-    if (!parsed.error.empty()) {
-        return usageError(diagnostics, parsed.error);
+    if (command->request == Request::kHelp) {
+        platform.writeStdout(kHelp);
+        return kViewShown;
     }
-    if (parsed.operands.size() > 1) {
-        return usageError(diagnostics, "extra operand '" + parsed.operands[1] + "'");
+    if (command->request == Request::kVersion) {
+        platform.writeStdout(versionText());
+        return kViewShown;
     }
-    if (parsed.operands.empty()) {
-        return usageError(diagnostics, "missing file operand");
-    }
-    const std::string& file = parsed.operands.front();
     // A path from the command line is the system's own: used as it stands.
-    switch (viewBulletin(platform, file, options)) {
-        case Viewed::kShown:
-            return kViewShown;
-        case Viewed::kNotOpened:
-            diagnostics += "zavi-view: cannot read '" + file +
-                           "': it is missing, not a regular file, or not readable\n";
-            return kViewFileUnreadable;
-        case Viewed::kReadFailed:
-            break;
+    if (const Status viewed = viewBulletin(platform, command->file, command->options); !viewed) {
+        return tell(viewed.failure(), diagnostics);
     }
-    diagnostics += "zavi-view: cannot read '" + file +
-                   "' to its end: a read failed; it was shown up to there\n";
-    return kViewFileUnreadable;
+    return kViewShown;
 }
 
 }  // namespace zavi

@@ -8,17 +8,14 @@
 #include "generator/board_name.h"
 #include "generator/config_file.h"
 #include "generator/host_records.h"
-#include "generator/progress_screen.h"
+#include "generator/progress.h"
+#include "generator/run_status.h"
 #include "platform/dos_files.h"
 #include "platform/host_path.h"
 
 namespace zavi {
 
 namespace {
-
-WebReading failed(std::string file, std::string problem) {
-    return WebReading{std::nullopt, WebReadFailure{std::move(file), std::move(problem)}};
-}
 
 // The directory a file lies in, as it is named on disk.
 std::string directoryOnDisk(Platform& platform, const std::string& file) {
@@ -32,73 +29,87 @@ std::string workDirectoryOnDisk(Platform& platform, const Configuration& config)
                            hostPath(platform, dosFilePath(config.workDirectory, "SFWHOSON.DAT")));
 }
 
-// Opens ZAVI.CFG at `configPath` as the generator opens it and reads its
-// fixed part, leaving the file at the first node pair.
-std::optional<WebReadFailure> loadConfig(Platform& platform, const std::string& configPath,
-                                         LoadedConfig& loaded) {
-    Result<LoadedConfig> read = loadConfigAt(configPath, platform);
-    if (!read) {
-        return WebReadFailure{
-            configPath, read.failure().state == kConfigNotOpened
-                            ? "cannot be opened: it is missing, not a regular file, or not readable"
-                            : "cannot be read"};
-    }
-    loaded = std::move(*read);
-    return std::nullopt;
+// A failure of a step on a file of the work directory, naming the file by
+// its host path.
+Failure withHostPath(Platform& platform, Failure failure) {
+    failure.path = hostPath(platform, failure.path);
+    return failure;
+}
+
+// ": " and the system's reason, where it gave one.
+std::string because(const Failure& failure) {
+    return failure.reason ? ": " + failure.reason->text : std::string();
 }
 
 }  // namespace
 
 // The one place that opens the host's files for the rows and gathers them,
 // with the generator's own steps.
-WebReading readWebBoard(Platform& platform, const WebSources& sources) {
+Result<WebBoard> readWebBoard(Platform& platform, const WebSources& sources) {
     const Result<std::string> boardName = takeBoardName(sources.boardName, platform);
     if (!boardName) {
-        return failed(std::string(kBoardNameVariable),
-                      "does not fit the page's header: it must be at most " +
-                          std::to_string(kBoardNameCharacterLimit) +
-                          " characters, each one of code page 437 and none a control character");
+        return boardName.failure();
     }
-    LoadedConfig loaded;
-    if (std::optional<WebReadFailure> failure = loadConfig(platform, sources.configPath, loaded)) {
-        return WebReading{std::nullopt, std::move(*failure)};
+    NoProgress quiet;
+    Result<LoadedConfig> loaded = loadConfigAt(sources.configPath, platform, quiet);
+    if (!loaded) {
+        return loaded.failure();
     }
-    const Configuration& config = loaded.config;
+    const Configuration& config = loaded->config;
 
-    ProgressScreen progress(platform);
-    progress.silent = true;
-    Result<ByteSource> statusFile = openStatusFile(config.workDirectory, platform, progress);
+    Result<ByteSource> statusFile = openStatusFile(config.workDirectory, platform, quiet);
     if (!statusFile) {
-        return failed(hostPath(platform, statusFile.failure().path),
-                      "cannot be opened: it is missing, not readable, or was locked by the host "
-                      "through every attempt");
+        return withHostPath(platform, statusFile.failure());
     }
     Result<std::unique_ptr<InputFile>> userFile = openUserFile(config.workDirectory, platform);
     if (!userFile) {
-        return failed(hostPath(platform, userFile.failure().path),
-                      "cannot be opened: it is missing, not a regular file, or not readable");
+        return withHostPath(platform, userFile.failure());
     }
 
     WebBoard board;
-    const RowInputs inputs{config,   loaded.file,         *statusFile, **userFile,
-                           platform, sources.viewerLevel, nullptr};
-    if (!gatherNodeRows(inputs, [&](const NodeRow& row) { board.rows.push_back(row); })) {
-        return failed(sources.configPath, "cannot be read (the lines of node " +
-                                              std::to_string(board.rows.size() + 1) + ")");
+    const RowInputs inputs{config,   loaded->file,        *statusFile, **userFile,
+                           platform, sources.viewerLevel, quiet};
+    if (const Status gathered =
+            gatherNodeRows(inputs, [&](const NodeRow& row) { board.rows.push_back(row); });
+        !gathered) {
+        Failure failure = gathered.failure();
+        failure.detail = "the lines of node " + std::to_string(board.rows.size() + 1);
+        return failure;
     }
     board.boardName = *boardName;
     board.config = config;
     board.madeAt = platform.localTime();
     board.workDirectory = workDirectoryOnDisk(platform, config);
-    return WebReading{std::move(board), {}};
+    return board;
+}
+
+std::string readFailureText(const Failure& failure) {
+    switch (failure.state) {
+        case kBoardNameUnusable:
+            return std::string(kBoardNameVariable) +
+                   ": does not fit the page's header: it must be at most " +
+                   std::to_string(kBoardNameCharacterLimit) +
+                   " characters, each one of code page 437 and none a control character";
+        case kConfigNotRead:
+            return failure.path + ": cannot be read" +
+                   (failure.detail.empty() ? std::string() : " (" + failure.detail + ")") +
+                   because(failure);
+        case kStatusFileNotOpened:
+            return failure.path + ": cannot be opened in " + std::to_string(kStatusFileAttempts) +
+                   " attempts" + because(failure);
+        default:
+            break;
+    }
+    return failure.path + ": cannot be opened" + because(failure);
 }
 
 std::optional<std::string> webWorkDirectory(Platform& platform, const std::string& configPath) {
-    LoadedConfig loaded;
-    if (loadConfig(platform, configPath, loaded)) {
+    NoProgress quiet;
+    const Result<LoadedConfig> loaded = loadConfigAt(configPath, platform, quiet);
+    if (!loaded) {
         return std::nullopt;
     }
-    return workDirectoryOnDisk(platform, loaded.config);
+    return workDirectoryOnDisk(platform, loaded->config);
 }
 
 int nodesInUse(const WebBoard& board) {

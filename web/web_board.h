@@ -15,6 +15,7 @@
 
 #include "build_config.h"
 #include "common/config.h"
+#include "common/status.h"
 #include "generator/node_row.h"
 #include "platform/platform.h"
 
@@ -42,17 +43,6 @@ struct WebBoard {
     std::string workDirectory;  // host path of the work directory, as found on disk
 };
 
-// A file that could not be read, and why; `file` is a host path.
-struct WebReadFailure {
-    std::string file;
-    std::string problem;  // says what went wrong, to follow the file's name
-};
-
-struct WebReading {
-    std::optional<WebBoard> board;  // nothing after a failure
-    WebReadFailure failure;
-};
-
 // The JSON document's name of what the last column shows.
 inline std::string_view lastFieldKind(bool securityLevel) {
     return securityLevel ? "securityLevel" : "calls";
@@ -66,10 +56,16 @@ int nodesInUse(const WebBoard& board);
 // empty speed file read as a single blank).
 std::string_view webText(std::string_view text);
 
-// Reads the board. Fails when ZAVI.CFG cannot be opened or read (its node
-// lines included), SFWHOSON.DAT cannot be opened within the generator's
-// attempts, or SFUSERS.DAT cannot be opened.
-WebReading readWebBoard(Platform& platform, const WebSources& sources);
+// Reads the board. Fails as the generator's steps do (generator/run_status.h),
+// each failure naming its file by its host path: kBoardNameUnusable,
+// kConfigNotOpened, kConfigNotRead (for the lines of a node: the detail
+// names it), kStatusFileNotOpened within the generator's attempts,
+// kUserFileNotOpened.
+Result<WebBoard> readWebBoard(Platform& platform, const WebSources& sources);
+
+// What zavi-web says of a failure of readWebBoard: the file, what could not
+// be done with it, and why.
+std::string readFailureText(const Failure& failure);
 
 // The work directory, as named on disk, of the ZAVI.CFG at `configPath`;
 // nothing when that cannot be read.

@@ -254,32 +254,36 @@ WebCommandLine parseWebCommandLine(const std::vector<std::string>& arguments) {
 
 std::vector<std::string> writeWebFiles(Platform& platform, const WebOptions& options,
                                        const WebSources& sources, std::string* workDirectory) {
-    const WebReading reading = readWebBoard(platform, sources);
+    const Result<WebBoard> board = readWebBoard(platform, sources);
     if (workDirectory) {
-        *workDirectory = reading.board ? reading.board->workDirectory : std::string();
+        *workDirectory = board ? board->workDirectory : std::string();
     }
-    if (!reading.board) {
-        return {reading.failure.file + ": " + reading.failure.problem};
+    if (!board) {
+        return {readFailureText(board.failure())};
     }
     std::vector<std::string> failures;
     auto replace = [&](const std::optional<std::string>& path, const std::string& bytes) {
-        if (path && !platform.replaceFile(*path, bytes)) {
+        if (!path) {
+            return;
+        }
+        if (const SystemStatus replaced = platform.replaceFile(*path, bytes); !replaced) {
+            // A refusal names what it refused: the link on the way, or the
+            // file that is none.
             const std::optional<WriteRefusal> refusal = platform.writeTarget(*path).refusal;
             failures.push_back(*path +
                                (refusal ? ": not written: " + refusalText(*refusal, refusal->path)
-                                        : ": cannot be written: its directory is missing or not "
-                                          "writable, the disk is full, or it is no regular file"));
+                                        : ": cannot be written: " + replaced.error().text));
         }
     };
     const PageOptions page = pageOptions(platform, options);
     if (options.htmlPath) {
-        replace(options.htmlPath, htmlPage(*reading.board, page));
+        replace(options.htmlPath, htmlPage(*board, page));
     }
     if (options.fragmentPath) {
-        replace(options.fragmentPath, htmlFragment(*reading.board, page));
+        replace(options.fragmentPath, htmlFragment(*board, page));
     }
     if (options.jsonPath) {
-        replace(options.jsonPath, jsonDocument(*reading.board));
+        replace(options.jsonPath, jsonDocument(*board));
     }
     return failures;
 }

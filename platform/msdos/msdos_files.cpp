@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -44,34 +45,53 @@ std::string terminated(std::string_view path) {
     return std::string(path);
 }
 
+// The reason `code` (DJGPP's errno) in DJGPP's words, without the name of
+// the code that its strerror puts after them: "No such file or directory
+// (ENOENT)" says "No such file or directory", as other systems say it.
+SystemError dosError(int code) {
+    std::string text = std::strerror(code);
+    const std::size_t name = text.rfind(" (");
+    if (name != std::string::npos && !text.empty() && text.back() == ')') {
+        text.erase(name);
+    }
+    return SystemError{code, text};
+}
+
+SystemError lastDosError() {
+    return dosError(errno);
+}
+
 bool isDevice(int fd) {
     return (static_cast<unsigned short>(_get_dev_info(fd)) & kIsDevice) != 0;
 }
 
 // Opens `path` with `flags`; a device is refused like a file that is not
-// there, so that no name reaches the printer or the console.
-int openFile(std::string_view path, int flags) {
+// a regular file, so that no name reaches the printer or the console.
+SystemResult<int> openFile(std::string_view path, int flags) {
     if (!namesAFile(path)) {
-        return -1;
+        return dosError(ENOENT);
     }
     const int fd = ::open(terminated(path).c_str(), flags | O_BINARY, S_IRUSR | S_IWUSR);
-    if (fd >= 0 && isDevice(fd)) {
+    if (fd < 0) {
+        return lastDosError();
+    }
+    if (isDevice(fd)) {
         ::close(fd);
-        return -1;
+        return platformError(kNotARegularFile);
     }
     return fd;
 }
 
-std::optional<std::size_t> readFrom(int fd, std::uint64_t offset, void* buffer, std::size_t size) {
+SystemResult<std::size_t> readFrom(int fd, std::uint64_t offset, void* buffer, std::size_t size) {
     if (offset > static_cast<std::uint64_t>(kWholeFile)) {
-        return std::nullopt;
+        return dosError(EINVAL);
     }
     if (::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
-        return std::nullopt;
+        return lastDosError();
     }
     const ssize_t got = ::read(fd, buffer, size);
     if (got < 0) {
-        return std::nullopt;
+        return lastDosError();
     }
     return static_cast<std::size_t>(got);
 }
@@ -95,8 +115,8 @@ class MsdosInputFile final : public InputFile {
         : fd_(fd), firstBlock_(std::move(firstBlock)), firstBlockFailed_(firstBlockFailed) {}
     ~MsdosInputFile() override { ::close(fd_); }
 
-    std::optional<std::size_t> readAt(std::uint64_t offset, void* buffer,
-                                      std::size_t size) override {
+    SystemResult<std::size_t> readAt(std::uint64_t offset, void* buffer,
+                                     std::size_t size) override {
         if (!firstBlockFailed_) {
             const std::uint64_t held = firstBlock_.size();
             if (offset < held) {
@@ -112,8 +132,8 @@ class MsdosInputFile final : public InputFile {
         return readCurrentAt(offset, buffer, size);
     }
 
-    std::optional<std::size_t> readCurrentAt(std::uint64_t offset, void* buffer,
-                                             std::size_t size) override {
+    SystemResult<std::size_t> readCurrentAt(std::uint64_t offset, void* buffer,
+                                            std::size_t size) override {
         return readFrom(fd_, offset, buffer, size);
     }
 
@@ -128,57 +148,71 @@ class MsdosOutputFile final : public OutputFile {
     explicit MsdosOutputFile(int fd) : fd_(fd) { buffer_.reserve(kWriteBufferSize); }
     ~MsdosOutputFile() override { close(); }
 
-    bool write(std::string_view bytes) override {
-        if (failed_ || fd_ < 0) {
-            return false;
+    SystemStatus write(std::string_view bytes) override {
+        if (!usable()) {
+            return unusable();
         }
         buffer_.append(bytes);
-        return buffer_.size() < kWriteBufferSize || flush();
+        return buffer_.size() < kWriteBufferSize ? SystemStatus() : flush();
     }
 
-    bool flush() override {
-        if (failed_ || fd_ < 0) {
-            return false;
+    SystemStatus flush() override {
+        if (!usable()) {
+            return unusable();
         }
         std::string_view rest = buffer_;
         while (!rest.empty()) {
             const ssize_t written = ::write(fd_, rest.data(), rest.size());
+            if (written < 0) {
+                failure_ = lastDosError();
+                break;
+            }
             // DOS reports a full disk as fewer bytes written, not as an error.
-            if (written <= 0) {
-                failed_ = true;
+            if (written == 0) {
+                failure_ = dosError(ENOSPC);
                 break;
             }
             rest.remove_prefix(static_cast<std::size_t>(written));
         }
         buffer_.clear();
-        return !failed_;
+        return outcome();
     }
 
     // DOS's commit (function 68h) writes the file's buffers and its directory
     // entry.
-    bool sync() override {
-        if (!flush()) {
-            return false;
+    SystemStatus sync() override {
+        if (SystemStatus flushed = flush(); !flushed) {
+            return flushed;
         }
-        failed_ = ::fsync(fd_) != 0;
-        return !failed_;
+        if (::fsync(fd_) != 0) {
+            failure_ = lastDosError();
+        }
+        return outcome();
     }
 
-    bool close() override {
+    SystemStatus close() override {
         if (fd_ < 0) {
-            return !failed_;
+            return outcome();
         }
-        flush();
-        if (::close(fd_) != 0) {
-            failed_ = true;
+        static_cast<void>(flush());
+        if (::close(fd_) != 0 && !failure_) {
+            failure_ = lastDosError();
         }
         fd_ = -1;
-        return !failed_;
+        return outcome();
     }
 
   private:
+    bool usable() const { return !failure_ && fd_ >= 0; }
+    // The first failure, which every later call reports.
+    SystemStatus outcome() const { return failure_ ? SystemStatus(*failure_) : SystemStatus(); }
+    // Why a file that failed or was closed takes nothing more.
+    SystemStatus unusable() const {
+        return failure_ ? SystemStatus(*failure_) : SystemStatus(dosError(EBADF));
+    }
+
     int fd_;
-    bool failed_ = false;
+    std::optional<SystemError> failure_;
     std::string buffer_;
 };
 
@@ -199,41 +233,47 @@ bool namesAFile(std::string_view path) {
     return !path.empty() && path.find('\0') == std::string_view::npos;
 }
 
-std::unique_ptr<InputFile> MsdosPlatform::openRead(std::string_view path, LockCheck lock) {
-    const int fd = openFile(path, O_RDONLY | SH_DENYNO);
-    if (fd < 0) {
-        return nullptr;
+Opened<InputFile> MsdosPlatform::openRead(std::string_view path, LockCheck lock) {
+    const SystemResult<int> fd = openFile(path, O_RDONLY | SH_DENYNO);
+    if (!fd) {
+        return fd.error();
     }
-    if (lock == LockCheck::kFailIfWriteLocked && lockedByAnother(fd)) {
-        ::close(fd);
-        return nullptr;
+    if (lock == LockCheck::kFailIfWriteLocked && lockedByAnother(*fd)) {
+        ::close(*fd);
+        return platformError(kLockedByAnotherProgram);
     }
     std::vector<char> firstBlock(kFirstBlockSize);
-    const std::optional<std::size_t> got = readFrom(fd, 0, firstBlock.data(), firstBlock.size());
+    const SystemResult<std::size_t> got = readFrom(*fd, 0, firstBlock.data(), firstBlock.size());
     firstBlock.resize(got.value_or(0));
-    return std::make_unique<MsdosInputFile>(fd, std::move(firstBlock), !got);
+    return std::make_unique<MsdosInputFile>(*fd, std::move(firstBlock), !got);
 }
 
 // Creating or emptying a file is DOS's create, in compatibility mode: while
 // one node rewrites its file, another node's open of it may fail (with SHARE
 // loaded). A file opened for appending (the error log, to which every node
 // adds) denies nothing.
-std::unique_ptr<OutputFile> MsdosPlatform::openWrite(std::string_view path, WriteMode mode,
-                                                     IfMissing ifMissing) {
+Opened<OutputFile> MsdosPlatform::openWrite(std::string_view path, WriteMode mode,
+                                            IfMissing ifMissing) {
     int flags = O_WRONLY;
     flags |= mode == WriteMode::kAppend ? O_APPEND | SH_DENYNO : O_TRUNC;
     if (ifMissing == IfMissing::kCreate) {
         flags |= O_CREAT;
     }
-    const int fd = openFile(path, flags);
-    return fd < 0 ? nullptr : std::make_unique<MsdosOutputFile>(fd);
+    const SystemResult<int> fd = openFile(path, flags);
+    if (!fd) {
+        return fd.error();
+    }
+    return std::make_unique<MsdosOutputFile>(*fd);
 }
 
 // DOS files have no owner or permission bits to take over.
-std::unique_ptr<OutputFile> MsdosPlatform::createNewFile(std::string_view path,
-                                                         const std::optional<FileAttributes>&) {
-    const int fd = openFile(path, O_WRONLY | O_CREAT | O_EXCL);
-    return fd < 0 ? nullptr : std::make_unique<MsdosOutputFile>(fd);
+Opened<OutputFile> MsdosPlatform::createNewFile(std::string_view path,
+                                                const std::optional<FileAttributes>&) {
+    const SystemResult<int> fd = openFile(path, O_WRONLY | O_CREAT | O_EXCL);
+    if (!fd) {
+        return fd.error();
+    }
+    return std::make_unique<MsdosOutputFile>(*fd);
 }
 
 // No links on DOS: a write lands where the path says. A directory (or the
@@ -263,8 +303,8 @@ std::optional<FileAttributes> MsdosPlatform::fileAttributes(std::string_view pat
 }
 
 // DOS writes a directory entry when the file is closed or committed.
-bool MsdosPlatform::syncDirectory(std::string_view) {
-    return true;
+SystemStatus MsdosPlatform::syncDirectory(std::string_view) {
+    return SystemStatus();
 }
 
 // DOS has no symbolic links.
@@ -275,25 +315,33 @@ std::optional<std::string> MsdosPlatform::readLink(std::string_view) {
 // A new file beside the old one, committed, then put in its place. A DOS
 // rename cannot replace a file, so the old one is removed first: a reader
 // that comes in between finds no file.
-bool MsdosPlatform::replaceFile(std::string_view path, std::string_view bytes) {
+SystemStatus MsdosPlatform::replaceFile(std::string_view path, std::string_view bytes) {
     if (!namesAFile(path)) {
-        return false;
+        return dosError(ENOENT);
     }
     const std::string target(path);
     const std::size_t nameStart = target.find_last_of("\\/:") + 1;
     std::string temporary = target.substr(0, nameStart) + "ZVXXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) {
-        return false;
+        return lastDosError();
     }
     ::setmode(fd, O_BINARY);
     MsdosOutputFile file(fd);
-    const bool written = file.write(bytes) && file.sync() && file.close();
-    if (!written || !rename(temporary, target)) {
-        ::remove(temporary.c_str());
-        return false;
+    SystemStatus written = file.write(bytes);
+    if (written) {
+        written = file.sync();
     }
-    return true;
+    if (written) {
+        written = file.close();
+    }
+    if (written) {
+        written = rename(temporary, target);
+    }
+    if (!written) {
+        ::remove(temporary.c_str());
+    }
+    return written;
 }
 
 std::optional<std::string> MsdosPlatform::canonicalPath(std::string_view path) {
@@ -307,21 +355,32 @@ std::optional<std::string> MsdosPlatform::canonicalPath(std::string_view path) {
     return std::string(canonical);
 }
 
-bool MsdosPlatform::remove(std::string_view path) {
-    return namesAFile(path) && ::remove(terminated(path).c_str()) == 0;
+SystemStatus MsdosPlatform::remove(std::string_view path) {
+    if (!namesAFile(path)) {
+        return dosError(ENOENT);
+    }
+    if (::remove(terminated(path).c_str()) != 0) {
+        return lastDosError();
+    }
+    return SystemStatus();
 }
 
 // DOS renames only onto a name that is free: an existing `to` is removed
 // first. Should the rename then fail, `to` is gone; the setup program keeps
 // the previous configuration in ZAVI.OLD for that reason.
-bool MsdosPlatform::rename(std::string_view from, std::string_view to) {
+SystemStatus MsdosPlatform::rename(std::string_view from, std::string_view to) {
     if (!namesAFile(from) || !namesAFile(to) || !pathExists(from)) {
-        return false;
+        return dosError(ENOENT);
     }
-    if (pathExists(to) && !remove(to)) {
-        return false;
+    if (pathExists(to)) {
+        if (SystemStatus removed = remove(to); !removed) {
+            return removed;
+        }
     }
-    return ::_rename(terminated(from).c_str(), terminated(to).c_str()) == 0;
+    if (::_rename(terminated(from).c_str(), terminated(to).c_str()) != 0) {
+        return lastDosError();
+    }
+    return SystemStatus();
 }
 
 bool MsdosPlatform::pathExists(std::string_view path) {

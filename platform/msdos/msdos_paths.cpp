@@ -119,24 +119,23 @@ std::optional<std::string> matchLetterCase(Platform&, std::string_view) {
     return std::nullopt;
 }
 
-std::unique_ptr<InputFile> openForReading(Platform& platform, std::string_view path,
-                                          LockCheck lock) {
+Opened<InputFile> openForReading(Platform& platform, std::string_view path, LockCheck lock) {
     return platform.openRead(path, lock);
 }
 
-std::unique_ptr<OutputFile> createForWriting(Platform& platform, std::string_view path) {
+Opened<OutputFile> createForWriting(Platform& platform, std::string_view path) {
     return platform.openWrite(path, WriteMode::kTruncate, IfMissing::kCreate);
 }
 
-std::unique_ptr<OutputFile> openForAppending(Platform& platform, std::string_view path) {
+Opened<OutputFile> openForAppending(Platform& platform, std::string_view path) {
     return platform.openWrite(path, WriteMode::kAppend, IfMissing::kCreate);
 }
 
-bool removeFile(Platform& platform, std::string_view path) {
+SystemStatus removeFile(Platform& platform, std::string_view path) {
     return platform.remove(path);
 }
 
-bool renameFile(Platform& platform, std::string_view from, std::string_view to) {
+SystemStatus renameFile(Platform& platform, std::string_view from, std::string_view to) {
     return platform.rename(from, to);
 }
 

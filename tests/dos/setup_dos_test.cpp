@@ -123,6 +123,26 @@ TEST_P(SetupDosTest, WritesWhatTheLinuxSetupWritesForTheSameKeys) {
     }
 }
 
+// A typed directory without ZAVI.CFG ends the session with "Cannot open:"
+// and, under it, DOS's reason in the words both editions use.
+TEST_F(SetupDosTest, AFileThatCannotBeOpenedIsToldWithDossReason) {
+    const KeysCase typed{"a typed directory without ZAVI.CFG", std::nullopt,
+                         "y"
+                         "n"
+                         "C:\\NOWHERE\n"
+                         "y",
+                         1};
+    ScratchDirectory root("zavi-dos");
+    layOut(root.path(), typed);
+    const Outcome onDos = runDos(root.path());
+    EXPECT_EQ(onDos.exitCode, 1);
+    const std::string shown = readFileBytes(root.path() / "OUT.TXT").value_or("");
+    const std::size_t failure = shown.find("Cannot open: ");
+    ASSERT_NE(failure, std::string::npos) << shown;
+    EXPECT_NE(shown.find("\r\nNo such file or directory.\r\n", failure), std::string::npos)
+        << shown.substr(failure);
+}
+
 INSTANTIATE_TEST_SUITE_P(Keys, SetupDosTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<KeysCase>& info) {
                              std::string name;

@@ -160,12 +160,15 @@ struct Scene {
         failure = Failure{static_cast<ErrorState>(state), failedPath(state)};
         RunFacts facts;
         facts.programPath = programPath;
-        facts.config = configRead ? &config : nullptr;
+        if (configRead) {
+            facts.config = config;
+        }
         if (nodeRead) {
             facts.nodeText = nodeText;
         }
         ProgressScreen own(fake);
-        return reportFatalError(failure, facts, files, fake, progress ? *progress : own);
+        ProgressScreen& screen = progress ? *progress : own;
+        return reportFatalError(fatalError(screen, failure, facts), fake, screen);
     }
 
     std::string workLogPath() const { return config.workDirectory + "/ZAVI.ERR"; }
@@ -223,7 +226,6 @@ struct Scene {
     Configuration config;
     std::string nodeText = "7";
     Failure failure{kConfigNotOpened, std::string()};
-    RunFiles files;
 };
 
 TEST(ErrorReport, EveryStateLogsItsEntryInItsLogAndTellsTheConsole) {
@@ -453,39 +455,6 @@ TEST(ErrorReport, TimeStampIsTheLocalTimeInTwentyFourCharacters) {
         scene.report(3);
         EXPECT_EQ(scene.workLog(), kLogSeparator + Scene::header("7!", c.stamp) + scene.text(3));
     }
-}
-
-TEST(ErrorReport, ClosesEveryOpenFileOfTheRun) {
-    Scene scene;
-    scene.fake.writeFile("work/SFWHOSON.DAT", "status");
-    scene.fake.writeFile("work/SFUSERS.DAT", "users");
-    scene.fake.writeFile("bin/ZAVI.CFG", "config");
-    FakePlatform& fake = scene.fake;
-    RunFiles& files = scene.files;
-    files.statusFile =
-        byteSourceFor(fake.openRead(hostPath(fake, scene.failedPath(kStatusFileNotOpened))));
-    files.userFile = fake.openRead(hostPath(fake, scene.failedPath(kUserFileNotOpened)));
-    files.configFile.reader =
-        lineReaderFor(fake.openRead(scene.failedPath(kConfigNotOpened)), kConfigLines);
-    files.bulletin.plain =
-        createForWriting(fake, hostPath(fake, scene.failedPath(kPlainBulletinNotCreated)));
-    files.bulletin.colour =
-        createForWriting(fake, hostPath(fake, scene.failedPath(kColourBulletinNotCreated)));
-    ASSERT_TRUE(files.statusFile.file && files.userFile && files.configFile.reader.source.file &&
-                files.bulletin.plain && files.bulletin.colour);
-    // Buffered text reaches the disk only when the bulletin is closed.
-    files.bulletin.plain->write("plain so far");
-    files.bulletin.colour->write("colour so far");
-
-    EXPECT_EQ(scene.report(11), 255);
-
-    EXPECT_FALSE(files.statusFile.file);
-    EXPECT_FALSE(files.userFile);
-    EXPECT_FALSE(files.configFile.reader.source.file);
-    EXPECT_FALSE(files.bulletin.plain);
-    EXPECT_FALSE(files.bulletin.colour);
-    EXPECT_EQ(scene.fake.readFile("display/SFNOD7.BBS"), "plain so far");
-    EXPECT_EQ(scene.fake.readFile("display/SFNOD7.CLR"), "colour so far");
 }
 
 TEST(ErrorReport, ALogThatCannotBeWrittenIsToldOnTheConsoleOnce) {

@@ -38,10 +38,10 @@ std::vector<long> retryMessageTimes(const FakePlatform& platform) {
 class WatchedFile : public InputFile {
   public:
     explicit WatchedFile(std::unique_ptr<InputFile> inner) : inner_(std::move(inner)) {}
-    std::optional<std::size_t> readAt(std::uint64_t offset, void* buffer,
-                                      std::size_t size) override {
+    SystemResult<std::size_t> readAt(std::uint64_t offset, void* buffer,
+                                     std::size_t size) override {
         readOffsets.push_back(offset);
-        std::optional<std::size_t> arrived = inner_->readAt(offset, buffer, size);
+        SystemResult<std::size_t> arrived = inner_->readAt(offset, buffer, size);
         bytesRead += arrived.value_or(0);
         return arrived;
     }

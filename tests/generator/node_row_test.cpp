@@ -22,6 +22,7 @@ class NodeRowTest : public ::testing::Test {
     // of `viewerLevel`; `progress` null gathers without progress messages.
     std::vector<NodeRow> rowsOf(Board board, std::int16_t viewerLevel,
                                 ProgressScreen* progress = nullptr) {
+        NoProgress none;
         board.hostDirectory = "";
         layOutBoard(board, fake.root());
         std::optional<OpenedBoard> opened = openBoard(fake);
@@ -29,8 +30,10 @@ class NodeRowTest : public ::testing::Test {
         if (!opened) {
             return rows;
         }
-        EXPECT_TRUE(gatherNodeRows(opened->rowInputs(fake, viewerLevel, progress),
-                                   [&](const NodeRow& row) { rows.push_back(row); }));
+        EXPECT_TRUE(
+            gatherNodeRows(opened->rowInputs(fake, viewerLevel,
+                                             progress ? static_cast<Progress&>(*progress) : none),
+                           [&](const NodeRow& row) { rows.push_back(row); }));
         return rows;
     }
 

@@ -39,7 +39,7 @@ class NodeRowsTest : public ::testing::Test {
         if (!bulletin) {
             return Rows{};
         }
-        EXPECT_TRUE(writeNodeRows(opened->rowInputs(fake, callerLevel, &progress), *bulletin));
+        EXPECT_TRUE(writeNodeRows(opened->rowInputs(fake, callerLevel, progress), *bulletin));
         EXPECT_TRUE(closeBulletin(*bulletin));
         Rows rows{linesOf(fake.readFile("display/SFNOD1.BBS").value_or("")),
                   linesOf(fake.readFile("display/SFNOD1.CLR").value_or(""))};

@@ -12,7 +12,7 @@
 #include "generator/config_file.h"
 #include "generator/host_records.h"
 #include "generator/node_row.h"
-#include "generator/progress_screen.h"
+#include "generator/progress.h"
 #include "platform/byte_source.h"
 #include "support/fake_platform.h"
 
@@ -25,7 +25,7 @@ struct OpenedBoard {
     std::unique_ptr<InputFile> userFile;
 
     // What the rows of this board are gathered from, for a viewer of `viewerLevel`.
-    RowInputs rowInputs(Platform& platform, std::int16_t viewerLevel, ProgressScreen* progress) {
+    RowInputs rowInputs(Platform& platform, std::int16_t viewerLevel, Progress& progress) {
         return RowInputs{config,   configFile,  statusFile, *userFile,
                          platform, viewerLevel, progress};
     }
@@ -34,8 +34,7 @@ struct OpenedBoard {
 // Opens the files of the board laid out for `platform`, without progress
 // messages; nothing (and a test failure) when one of them cannot be opened.
 inline std::optional<OpenedBoard> openBoard(FakePlatform& platform) {
-    ProgressScreen silent(platform);
-    silent.silent = true;
+    NoProgress silent;
     Result<LoadedConfig> loaded = loadConfigBesideProgram(platform.program, platform, silent);
     if (!loaded) {
         ADD_FAILURE() << "ZAVI.CFG: error " << loaded.failure().state;

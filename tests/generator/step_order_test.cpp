@@ -216,5 +216,31 @@ TEST_F(StepOrderTest, AFailedRunClosesItsFilesBeepsAfterTheLogFailureAndWaitsBef
     EXPECT_EQ(p.find("close ZAVI.ERR", entry04), p.journal.size() - 1);
 }
 
+// A failure while the rows are written (node 2's pair of ZAVI.CFG cannot be
+// read: error 12) finds every file of the run open. They are closed after
+// the step message and before the screen is restored, the bulletins first,
+// and what the bulletins held in their buffers reaches the disk.
+TEST_F(StepOrderTest, AFailureClosesEveryOpenFileBulletinsFirstBeforeTheAccount) {
+    platform.readPlans["ZAVI.CFG"] =
+        ReadPlan{.failingByte = 2 * kByteSourceBufferSize};  // node 2's pair
+    ASSERT_EQ(run(), 255);
+    const Steps p(platform);
+
+    const std::size_t processing = p.find("screen|ZAVI ERROR PROCESSING!");
+    const std::size_t restore = p.find("screen|\n\n\n\n\n\n\n", processing);
+    std::size_t closed = processing;
+    for (const char* file : {"close SFNOD1.BBS", "close SFNOD1.CLR", "close ZAVI.CFG",
+                             "close SFUSERS.DAT", "close SFWHOSON.DAT"}) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(p.count(file, 0, processing), 0u);
+        closed = p.find(file, closed);
+        EXPECT_LT(closed, restore);
+    }
+    const std::optional<std::string> plain = platform.readFile("display/SFNOD1.BBS");
+    ASSERT_TRUE(plain);
+    EXPECT_NE(plain->find("Ann Example"), std::string::npos);
+    EXPECT_EQ(plain->find("Free line"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace zavi::testing

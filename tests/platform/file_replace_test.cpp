@@ -45,7 +45,7 @@ TEST(FileReplace, ANewFileGetsTheUsualModeOfANewFile) {
     ScratchDirectory root;
     PosixPlatform platform;
     const mode_t previous = ::umask(027);
-    const bool replaced = platform.replaceFile((root.path() / "who.json").string(), "{}");
+    const bool replaced = platform.replaceFile((root.path() / "who.json").string(), "{}").ok();
     ::umask(previous);
     ASSERT_TRUE(replaced);
     EXPECT_EQ(readFileBytes(root.path() / "who.json"), "{}");

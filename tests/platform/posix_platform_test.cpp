@@ -12,7 +12,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +44,83 @@ TEST(PathTest, DirectoriesAndMissingFilesDoNotOpen) {
     EXPECT_FALSE(openDos(platform, "work"));
     EXPECT_FALSE(openDos(platform, "work\\missing"));
     EXPECT_FALSE(createForWriting(platform, hostPath(platform, "nowhere\\file")));
+}
+
+// Every call that fails says why, in the system's code and words, or in the
+// platform's own where the system has none: what the messages quote.
+TEST(SystemErrorTest, AFailedCallGivesTheSystemsReason) {
+    testing::ScratchDirectory root;
+    const std::string at = root.path().string() + "/";
+    testing::writeFileBytes(root.path() / "file", "bytes");
+    std::filesystem::create_directories(root.path() / "directory");
+    ASSERT_EQ(::mkfifo((at + "fifo").c_str(), 0600), 0);
+    PosixPlatform platform;
+    auto reasonOf = [](const auto& outcome) {
+        return outcome ? SystemError{0, "no failure"} : outcome.error();
+    };
+    struct Case {
+        const char* name;
+        std::function<SystemError()> call;
+        int code;
+        std::string text;
+    };
+    const std::string missing = "No such file or directory";
+    const std::vector<Case> cases = {
+        {"open a missing file", [&] { return reasonOf(platform.openRead(at + "missing")); }, ENOENT,
+         missing},
+        {"open through a file", [&] { return reasonOf(platform.openRead(at + "file/x")); }, ENOTDIR,
+         "Not a directory"},
+        {"open a directory", [&] { return reasonOf(platform.openRead(at + "directory")); },
+         kNotARegularFile, "Not a regular file"},
+        {"open a FIFO", [&] { return reasonOf(platform.openRead(at + "fifo")); }, kNotARegularFile,
+         "Not a regular file"},
+        {"create in a missing directory",
+         [&] {
+             return reasonOf(
+                 platform.openWrite(at + "missing/x", WriteMode::kTruncate, IfMissing::kCreate));
+         },
+         ENOENT, missing},
+        {"open a missing file for writing",
+         [&] {
+             return reasonOf(
+                 platform.openWrite(at + "missing", WriteMode::kAppend, IfMissing::kFail));
+         },
+         ENOENT, missing},
+        {"write over a directory",
+         [&] {
+             return reasonOf(
+                 platform.openWrite(at + "directory", WriteMode::kTruncate, IfMissing::kCreate));
+         },
+         kNotARegularFile, "Not a regular file"},
+        {"make a file that exists",
+         [&] { return reasonOf(platform.createNewFile(at + "file", std::nullopt)); }, EEXIST,
+         "File exists"},
+        {"replace a directory",
+         [&] { return reasonOf(platform.replaceFile(at + "directory", "x")); }, kNotARegularFile,
+         "Not a regular file"},
+        {"remove a missing file", [&] { return reasonOf(platform.remove(at + "missing")); }, ENOENT,
+         missing},
+        {"remove a directory", [&] { return reasonOf(platform.remove(at + "directory")); }, EISDIR,
+         "Is a directory"},
+        {"rename a missing file",
+         [&] { return reasonOf(platform.rename(at + "missing", at + "other")); }, ENOENT, missing},
+        {"sync a missing directory",
+         [&] { return reasonOf(platform.syncDirectory(at + "missing")); }, ENOENT, missing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SystemError reason = c.call();
+        EXPECT_EQ(reason.code, c.code);
+        EXPECT_EQ(reason.text, c.text);
+    }
+    // A file its owner may not read, where the owner is no superuser.
+    if (::geteuid() != 0) {
+        ::chmod((at + "file").c_str(), 0);
+        const Opened<InputFile> unreadable = platform.openRead(at + "file");
+        ASSERT_FALSE(unreadable);
+        EXPECT_EQ(unreadable.error().code, EACCES);
+        EXPECT_EQ(unreadable.error().text, "Permission denied");
+    }
 }
 
 TEST(PathTest, APathWithANulByteNamesNothing) {
@@ -114,7 +193,8 @@ TEST(OutputFileTest, AFullDiskIsReportedByClose) {
             return 2;
         }
         file->write("a few bytes that stay in the buffer");
-        return file->close() ? 1 : 0;
+        const SystemStatus closed = file->close();
+        return closed ? 1 : closed.error().code == EFBIG ? 0 : 3;
     });
     ASSERT_TRUE(outcome.exited);
     EXPECT_EQ(outcome.exitCode, 0);
@@ -244,7 +324,11 @@ TEST(LockTest, AWriteLockOfAnotherProcessFailsTheCheckingOpenOnly) {
     FakePlatform platform;
     platform.writeFile("SFWHOSON.DAT", std::string(12, '\0'));
     LockHolder holder(platform.path("SFWHOSON.DAT"));
-    EXPECT_FALSE(openForReading(platform, "sfwhoson.dat", LockCheck::kFailIfWriteLocked));
+    const Opened<InputFile> locked =
+        openForReading(platform, "sfwhoson.dat", LockCheck::kFailIfWriteLocked);
+    ASSERT_FALSE(locked);
+    EXPECT_EQ(locked.error().code, kLockedByAnotherProgram);
+    EXPECT_EQ(locked.error().text, "Locked by another program");
     EXPECT_TRUE(openForReading(platform, "sfwhoson.dat", LockCheck::kIgnore));
     holder.release();
     EXPECT_TRUE(openForReading(platform, "sfwhoson.dat", LockCheck::kFailIfWriteLocked));

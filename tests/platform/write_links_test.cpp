@@ -59,7 +59,8 @@ const std::vector<WriteCall> kWriteCalls = {
      [](Platform& p, const std::string& path) { return writeThrough(p, path, WriteMode::kAppend); },
      std::string(kSecret) + kWritten},
     {"replaced whole",
-     [](Platform& p, const std::string& path) { return p.replaceFile(path, kWritten); }, kWritten},
+     [](Platform& p, const std::string& path) { return p.replaceFile(path, kWritten).ok(); },
+     kWritten},
 };
 
 // Who made the link and who may write the directory that holds it.

@@ -344,7 +344,8 @@ TEST_F(SetupRunTest, TypedDirectoryWithoutConfigurationEndsWithCode1) {
     const std::string path = typed + "/ZAVI.CFG";
     EXPECT_EQ(screens().back(),
               confirmation("New ZAVI.CFG directory is: " + bright(upperCase(typed))) +
-                  crlf("Reading in current ZAVI.CFG file...\nCannot open: " + bright(path) + "\n") +
+                  crlf("Reading in current ZAVI.CFG file...\nCannot open: " + bright(path) +
+                       "\nNo such file or directory.\n") +
                   "\0337\033[r\0338\033[0m");
     EXPECT_TRUE(fs::is_empty(fake.root() / "empty"));
 }
@@ -473,38 +474,46 @@ TEST_F(SetupRunTest, FailuresLeaveZaviCfgUnchanged) {
         std::string name;
         std::function<void(FakePlatform&)> fault;
         int exitCode;
-        std::string message;  // the last text written, "<dir>" for the directory
+        // The last text written, "<dir>" for the directory: what failed, then
+        // why, as the system says it (the double's faults in EIO's words, a
+        // full disk in ENOSPC's).
+        std::string message;
         std::optional<std::string> tmp, old;
     };
+    const std::string ioError = "Input/output error.\r\n";
+    const std::string diskFull = "No space left on device.\r\n";
     const std::vector<Case> cases = {
         {"ZAVI.TMP not created", [](FakePlatform& f) { f.failCreates = {"ZAVI.TMP"}; }, 255,
-         "Cannot open <dir>/ZAVI.TMP\r\n", std::nullopt, std::nullopt},
+         "Cannot open <dir>/ZAVI.TMP\r\n" + ioError, std::nullopt, std::nullopt},
         {"ZAVI.TMP written short",
          [](FakePlatform& f) {
              f.diskSpace = {{"ZAVI.TMP", 20}};
          },
-         255, "Cannot write <dir>/ZAVI.TMP\r\n", kNewConfig.substr(0, 20), std::nullopt},
+         255, "Cannot write <dir>/ZAVI.TMP\r\n" + diskFull, kNewConfig.substr(0, 20), std::nullopt},
         {"ZAVI.OLD not created", [](FakePlatform& f) { f.failCreates = {"ZAVI.OLD"}; }, 255,
-         "Cannot open <dir>/ZAVI.OLD\r\n", kNewConfig, std::nullopt},
+         "Cannot open <dir>/ZAVI.OLD\r\n" + ioError, kNewConfig, std::nullopt},
         {"ZAVI.OLD written short",
          [](FakePlatform& f) {
              f.diskSpace = {{"ZAVI.OLD", 20}};
          },
-         255, "\r\nCannot write <dir>/ZAVI.OLD\r\n", kNewConfig, kPreviousConfig.substr(0, 20)},
+         255, "\r\nCannot write <dir>/ZAVI.OLD\r\n" + diskFull, kNewConfig,
+         kPreviousConfig.substr(0, 20)},
         {"ZAVI.TMP not read",
          [](FakePlatform& f) {
              f.failOpens = {{"ZAVI.TMP", 1}};
          },
-         1, "Cannot open: \033[1;37m<dir>/ZAVI.TMP\033[0m\r\n", kNewConfig, kPreviousConfig},
+         1, "Cannot open: \033[1;37m<dir>/ZAVI.TMP\033[0m\r\n" + ioError, kNewConfig,
+         kPreviousConfig},
         {"new ZAVI.CFG not created", [](FakePlatform& f) { f.failCreates = {"ZAVI.NEW"}; }, 255,
-         "Cannot open <dir>/ZAVI.NEW\r\n", kNewConfig, kPreviousConfig},
+         "Cannot open <dir>/ZAVI.NEW\r\n" + ioError, kNewConfig, kPreviousConfig},
         {"new ZAVI.CFG written short",
          [](FakePlatform& f) {
              f.diskSpace = {{"ZAVI.NEW", 20}};
          },
-         255, "\r\nCannot write <dir>/ZAVI.NEW\r\n", kNewConfig, kPreviousConfig},
+         255, "\r\nCannot write <dir>/ZAVI.NEW\r\n" + diskFull, kNewConfig, kPreviousConfig},
         {"new ZAVI.CFG not renamed", [](FakePlatform& f) { f.failRenames = {"ZAVI.CFG"}; }, 255,
-         "\r\nCannot rename <dir>/ZAVI.NEW to <dir>/ZAVI.CFG\r\n", kNewConfig, kPreviousConfig},
+         "\r\nCannot rename <dir>/ZAVI.NEW to <dir>/ZAVI.CFG\r\n" + ioError, kNewConfig,
+         kPreviousConfig},
     };
     for (const Case& c : cases) {
         FakePlatform local;
@@ -545,8 +554,8 @@ TEST_F(SetupRunTest, WhatCannotBeKeptAsZaviOldIsNotReplaced) {
     // so it cannot be kept as ZAVI.OLD either: it is left as it is.
     fs::create_directories(fake.root() / "bbs/ZAVI.CFG");
     EXPECT_EQ(run(std::string(kNewFileStart) + newSettings("0") + "\r"), 1);
-    const std::string message =
-        "Cannot open: " + bright(bbs("ZAVI.CFG")) + "\r\n\0337\033[r\0338\033[0m";
+    const std::string message = "Cannot open: " + bright(bbs("ZAVI.CFG")) +
+                                "\r\nNot a regular file.\r\n\0337\033[r\0338\033[0m";
     const std::string& out = fake.stdoutBytes;
     EXPECT_EQ(out.substr(out.size() - message.size()), message);
     EXPECT_TRUE(fs::is_directory(fake.root() / "bbs/ZAVI.CFG"));
@@ -586,21 +595,22 @@ TEST(WriteBack, PreviousConfigurationGoneBeforeTheBackupEndsWithCode1) {
     fake.utf8 = false;
     SetupConsole console(fake);
     SetupRun run;
-    run.configDirectory = ConfigDirectory{fake.path("bbs"), fake.path("bbs")};
-    run.files = placeFiles(fake, run.configDirectory).value();
-    run.loadedFile = true;
+    run.files = placeFiles(fake, ConfigDirectory{fake.path("bbs"), fake.path("bbs")}).value();
+    run.loadedFile = LineReader{};  // loaded, and ended
     run.config.colours = defaultColours();
     run.config.nodeCountText = "0";
     fs::create_directories(fake.root() / "bbs");
-    run.temporaryFile = createForWriting(fake, fake.path("bbs/ZAVI.TMP"));
-    try {
-        writeBack(console, run);
-        FAIL() << "the write-back went on without ZAVI.CFG";
-    } catch (const SetupFailure& failure) {
-        EXPECT_EQ(failure.exitCode, 1);
+    {
+        TemporaryFile temporary(fake, run.files.temporary,
+                                createForWriting(fake, fake.path("bbs/ZAVI.TMP")));
+        const Status written = writeBack(console, run, temporary);
+        ASSERT_FALSE(written) << "the write-back went on without ZAVI.CFG";
+        temporary.keep();
+        EXPECT_EQ(tellSetupFailure(console, written.failure()), 1);
     }
     EXPECT_EQ(screensOf(fake.stdoutBytes).back(),
-              "Cannot open: " + bright(fake.path("bbs") + "/ZAVI.CFG") + "\r\n");
+              "Cannot open: " + bright(fake.path("bbs") + "/ZAVI.CFG") +
+                  "\r\nNo such file or directory.\r\n");
     EXPECT_FALSE(fake.exists("bbs/ZAVI.OLD"));
     EXPECT_FALSE(fake.exists("bbs/ZAVI.CFG"));
     EXPECT_TRUE(fake.exists("bbs/ZAVI.TMP"));

@@ -160,6 +160,15 @@ TEST(SetupFaultSweep, EveryFileOperationFailingAsAnError) {
                 const bool told = last.find("Cannot ") != std::string::npos ||
                                   last.find("Input ended before") != std::string::npos;
                 EXPECT_TRUE(told) << last;
+                // A file the system failed to open, read, write, sync,
+                // rename or remove is told with the system's reason (the
+                // double's, in EIO's words), never a guess; a failed look at
+                // a path (a stat, a listing) has no reason to give.
+                const FileOperationKind failed = fake.fileOperations[k - 1].kind;
+                if (last.find("Cannot ") != std::string::npos &&
+                    failed != FileOperationKind::kStat && failed != FileOperationKind::kList) {
+                    EXPECT_NE(last.find("\r\nInput/output error.\r\n"), std::string::npos) << last;
+                }
             }
         }
     }

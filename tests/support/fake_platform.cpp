@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iterator>
 
 #include "common/text.h"
@@ -41,22 +43,25 @@ Platform& posixPlatform() {
 // failing byte failing, even past the file's end.
 class PlannedFile final : public InputFile {
   public:
-    PlannedFile(std::unique_ptr<InputFile> inner, const ReadPlan& plan)
-        : inner_(std::move(inner)), plan_(plan), failuresLeft_(plan.failures) {}
+    PlannedFile(std::unique_ptr<InputFile> inner, const ReadPlan& plan, SystemError error)
+        : inner_(std::move(inner)),
+          plan_(plan),
+          failuresLeft_(plan.failures),
+          error_(std::move(error)) {}
 
-    std::optional<std::size_t> readAt(std::uint64_t offset, void* buffer,
-                                      std::size_t size) override {
+    SystemResult<std::size_t> readAt(std::uint64_t offset, void* buffer,
+                                     std::size_t size) override {
         size = std::min(size, std::max<std::size_t>(plan_.largestRead, 1));
         if (fails(offset, size)) {
-            return std::nullopt;
+            return error_;
         }
         return inner_->readAt(offset, buffer, size);
     }
-    std::optional<std::size_t> readCurrentAt(std::uint64_t offset, void* buffer,
-                                             std::size_t size) override {
+    SystemResult<std::size_t> readCurrentAt(std::uint64_t offset, void* buffer,
+                                            std::size_t size) override {
         size = std::min(size, std::max<std::size_t>(plan_.largestRead, 1));
         if (fails(offset, size)) {
-            return std::nullopt;
+            return error_;
         }
         return inner_->readCurrentAt(offset, buffer, size);
     }
@@ -76,6 +81,7 @@ class PlannedFile final : public InputFile {
     std::unique_ptr<InputFile> inner_;
     ReadPlan plan_;
     int failuresLeft_;
+    SystemError error_;
 };
 
 // An output file that runs out of disk space after `space` bytes.
@@ -84,24 +90,27 @@ class FullDiskFile final : public OutputFile {
     FullDiskFile(std::unique_ptr<OutputFile> inner, std::size_t space)
         : inner_(std::move(inner)), space_(space) {}
 
-    bool write(std::string_view bytes) override {
+    SystemStatus write(std::string_view bytes) override {
         if (failed_) {
-            return false;
+            return full();
         }
         if (bytes.size() > space_) {
-            inner_->write(bytes.substr(0, space_));
+            static_cast<void>(inner_->write(bytes.substr(0, space_)));
             space_ = 0;
             failed_ = true;
-            return false;
+            return full();
         }
         space_ -= bytes.size();
         return inner_->write(bytes);
     }
-    bool flush() override { return inner_->flush() && !failed_; }
-    bool sync() override { return inner_->sync() && !failed_; }
-    bool close() override { return inner_->close() && !failed_; }
+    SystemStatus flush() override { return failedOr(inner_->flush()); }
+    SystemStatus sync() override { return failedOr(inner_->sync()); }
+    SystemStatus close() override { return failedOr(inner_->close()); }
 
   private:
+    static SystemStatus full() { return SystemError{ENOSPC, std::strerror(ENOSPC)}; }
+    SystemStatus failedOr(SystemStatus inner) const { return failed_ ? full() : inner; }
+
     std::unique_ptr<OutputFile> inner_;
     std::size_t space_;
     bool failed_ = false;
@@ -114,23 +123,23 @@ class CountedInputFile final : public InputFile {
         : inner_(std::move(inner)), platform_(platform), path_(std::move(path)) {}
     ~CountedInputFile() override { platform_.fileOperation(FileOperationKind::kClose, path_); }
 
-    std::optional<std::size_t> readAt(std::uint64_t offset, void* buffer,
-                                      std::size_t size) override {
+    SystemResult<std::size_t> readAt(std::uint64_t offset, void* buffer,
+                                     std::size_t size) override {
         if (platform_.fileOperation(FileOperationKind::kRead, path_)) {
-            return std::nullopt;
+            return platform_.faultError();
         }
         return noted(inner_->readAt(offset, buffer, size));
     }
-    std::optional<std::size_t> readCurrentAt(std::uint64_t offset, void* buffer,
-                                             std::size_t size) override {
+    SystemResult<std::size_t> readCurrentAt(std::uint64_t offset, void* buffer,
+                                            std::size_t size) override {
         if (platform_.fileOperation(FileOperationKind::kRead, path_)) {
-            return std::nullopt;
+            return platform_.faultError();
         }
         return noted(inner_->readCurrentAt(offset, buffer, size));
     }
 
   private:
-    std::optional<std::size_t> noted(std::optional<std::size_t> read) {
+    SystemResult<std::size_t> noted(SystemResult<std::size_t> read) {
         if (!read) {
             platform_.fileOperationFailed();
         }
@@ -150,55 +159,62 @@ class CountedOutputFile final : public OutputFile {
         : inner_(std::move(inner)), platform_(platform), path_(std::move(path)) {}
     ~CountedOutputFile() override { close(); }
 
-    bool write(std::string_view bytes) override {
+    SystemStatus write(std::string_view bytes) override {
         return pass(
             FileOperationKind::kWrite, [&] { return inner_->write(bytes); }, bytes);
     }
-    bool flush() override {
+    SystemStatus flush() override {
         return pass(FileOperationKind::kFlush, [&] { return inner_->flush(); });
     }
-    bool sync() override {
+    SystemStatus sync() override {
         return pass(FileOperationKind::kSync, [&] { return inner_->sync(); });
     }
-    bool close() override {
+    SystemStatus close() override {
         if (closed_) {
-            return !failed_;
+            return outcome();
         }
         closed_ = true;
         const bool faulted = platform_.fileOperation(FileOperationKind::kClose, path_);
-        const bool closed = inner_->close();
-        failed_ = failed_ || faulted || !closed;
-        if (failed_ && !faulted) {
+        const SystemStatus closed = inner_->close();
+        if (!failure_ && faulted) {
+            failure_ = platform_.faultError();
+        }
+        if (!failure_ && !closed) {
+            failure_ = closed.error();
+        }
+        if (failure_ && !faulted) {
             platform_.fileOperationFailed();
         }
-        return !failed_;
+        return outcome();
     }
 
   private:
+    SystemStatus outcome() const { return failure_ ? SystemStatus(*failure_) : SystemStatus(); }
+
     template <typename Call>
-    bool pass(FileOperationKind kind, Call call, std::string_view bytes = {}) {
+    SystemStatus pass(FileOperationKind kind, Call call, std::string_view bytes = {}) {
         if (closed_) {
-            return false;
+            return SystemError{EBADF, std::strerror(EBADF)};
         }
-        if (platform_.fileOperation(kind, path_, bytes)) {
-            failed_ = true;
+        if (platform_.fileOperation(kind, path_, bytes) && !failure_) {
+            failure_ = platform_.faultError();
         }
-        if (failed_) {
+        if (failure_) {
             platform_.fileOperationFailed();
-            return false;
+            return outcome();
         }
-        failed_ = !call();
-        if (failed_) {
+        if (const SystemStatus done = call(); !done) {
+            failure_ = done.error();
             platform_.fileOperationFailed();
         }
-        return !failed_;
+        return outcome();
     }
 
     std::unique_ptr<OutputFile> inner_;
     FakePlatform& platform_;
     std::string path_;
     bool closed_ = false;
-    bool failed_ = false;
+    std::optional<SystemError> failure_;
 };
 
 }  // namespace
@@ -228,6 +244,10 @@ std::optional<std::string> FakePlatform::readFile(std::string_view relative) con
 
 bool FakePlatform::exists(std::string_view relative) const {
     return std::filesystem::exists(root() / relative);
+}
+
+SystemError FakePlatform::faultError() const {
+    return SystemError{faultErrno, std::strerror(faultErrno)};
 }
 
 std::vector<Event> FakePlatform::eventsOf(Event::Kind kind) const {
@@ -276,86 +296,90 @@ std::string FakePlatform::onDisk(std::string_view path) {
     return joinHostPath(*currentDirectory(), path);
 }
 
-std::unique_ptr<InputFile> FakePlatform::openRead(std::string_view path, LockCheck lock) {
+Opened<InputFile> FakePlatform::openRead(std::string_view path, LockCheck lock) {
     if (fileOperation(FileOperationKind::kOpenRead, path)) {
-        return nullptr;
+        return faultError();
     }
     if (auto fault = findFault(failOpens, path); fault != failOpens.end() && fault->second > 0) {
         --fault->second;
         fileOperationFailed();
-        return nullptr;
+        return faultError();
     }
     if (auto held = findFault(lockedUntil, path); lock == LockCheck::kFailIfWriteLocked &&
                                                   held != lockedUntil.end() &&
                                                   virtualMilliseconds < held->second) {
         fileOperationFailed();
-        return nullptr;
+        return platformError(kLockedByAnotherProgram);
     }
-    std::unique_ptr<InputFile> file =
+    Opened<InputFile> file =
         filesInMemory ? openInMemory(path) : PlatformWrapper::openRead(onDisk(path), lock);
     if (!file) {
         fileOperationFailed();
-        return nullptr;
+        return file;
     }
     opened.push_back(faultName(path));
+    std::unique_ptr<InputFile> inner = std::move(file);
     if (auto plan = findFault(readPlans, path); plan != readPlans.end() && !filesInMemory) {
-        file = std::make_unique<PlannedFile>(std::move(file), plan->second);
+        inner = std::make_unique<PlannedFile>(std::move(inner), plan->second, faultError());
     }
-    return std::make_unique<CountedInputFile>(std::move(file), *this, std::string(path));
+    return std::make_unique<CountedInputFile>(std::move(inner), *this, std::string(path));
 }
 
-std::unique_ptr<InputFile> FakePlatform::openInMemory(std::string_view path) {
+Opened<InputFile> FakePlatform::openInMemory(std::string_view path) {
     const auto found = memoryFiles.find(std::string(path));
     if (found == memoryFiles.end()) {
-        return nullptr;
+        return SystemError{ENOENT, std::strerror(ENOENT)};
     }
     const auto plan = findFault(readPlans, path);
     return memoryFile(found->second, plan == readPlans.end() ? ReadPlan{} : plan->second);
 }
 
-std::unique_ptr<OutputFile> FakePlatform::openWrite(std::string_view path, WriteMode mode,
-                                                    IfMissing ifMissing) {
+Opened<OutputFile> FakePlatform::openWrite(std::string_view path, WriteMode mode,
+                                           IfMissing ifMissing) {
     if (fileOperation(FileOperationKind::kOpenWrite, path)) {
-        return nullptr;
+        return faultError();
     }
     journal.back().appends = mode == WriteMode::kAppend;
     if (filesInMemory || listed(mode == WriteMode::kAppend ? failAppends : failCreates, path)) {
         fileOperationFailed();
-        return nullptr;
+        return faultError();
     }
     return counted(PlatformWrapper::openWrite(onDisk(path), mode, ifMissing), path);
 }
 
-std::unique_ptr<OutputFile> FakePlatform::createNewFile(std::string_view path,
-                                                        const std::optional<FileAttributes>& like) {
+Opened<OutputFile> FakePlatform::createNewFile(std::string_view path,
+                                               const std::optional<FileAttributes>& like) {
     if (fileOperation(FileOperationKind::kOpenWrite, path)) {
-        return nullptr;
+        return faultError();
     }
     if (filesInMemory || listed(failCreates, path)) {
         fileOperationFailed();
-        return nullptr;
+        return faultError();
     }
     return counted(PlatformWrapper::createNewFile(onDisk(path), like), path);
 }
 
-std::unique_ptr<OutputFile> FakePlatform::counted(std::unique_ptr<OutputFile> file,
-                                                  std::string_view path) {
+Opened<OutputFile> FakePlatform::counted(Opened<OutputFile> file, std::string_view path) {
     if (!file) {
         fileOperationFailed();
-        return nullptr;
+        return file;
     }
+    std::unique_ptr<OutputFile> inner = std::move(file);
     if (auto space = findFault(diskSpace, path); space != diskSpace.end()) {
-        file = std::make_unique<FullDiskFile>(std::move(file), space->second);
+        inner = std::make_unique<FullDiskFile>(std::move(inner), space->second);
     }
-    return std::make_unique<CountedOutputFile>(std::move(file), *this, std::string(path));
+    return std::make_unique<CountedOutputFile>(std::move(inner), *this, std::string(path));
 }
 
-bool FakePlatform::replaceFile(std::string_view path, std::string_view bytes) {
+SystemStatus FakePlatform::replaceFile(std::string_view path, std::string_view bytes) {
     if (fileOperation(FileOperationKind::kReplace, path)) {
-        return false;
+        return faultError();
     }
-    return succeeded(!filesInMemory && !listed(failCreates, path) &&
-                     PlatformWrapper::replaceFile(onDisk(path), bytes));
+    if (filesInMemory || listed(failCreates, path)) {
+        fileOperationFailed();
+        return faultError();
+    }
+    return succeeded(PlatformWrapper::replaceFile(onDisk(path), bytes));
 }
 
 WriteTarget FakePlatform::writeTarget(std::string_view path) {
@@ -374,9 +398,9 @@ std::optional<FileAttributes> FakePlatform::fileAttributes(std::string_view path
     return attributes;
 }
 
-bool FakePlatform::syncDirectory(std::string_view path) {
+SystemStatus FakePlatform::syncDirectory(std::string_view path) {
     if (fileOperation(FileOperationKind::kSync, path)) {
-        return false;
+        return faultError();
     }
     return succeeded(PlatformWrapper::syncDirectory(onDisk(path)));
 }
@@ -399,19 +423,26 @@ std::optional<std::string> FakePlatform::canonicalPath(std::string_view path) {
     return canonical;
 }
 
-bool FakePlatform::remove(std::string_view path) {
+SystemStatus FakePlatform::remove(std::string_view path) {
     if (fileOperation(FileOperationKind::kRemove, path)) {
-        return false;
+        return faultError();
     }
-    return succeeded(!filesInMemory && PlatformWrapper::remove(onDisk(path)));
+    if (filesInMemory) {
+        fileOperationFailed();
+        return faultError();
+    }
+    return succeeded(PlatformWrapper::remove(onDisk(path)));
 }
 
-bool FakePlatform::rename(std::string_view from, std::string_view to) {
+SystemStatus FakePlatform::rename(std::string_view from, std::string_view to) {
     if (fileOperation(FileOperationKind::kRename, from)) {
-        return false;
+        return faultError();
     }
-    return succeeded(!filesInMemory && !listed(failRenames, to) &&
-                     PlatformWrapper::rename(onDisk(from), onDisk(to)));
+    if (filesInMemory || listed(failRenames, to)) {
+        fileOperationFailed();
+        return faultError();
+    }
+    return succeeded(PlatformWrapper::rename(onDisk(from), onDisk(to)));
 }
 
 bool FakePlatform::pathExists(std::string_view path) {
@@ -587,6 +618,11 @@ bool FakePlatform::succeeded(bool done) {
     if (!done) {
         fileOperationFailed();
     }
+    return done;
+}
+
+SystemStatus FakePlatform::succeeded(SystemStatus done) {
+    succeeded(done.ok());
     return done;
 }
 

@@ -19,11 +19,14 @@
 // the k-th file operation of a run fail, either as an error or as the end of
 // the process at that point (see runInChild in child_process.h). Every file
 // operation is logged, so a test can learn how many a good run makes and what
-// operation k is.
+// operation k is. A fault gives the reason of faultErrno (a full disk
+// ENOSPC's, a held lock the platform's kLockedByAnotherProgram).
 //
 // Each test sets what it needs on one FakePlatform; nothing derives from it.
+
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -173,6 +176,7 @@ class FakePlatform : public PlatformWrapper {
     std::size_t nextHappening = 0;
     int failingWatches = 0;
     std::vector<std::vector<std::string>> watchedDirectories;
+    int faultErrno = EIO;  // the system's code whose words the faults fail with
 
     // ---- The counted fault -----------------------------------------------------
     std::size_t failingOperation = 0;  // 1 for the first file operation; 0 for none
@@ -200,22 +204,24 @@ class FakePlatform : public PlatformWrapper {
     bool fileOperation(FileOperationKind kind, std::string_view path, std::string_view bytes = {});
     // Notes in the journal that the file operation logged last has failed.
     void fileOperationFailed();
+    // The reason a fault fails with: faultErrno in the system's words.
+    SystemError faultError() const;
 
     // ---- Platform ------------------------------------------------------------
     using Platform::openRead;
-    std::unique_ptr<InputFile> openRead(std::string_view path, LockCheck lock) override;
-    std::unique_ptr<OutputFile> openWrite(std::string_view path, WriteMode mode,
-                                          IfMissing ifMissing) override;
-    std::unique_ptr<OutputFile> createNewFile(std::string_view path,
-                                              const std::optional<FileAttributes>& like) override;
+    Opened<InputFile> openRead(std::string_view path, LockCheck lock) override;
+    Opened<OutputFile> openWrite(std::string_view path, WriteMode mode,
+                                 IfMissing ifMissing) override;
+    Opened<OutputFile> createNewFile(std::string_view path,
+                                     const std::optional<FileAttributes>& like) override;
     WriteTarget writeTarget(std::string_view path) override;
     std::optional<FileAttributes> fileAttributes(std::string_view path) override;
-    bool syncDirectory(std::string_view path) override;
+    SystemStatus syncDirectory(std::string_view path) override;
     std::optional<std::string> readLink(std::string_view path) override;
-    bool replaceFile(std::string_view path, std::string_view bytes) override;
+    SystemStatus replaceFile(std::string_view path, std::string_view bytes) override;
     std::optional<std::string> canonicalPath(std::string_view path) override;
-    bool remove(std::string_view path) override;
-    bool rename(std::string_view from, std::string_view to) override;
+    SystemStatus remove(std::string_view path) override;
+    SystemStatus rename(std::string_view from, std::string_view to) override;
     bool pathExists(std::string_view path) override;
     bool isExecutableFile(std::string_view path) override;
     std::optional<std::vector<std::string>> listDirectory(std::string_view path) override;
@@ -247,12 +253,13 @@ class FakePlatform : public PlatformWrapper {
     // A relative path taken from the double's current directory.
     std::string onDisk(std::string_view path);
     // An output file of the double's on `path`: the disk-space fault, counting.
-    std::unique_ptr<OutputFile> counted(std::unique_ptr<OutputFile> file, std::string_view path);
+    Opened<OutputFile> counted(Opened<OutputFile> file, std::string_view path);
     // The file of `path` in memory, read by its plan; nullptr when there is none.
-    std::unique_ptr<InputFile> openInMemory(std::string_view path);
+    Opened<InputFile> openInMemory(std::string_view path);
     // `done`, noting in the journal that the last file operation failed when
     // it is false.
     bool succeeded(bool done);
+    SystemStatus succeeded(SystemStatus done);
     // Adds `event` to the journal at the virtual time now.
     void note(Event event);
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -43,8 +44,8 @@ class MemoryFile final : public InputFile {
         return *this;
     }
 
-    std::optional<std::size_t> readAt(std::uint64_t offset, void* buffer,
-                                      std::size_t size) override {
+    SystemResult<std::size_t> readAt(std::uint64_t offset, void* buffer,
+                                     std::size_t size) override {
         ++reads;
         if (offset >= bytes_.size()) {
             return 0;
@@ -56,7 +57,7 @@ class MemoryFile final : public InputFile {
             if (failuresLeft_ > 0) {
                 --failuresLeft_;
             }
-            return std::nullopt;
+            return SystemError{EIO, "Input/output error"};
         }
         bytes_.copy(static_cast<char*>(buffer), count, static_cast<std::size_t>(offset));
         return count;

@@ -14,33 +14,35 @@ class PlatformWrapper : public Platform {
     Platform& target() { return target_; }
 
     using Platform::openRead;
-    std::unique_ptr<InputFile> openRead(std::string_view path, LockCheck lock) override {
+    Opened<InputFile> openRead(std::string_view path, LockCheck lock) override {
         return target_.openRead(path, lock);
     }
-    std::unique_ptr<OutputFile> openWrite(std::string_view path, WriteMode mode,
-                                          IfMissing ifMissing) override {
+    Opened<OutputFile> openWrite(std::string_view path, WriteMode mode,
+                                 IfMissing ifMissing) override {
         return target_.openWrite(path, mode, ifMissing);
     }
-    std::unique_ptr<OutputFile> createNewFile(std::string_view path,
-                                              const std::optional<FileAttributes>& like) override {
+    Opened<OutputFile> createNewFile(std::string_view path,
+                                     const std::optional<FileAttributes>& like) override {
         return target_.createNewFile(path, like);
     }
     WriteTarget writeTarget(std::string_view path) override { return target_.writeTarget(path); }
     std::optional<FileAttributes> fileAttributes(std::string_view path) override {
         return target_.fileAttributes(path);
     }
-    bool syncDirectory(std::string_view path) override { return target_.syncDirectory(path); }
+    SystemStatus syncDirectory(std::string_view path) override {
+        return target_.syncDirectory(path);
+    }
     std::optional<std::string> readLink(std::string_view path) override {
         return target_.readLink(path);
     }
-    bool replaceFile(std::string_view path, std::string_view bytes) override {
+    SystemStatus replaceFile(std::string_view path, std::string_view bytes) override {
         return target_.replaceFile(path, bytes);
     }
     std::optional<std::string> canonicalPath(std::string_view path) override {
         return target_.canonicalPath(path);
     }
-    bool remove(std::string_view path) override { return target_.remove(path); }
-    bool rename(std::string_view from, std::string_view to) override {
+    SystemStatus remove(std::string_view path) override { return target_.remove(path); }
+    SystemStatus rename(std::string_view from, std::string_view to) override {
         return target_.rename(from, to);
     }
     bool pathExists(std::string_view path) override { return target_.pathExists(path); }

@@ -180,10 +180,7 @@ TEST(RunViewer, OptionsOperandsAndExitCodes) {
          ""},
         {{"SFNOD1.CLR", "-n"}, 0, "", "\x1B[1;33mpage one"},
         {{"--help", "--bogus"}, 0, "", "Usage: zavi-view [OPTION]... FILE\n"},
-        {{"--", "-n"},
-         1,
-         "zavi-view: cannot read '-n': it is missing, not a regular file, or not readable\n",
-         ""},
+        {{"--", "-n"}, 1, "zavi-view: cannot read '-n': No such file or directory\n", ""},
         {{"--charset=cp437", "SFNOD1.CLR"}, 0, "", "\x1B[1;33mpage one"},
         {{"--charset", "UTF-8", "SFNOD1.CLR"}, 0, "", "\x1B[1;33mpage one"},
         {{"--charset=locale", "SFNOD1.CLR"}, 0, "", "\x1B[1;33mpage one"},
@@ -197,13 +194,9 @@ TEST(RunViewer, OptionsOperandsAndExitCodes) {
          ""},
         {{"missing.clr"},
          1,
-         "zavi-view: cannot read 'missing.clr': it is missing, not a regular file, or not "
-         "readable\n",
+         "zavi-view: cannot read 'missing.clr': No such file or directory\n",
          ""},
-        {{"."},
-         1,
-         "zavi-view: cannot read '.': it is missing, not a regular file, or not readable\n",
-         ""},
+        {{"."}, 1, "zavi-view: cannot read '.': Not a regular file\n", ""},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -275,8 +268,8 @@ TEST(RunViewer, AReadThatFailsPartWayIsToldAfterWhatWasShown) {
     std::string diagnostics;
     EXPECT_EQ(runViewer(platform, {"SFNOD1.BBS"}, diagnostics), 1);
     EXPECT_EQ(diagnostics,
-              "zavi-view: cannot read 'SFNOD1.BBS' to its end: a read failed; it was shown up to "
-              "there\n");
+              "zavi-view: cannot read 'SFNOD1.BBS' to its end: Input/output error; it was shown up "
+              "to there\n");
     const std::string& shown = platform.stdoutBytes;
     EXPECT_TRUE(shown.starts_with(std::string(20000, 'a'))) << shown.size();
     EXPECT_LT(shown.size(), 30000u);

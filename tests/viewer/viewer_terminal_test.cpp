@@ -116,14 +116,16 @@ TEST_F(ViewerTerminalTest, AFileItCannotReadIsRefusedOnStandardError) {
     struct Case {
         std::string name;
         std::string shown;  // in the message
+        std::string reason;
     };
     // A name that would set the window title and ask for the cursor
     // position is quoted with its control bytes as stand-ins.
-    const std::vector<Case> cases = {{"missing.clr", "missing.clr"},
-                                     {"a-directory", "a-directory"},
+    const std::string missing = "No such file or directory";
+    const std::vector<Case> cases = {{"missing.clr", "missing.clr", missing},
+                                     {"a-directory", "a-directory", "Not a regular file"},
                                      {"t\x1B]0;X\x07-\x9B"
                                       "6n.clr",
-                                      "t?]0;X?-?6n.clr"}};
+                                      "t?]0;X?-?6n.clr", missing}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
         fs::create_directories(root_ / "a-directory");
@@ -132,7 +134,7 @@ TEST_F(ViewerTerminalTest, AFileItCannotReadIsRefusedOnStandardError) {
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_EQ(result.output, "");
         EXPECT_EQ(result.errors, "zavi-view: cannot read '" + (root_ / c.shown).string() +
-                                     "': it is missing, not a regular file, or not readable\n");
+                                     "': " + c.reason + "\n");
     }
 }
 

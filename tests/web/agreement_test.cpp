@@ -188,9 +188,9 @@ WebBoard webBoardOf(FakePlatform& fake, const Case& c) {
     sources.configPath = fake.path("bin/ZAVI.CFG");
     sources.viewerLevel = parseNumber(c.board.dropSecurityLevel);
     sources.boardName = c.boardName;
-    WebReading reading = readWebBoard(fake, sources);
-    EXPECT_TRUE(reading.board) << reading.failure.file << ": " << reading.failure.problem;
-    return reading.board.value_or(WebBoard{});
+    const Result<WebBoard> board = readWebBoard(fake, sources);
+    EXPECT_TRUE(board) << readFailureText(board.failure());
+    return board ? *board : WebBoard{};
 }
 
 // A JSON text in code page 437, where the bulletin's columns are counted.

@@ -256,24 +256,20 @@ TEST(WebCommand, AFailureNamesTheFileEndsWithOneAndLeavesTheFilesAsTheyWere) {
         std::string file;  // below the root
         std::string problem;
     };
-    const std::string cannotOpen =
-        "cannot be opened: it is missing, not a regular file, or not "
-        "readable";
+    const std::string missing = "cannot be opened: No such file or directory";
     const Case cases[] = {
         {"no configuration", [](const fs::path& root) { fs::remove(root / "bin" / "ZAVI.CFG"); },
-         "bin/ZAVI.CFG", cannotOpen},
+         "bin/ZAVI.CFG", missing},
         {"a directory in place of the configuration",
          [](const fs::path& root) {
              fs::remove(root / "bin" / "ZAVI.CFG");
              fs::create_directories(root / "bin" / "ZAVI.CFG");
          },
-         "bin/ZAVI.CFG", cannotOpen},
+         "bin/ZAVI.CFG", "cannot be opened: Not a regular file"},
         {"no status file", [](const fs::path& root) { fs::remove(root / "work" / "SFWHOSON.DAT"); },
-         "work/SFWHOSON.DAT",
-         "cannot be opened: it is missing, not readable, or was locked by the host through every "
-         "attempt"},
+         "work/SFWHOSON.DAT", "cannot be opened in 7 attempts: No such file or directory"},
         {"no user file", [](const fs::path& root) { fs::remove(root / "work" / "SFUSERS.DAT"); },
-         "work/SFUSERS.DAT", cannotOpen},
+         "work/SFUSERS.DAT", missing},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -306,8 +302,8 @@ TEST(WebCommand, AMessageShowsTheControlBytesOfWhatItQuotesAsStandIns) {
         runWeb({"--config", config.string(), "--json", (root.path() / "who.json").string()});
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_EQ(outcome.errors, "zavi-web: " + root.path().string() +
-                                  "/w?]0;X?/SFUSERS.DAT: cannot be opened: it is missing, not a "
-                                  "regular file, or not readable\n");
+                                  "/w?]0;X?/SFUSERS.DAT: cannot be opened: No such file or "
+                                  "directory\n");
 }
 
 // ZAVI_BOARD_NAME names the board on the page as in the bulletin; a value
@@ -344,9 +340,8 @@ TEST(WebCommand, AFileThatCannotBeWrittenIsNamedAndTheOtherIsWritten) {
     const ProgramOutcome outcome = runWeb({"--config", config.string(), "--html", page.string(),
                                            "--json", (root.path() / "who.json").string()});
     EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_EQ(outcome.errors, "zavi-web: " + page.string() +
-                                  ": cannot be written: its directory is missing or not "
-                                  "writable, the disk is full, or it is no regular file\n");
+    EXPECT_EQ(outcome.errors,
+              "zavi-web: " + page.string() + ": cannot be written: No such file or directory\n");
     EXPECT_TRUE(fs::exists(root.path() / "who.json"));
 }
 

@@ -167,8 +167,7 @@ TEST_F(WatchTest, AFailedPassIsTriedAgainOnItsOwnUntilOneSucceeds) {
     EXPECT_EQ(runWatch(), kWebDone);
     EXPECT_EQ(errors.str(),
               "zavi-web: " + fake.path("work/SFWHOSON.DAT") +
-                  ": cannot be opened: it is missing, not readable, or was locked by the host "
-                  "through every attempt\n"
+                  ": cannot be opened in 7 attempts: Locked by another program\n"
                   "zavi-web: the files stay as the last good pass left them; trying again in a "
                   "second, then less often, up to once a minute\n"
                   "zavi-web: recovered: a pass succeeded after 3 that failed; the files are "
@@ -200,7 +199,7 @@ TEST_F(WatchTest, TriesComeLessOftenUpToOnceAMinute) {
     EXPECT_EQ(pageWrites(fake), (std::vector<long>{0, 244000}));
     EXPECT_EQ(errors.str(),
               "zavi-web: " + fake.path("work/SFUSERS.DAT") +
-                  ": cannot be opened: it is missing, not a regular file, or not readable\n"
+                  ": cannot be opened: Input/output error\n"
                   "zavi-web: the files stay as the last good pass left them; trying again in a "
                   "second, then less often, up to once a minute\n"
                   "zavi-web: recovered: a pass succeeded after 9 that failed; the files are "
@@ -442,9 +441,7 @@ TEST(WatchProcess, AFailedPassIsTriedAgainUntilTheFilesAreWritten) {
     const std::optional<ProgramOutcome> outcome = program.waitForExit(std::chrono::seconds(10));
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->exitCode, 0);
-    const std::string cannotBeWritten =
-        ": cannot be written: its directory is missing or not writable, the disk is full, or it "
-        "is no regular file\n";
+    const std::string cannotBeWritten = ": cannot be written: No such file or directory\n";
     EXPECT_TRUE(std::regex_match(
         outcome->errors,
         std::regex("zavi-web: " + (site / "who.html").string() + cannotBeWritten +

@@ -1,0 +1,67 @@
+// How the programs report a failure.
+//
+// A step takes what it needs and returns what it produced, or a Failure: what
+// failed, in the terms of the program, the file it is about and why. The
+// caller hands a failure on, or tells it and ends; each program has one
+// place that turns failures into its messages and its exit code.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "platform/expected.h"
+#include "platform/platform.h"
+
+namespace zavi {
+
+struct Failure {
+    // What failed, as the program tells its failures apart: the generator's
+    // error states (generator/run_status.h, which zavi-web shares, since it
+    // runs the generator's steps), the setup program's
+    // (setup/setup_failure.h), zavi-view's (viewer/bulletin_view.h), and
+    // kBadCommandLine below.
+    int state = 0;
+    // The file it is about, as the program built its path; empty where it is
+    // about none.
+    std::string path;
+    // Why the file was not written, when the platform refused it (a link
+    // that another user made, or no regular file under its name).
+    std::optional<WriteRefusal> refusal = std::nullopt;
+    // Why the system did not do it, when it said.
+    std::optional<SystemError> reason = std::nullopt;
+    // What else a message about it names: the other file of a rename, the
+    // node whose lines could not be read, what is wrong with a command line.
+    std::string detail = std::string();
+};
+
+// The state of a failure of a command line, in any program (below every
+// program's own states): its detail says what is wrong.
+inline constexpr int kBadCommandLine = -1;
+
+// The outcome of a step that produces nothing: success, or its failure.
+class [[nodiscard]] Status {
+  public:
+    Status() = default;  // success
+    Status(Failure failure) : failure_(std::move(failure)) {}
+
+    bool ok() const { return !failure_; }
+    explicit operator bool() const { return ok(); }
+    // Only for a status that is not ok.
+    const Failure& failure() const { return *failure_; }
+
+  private:
+    std::optional<Failure> failure_;
+};
+
+// The outcome of a step that produces a `T`: the value, or the failure.
+template <typename T>
+class [[nodiscard]] Result : public Expected<T, Failure> {
+  public:
+    using Expected<T, Failure>::Expected;
+
+    // Only for a result that is not ok.
+    const Failure& failure() const { return this->unexpected(); }
+};
+
+}  // namespace zavi

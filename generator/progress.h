@@ -1,0 +1,36 @@
+// What the steps of a run tell while they work, in the manner of ninja's
+// Status: the readers and writers of a run call this interface and never
+// draw anything themselves. The generator's progress screen
+// (progress_screen.h) shows it; NoProgress drops it, for rows read for
+// another output (zavi-web reads the board so).
+#pragma once
+
+#include <string_view>
+
+namespace zavi {
+
+class Progress {
+  public:
+    virtual ~Progress() = default;
+    // A step message: the text replaces whatever the step pane showed.
+    virtual void stepMessage(std::string_view text) = 0;
+    // The step pane is emptied.
+    virtual void clearStep() = 0;
+    // The node message: "Writing results for Node %d.".
+    virtual void nodeMessage(int nodeNumber) = 0;
+    // A standard-output text (code page 437, "\n" a line end): what a trouble
+    // that does not end the run says, such as a speed file that cannot be
+    // opened.
+    virtual void consoleText(std::string_view text) = 0;
+};
+
+// Progress that nobody is shown.
+class NoProgress final : public Progress {
+  public:
+    void stepMessage(std::string_view) override {}
+    void clearStep() override {}
+    void nodeMessage(int) override {}
+    void consoleText(std::string_view) override {}
+};
+
+}  // namespace zavi

@@ -1,0 +1,96 @@
+// Why the system did not do what a call of the platform seam asked.
+//
+// Every call of the seam that opens, reads, writes, creates, renames or
+// removes a file answers with what it made, or with its reason: the system's
+// own code (errno on POSIX systems, DJGPP's errno on DOS) and the words for
+// it, turned into words where the code is known, in the implementation (as
+// LevelDB's PosixError does). The programs quote the words in their messages
+// and never guess at a reason. A few reasons the platform finds for itself
+// rather than hears from the system have codes of their own, below zero.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "platform/expected.h"
+
+namespace zavi {
+
+struct SystemError {
+    // The system's code, or one of the platform's own below.
+    int code = 0;
+    // The words for it, in ASCII, as a sentence without its full stop:
+    // "No such file or directory".
+    std::string text;
+};
+
+// The platform's own reasons; no system's code is below zero.
+inline constexpr int kNotARegularFile = -1;  // a directory, FIFO, device or socket under the name
+inline constexpr int kLockedByAnotherProgram = -2;  // the lock an open is asked to respect
+inline constexpr int kForeignLink = -3;  // a symbolic link of another user on the way of a write
+
+// One of the platform's own reasons, with its words.
+SystemError platformError(int code);
+
+// The answer to a seam call that makes something: the value, or why the
+// system did not make it.
+template <typename T>
+class [[nodiscard]] SystemResult : public Expected<T, SystemError> {
+  public:
+    using Expected<T, SystemError>::Expected;
+
+    // The value, or `fallback` for a result that is not ok.
+    T value_or(T fallback) const { return this->ok() ? **this : std::move(fallback); }
+    // Only for a result that is not ok.
+    const SystemError& error() const { return this->unexpected(); }
+
+    // True for a result that is ok with that value.
+    friend bool operator==(const SystemResult& result, const T& value) {
+        return result.ok() && *result == value;
+    }
+};
+
+// What an open gives: the open file, or why it did not open.
+template <typename File>
+class [[nodiscard]] Opened {
+  public:
+    // An open file, never null: a derived file's own pointer.
+    template <typename Derived, typename = std::enable_if_t<std::is_convertible_v<Derived*, File*>>>
+    Opened(std::unique_ptr<Derived> file) : file_(std::move(file)) {}
+    Opened(SystemError error) : error_(std::move(error)) {}
+
+    explicit operator bool() const { return file_ != nullptr; }
+    // Only for an open that succeeded.
+    File& operator*() const { return *file_; }
+    File* operator->() const { return file_.get(); }
+    // The open file handed over: null after a failure, for a caller that
+    // needs no reason.
+    operator std::unique_ptr<File>() && { return std::move(file_); }
+
+    // Only for an open that failed.
+    const SystemError& error() const { return error_; }
+
+  private:
+    std::unique_ptr<File> file_;
+    SystemError error_;
+};
+
+// The answer to a seam call that makes nothing: success, or its reason.
+class SystemStatus {
+  public:
+    SystemStatus() = default;  // success
+    SystemStatus(SystemError error) : error_(std::move(error)) {}
+
+    bool ok() const { return !error_.has_value(); }
+    explicit operator bool() const { return ok(); }
+    // Only for a status that is not ok.
+    const SystemError& error() const { return *error_; }
+
+  private:
+    std::optional<SystemError> error_;
+};
+
+}  // namespace zavi
