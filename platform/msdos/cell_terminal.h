@@ -78,17 +78,22 @@ class CellTerminal {
         Pen pen;
     };
     enum class State { kText, kEscape, kSequence };
+    // Parameter bytes of a sequence beyond these are read and ignored.
+    static constexpr std::size_t kMostParameterBytes = 64;
 
-    void print(std::uint8_t byte);
+    static bool isPrintable(std::uint8_t byte) { return byte >= 0x20 && byte != 0x7F; }
+    std::size_t printRun(std::string_view bytes, std::size_t start);
     void control(std::uint8_t byte);
     void escape(std::uint8_t byte);
     void sequence(std::uint8_t final);
     void graphicRendition();
+    void parseParameters();
     int parameter(std::size_t index, int fallback) const;
     void lineFeed();
     void scrollUp();
     void erase(int fromRow, int fromColumn, int toRow, int toColumn);
     void changed(int first, int last);
+    void penChanged();
     std::uint8_t penAttribute() const;
     std::uint16_t blank() const;
     void moveTo(int row, int column);
@@ -96,6 +101,7 @@ class CellTerminal {
     Cells cells_{};
     Pen normal_;
     Pen pen_;
+    std::uint8_t attribute_ = 0;  // the pen's attribute byte, kept as the pen changes
     Saved saved_;
     int row_ = 0;
     int column_ = 0;
@@ -103,7 +109,11 @@ class CellTerminal {
     int top_ = 0;
     int bottom_ = kRows - 1;
     State state_ = State::kText;
-    std::string parameters_;
+    std::array<char, kMostParameterBytes> parameters_{};
+    std::size_t parameterLength_ = 0;
+    static constexpr int kMissing = -1;
+    std::array<int, kMostParameterBytes + 1> values_{};  // parsed at the end of a sequence
+    std::size_t parameterCount_ = 0;
     std::optional<std::pair<int, int>> changedRows_;
     int bells_ = 0;
 };
