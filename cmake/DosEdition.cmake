@@ -34,3 +34,30 @@ add_executable(minimal_run bench/minimal_run.c)
 target_compile_options(minimal_run PRIVATE -Wall -Wextra $<$<BOOL:${ZAVI_WERROR}>:-Werror>)
 target_compile_definitions(minimal_run PRIVATE "BOARD_NAME=\"${ZAVI_BOARD_NAME_LITERAL}\"")
 zavi_dos_program(minimal_run MINIMAL.EXE ${CMAKE_BINARY_DIR}/bench)
+# What times them inside DOS (bench/dos_measure.c).
+add_executable(dos_measure bench/dos_measure.c)
+target_compile_options(dos_measure PRIVATE -Wall -Wextra $<$<BOOL:${ZAVI_WERROR}>:-Werror>)
+zavi_dos_program(dos_measure MEASURE.EXE ${CMAKE_BINARY_DIR}/bench)
+# Speed on a small machine (make bench shows the DOS figures). The programs
+# are built small (-Os), but at -Os GCC makes every string operation a call
+# and copies byte by byte: the code a run goes through for every node (the
+# host's records, the row's cells, the line reader and the byte source, the
+# DOS file calls, the progress screen and the console that draws it) took
+# half again as long on a 386 that way. Those files are built for speed,
+# which costs ZAVI.EXE about 30 KB.
+set_source_files_properties(
+  generator/row_format.cpp generator/node_row.cpp generator/node_rows.cpp generator/bulletin.cpp
+  generator/host_records.cpp generator/drop_file.cpp generator/progress_screen.cpp
+  common/line_reader.cpp
+  DIRECTORY ${PROJECT_SOURCE_DIR} PROPERTIES COMPILE_OPTIONS -O2)
+set_source_files_properties(
+  platform/byte_source.cpp platform/text_screen.cpp platform/ansi.cpp
+  platform/msdos/msdos_files.cpp platform/msdos/cell_terminal.cpp platform/msdos/msdos_console.cpp
+  DIRECTORY ${PROJECT_SOURCE_DIR}/platform PROPERTIES COMPILE_OPTIONS -O2)
+# The generator neither throws nor catches, so it is built without
+# exceptions: DJGPP's GCC unwinds by setjmp and longjmp, which makes every
+# function with a destructor to run register itself on the way in and out.
+# (The setup program ends a dialogue by throwing, within its own code, and
+# keeps them; so do common/ and platform/, which it shares.)
+target_compile_options(zavi_generator PRIVATE -fno-exceptions)
+target_compile_options(zavi PRIVATE -fno-exceptions)
