@@ -73,8 +73,10 @@ browser:
 demo: programs
 	scripts/demo.sh $(BUILD)
 
-bench: build
-	scripts/bench.sh $(BUILD)
+# The Linux figures, then the DOS edition's in DOSBox (scripts/bench-dos.sh).
+bench: build dos
+	status=0; scripts/bench.sh $(BUILD) || status=1; \
+	scripts/bench-dos.sh $(DOS_BUILD) $(BUILD) || status=1; exit $$status
 
 # docs/bulletin.png, from the demo board's colour bulletin.
 picture: programs

@@ -12,12 +12,15 @@
  *       runs under one starts a door.
  *
  *   MEASURE /MEMORY RESULT PROGRAM [ARGUMENT...]
- *       Finds the least memory PROGRAM runs in (exit code 0): with DPMI
- *       memory taken away until only so much is left, in steps of 4 KB, then
- *       the same for DOS's conventional memory in steps of 1 KB. Appends
- *       "memory <dpmi bytes> <conventional bytes>" to RESULT: what was left
- *       free for the smallest run that still ended well, each with the other
- *       kind of memory all there. PROGRAM runs about 30 times.
+ *       Finds the least memory PROGRAM runs in, ending with exit code 0:
+ *       with DPMI memory taken away until only so much is left, found by
+ *       halving to 4 KB, then the same for DOS's conventional memory, to
+ *       1 KB. Appends "memory <dpmi bytes> <conventional bytes>" to RESULT:
+ *       what was left free for the smallest run that still ended well, each
+ *       with the other kind of memory all there. PROGRAM runs about 20 times.
+ *       Started from here, it uses this program's DPMI host: what the host
+ *       itself keeps of conventional memory when a program starts it is not
+ *       counted (HDPMI32.EXE -r, before and after, shows that).
  *
  * Exit code 0, or 1 when the program could not be started or RESULT not
  * written. The times come from the timer chip (uclock), at 1.19 MHz.

@@ -366,6 +366,9 @@ int main(void) {
 
     struct Output plain = {0, malloc(kWriteBuffer + 512), 0};
     struct Output colour = {0, malloc(kWriteBuffer + 512), 0};
+    if (plain.bytes == NULL || colour.bytes == NULL) {
+        fail("malloc");
+    }
     snprintf(name, sizeof name, "SFNOD%s.BBS", node);
     hostPath(display, name, path);
     if ((plain.fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) < 0) {

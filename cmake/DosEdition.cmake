@@ -6,12 +6,14 @@
 # beside it), so the targets keep their lower-case names and each is copied
 # to its DOS name once linked. Each is set to start HDPMI32.EXE, looked for
 # in the program's own directory and then along PATH, when no DPMI host is
-# resident: a sysop needs nothing loaded beforehand.
+# resident: a sysop needs nothing loaded beforehand. The stack is 128 KB
+# rather than DJGPP's 512 KB: the programs need far less of it, and
+# a door shares the machine's memory with the host that started it.
 
 #   zavi_dos_program(target DOS_NAME destination-directory)
 function(zavi_dos_program target dos_name destination)
   add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${ZAVI_DJGPP_STUBEDIT} $<TARGET_FILE:${target}> dpmi=HDPMI32.EXE
+    COMMAND ${ZAVI_DJGPP_STUBEDIT} $<TARGET_FILE:${target}> dpmi=HDPMI32.EXE minstack=128k
     COMMAND ${CMAKE_COMMAND} -E make_directory ${destination}
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${target}> ${destination}/${dos_name}
     VERBATIM)
