@@ -46,6 +46,12 @@ struct DosStep {
     std::string input = {};   // a file for "< FILE", or "" for the keyboard
     std::string output = {};  // a file for "> FILE", or "" for the screen
     bool readScreen = false;
+    // The current directory on C: for this step and those after it; "" keeps
+    // the one before.
+    std::string directory = {};
+    // "NAME=value" set for this step alone (in the batch file's code page
+    // 437), and cleared after it.
+    std::vector<std::string> environment = {};
 };
 
 struct DosBoxOptions {
@@ -55,6 +61,9 @@ struct DosBoxOptions {
     std::string cycles = "max";  // DOSBox's [cpu] cycles
     int memoryMegabytes = 16;
     int timeoutSeconds = 120;
+    // A floppy disk image mounted as drive A: (FAT12, of a size a floppy
+    // has, as floppyImage makes), or none.
+    std::filesystem::path floppyImage = {};
 };
 
 struct DosStepOutcome {
@@ -80,5 +89,16 @@ DosBoxOutcome runInDosBox(const std::filesystem::path& driveC, const std::vector
 // The batch lines that write the exit code of the command before them, as a
 // decimal number, into `file` (one `if errorlevel` line per code).
 std::string exitCodeLines(std::string_view file);
+
+// The bytes of an empty FAT12 floppy disk of 160 KB (320 sectors of 512
+// bytes, a cluster a sector) with a file FILL.BIN of `fillClusters`
+// clusters of zeros on it, so that the disk holds just so much more.
+std::string floppyImage(int fillClusters);
+// The file `name` ("SFNOD1.BBS") in the root directory of a floppyImage
+// disk, or nothing when it is not there.
+std::optional<std::string> floppyFile(const std::string& image, std::string_view name);
+// Bytes a file may hold on the empty floppyImage disk.
+inline constexpr int kFloppyClusterBytes = 512;
+inline constexpr int kFloppyFreeClusters = 313;
 
 }  // namespace zavi::testing
