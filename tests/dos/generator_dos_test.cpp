@@ -17,7 +17,6 @@
 #include <functional>
 #include <future>
 #include <optional>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,53 +77,10 @@ Board onDriveC(Board board, const std::string& folder, bool displayOnFloppy) {
     return board;
 }
 
-// The log with the date and time of each entry's header line taken out,
-// for runs made a few seconds apart.
-std::string withoutTimeStamps(const std::string& log) {
-    static const std::regex stamp(
-        "(^|\n)[A-Z][a-z]{2} [A-Z][a-z]{2} \\d{2} \\d{2}:\\d{2}:\\d{2} \\d{4} ");
-    return std::regex_replace(log, stamp, "$1<date and time> ");
-}
-
-// A Linux text as DOS quotes the same paths. The texts quote a path as the
-// system names it: on Linux below the directories that stand for the drives
-// (`drives`: a directory and its drive, "C:"), with "/" between the parts;
-// on DOS upper-cased from the drive on, with "\".
-std::string quotedAsOnDos(std::string text,
-                          const std::vector<std::pair<fs::path, std::string>>& drives) {
-    for (const auto& [directory, drive] : drives) {
-        const std::string prefix = directory.string();
-        for (std::size_t at = text.find(prefix); at != std::string::npos;
-             at = text.find(prefix, at)) {
-            const std::size_t start = at + prefix.size();
-            if (start < text.size() && text[start] != '/') {
-                text.replace(at, prefix.size(), drive);  // the drive's own directory
-                continue;
-            }
-            const std::size_t end = std::min(text.find_first_of(" \"\r\n", start), text.size());
-            std::string rest = text.substr(start, end - start);
-            for (char& c : rest) {
-                c = c == '/' ? '\\' : (c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
-            }
-            text.replace(at, end - at, drive + rest);
-        }
-    }
-    return text;
-}
-
-// A Linux text as the DOS edition words it: the manual it names is ZAVI.DOC
-// rather than zavi(1), and the paths are in their DOS form.
-std::string asOnDos(std::string text, const std::vector<std::pair<fs::path, std::string>>& drives) {
-    for (std::size_t at; (at = text.find("zavi(1)")) != std::string::npos;) {
-        text.replace(at, 7, "ZAVI.DOC");
-    }
-    return quotedAsOnDos(std::move(text), drives);
-}
-
 // Every file below the board's folder but the programs, by its path below
 // the folder; the logs without their time stamps and in their DOS words.
-std::vector<std::pair<std::string, std::string>> filesBelow(
-    const fs::path& folder, const std::vector<std::pair<fs::path, std::string>>& drives) {
+std::vector<std::pair<std::string, std::string>> filesBelow(const fs::path& folder,
+                                                            const DriveDirectories& drives) {
     std::vector<std::pair<std::string, std::string>> files;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
         const std::string name = fs::relative(entry.path(), folder).string();
@@ -253,8 +209,8 @@ TEST_P(GeneratorDosTest, WritesWhatTheLinuxGeneratorWrites) {
     const DosBoxOutcome run = runInDosBox(dosRoot.path(), steps, options);
     ASSERT_TRUE(run.finished) << run.log;
 
-    const std::vector<std::pair<fs::path, std::string>> linuxDrives = {
-        {linuxRoot.path() / kFloppyFolder, "A:"}, {linuxRoot.path(), "C:"}};
+    const DriveDirectories linuxDrives = {{linuxRoot.path() / kFloppyFolder, "A:"},
+                                          {linuxRoot.path(), "C:"}};
     for (std::size_t i = 0; i < group.cases.size(); ++i) {
         const BoardCase& c = group.cases[i];
         const std::string folder = folderOf(i);

@@ -1,5 +1,6 @@
 #include "support/dosbox.h"
 
+#include <regex>
 #include <stdexcept>
 #include <system_error>
 
@@ -255,6 +256,47 @@ std::optional<std::string> floppyFile(const std::string& image, std::string_view
         return bytes;
     }
     return std::nullopt;
+}
+
+std::string withoutTimeStamps(const std::string& log) {
+    static const std::regex stamp(
+        "(^|\n)[A-Z][a-z]{2} [A-Z][a-z]{2} \\d{2} \\d{2}:\\d{2}:\\d{2} \\d{4} ");
+    return std::regex_replace(log, stamp, "$1<date and time> ");
+}
+
+namespace {
+
+// The texts quote a path as the system names it: on Linux below the
+// directories that stand for the drives, with "/" between the parts; on DOS
+// upper-cased from the drive on, with "\".
+std::string quotedAsOnDos(std::string text, const DriveDirectories& drives) {
+    for (const auto& [directory, drive] : drives) {
+        const std::string prefix = directory.string();
+        for (std::size_t at = text.find(prefix); at != std::string::npos;
+             at = text.find(prefix, at)) {
+            const std::size_t start = at + prefix.size();
+            if (start < text.size() && text[start] != '/') {
+                text.replace(at, prefix.size(), drive);  // the drive's own directory
+                continue;
+            }
+            const std::size_t end = std::min(text.find_first_of(" \"\r\n\x1B", start), text.size());
+            std::string rest = text.substr(start, end - start);
+            for (char& c : rest) {
+                c = c == '/' ? '\\' : (c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+            }
+            text.replace(at, end - at, drive + rest);
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string asOnDos(std::string text, const DriveDirectories& drives) {
+    for (std::size_t at; (at = text.find("zavi(1)")) != std::string::npos;) {
+        text.replace(at, 7, "ZAVI.DOC");
+    }
+    return quotedAsOnDos(std::move(text), drives);
 }
 
 DosBoxOutcome runInDosBox(const fs::path& driveC, const std::vector<DosStep>& steps,

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zavi::testing {
@@ -89,6 +90,19 @@ DosBoxOutcome runInDosBox(const std::filesystem::path& driveC, const std::vector
 // The batch lines that write the exit code of the command before them, as a
 // decimal number, into `file` (one `if errorlevel` line per code).
 std::string exitCodeLines(std::string_view file);
+
+// The directories that stand for DOS drives in a Linux run (ZAVI_DRIVE_C),
+// each with its drive ("C:").
+using DriveDirectories = std::vector<std::pair<std::filesystem::path, std::string>>;
+
+// A Linux program's text as the DOS edition words it: the manual it names is
+// ZAVI.DOC rather than zavi(1), and the paths it quotes below `drives` are
+// in their DOS form, upper-cased from the drive on with "\" between the parts.
+std::string asOnDos(std::string text, const DriveDirectories& drives);
+
+// A log with the date and time of each entry's header line replaced by
+// "<date and time>", for runs made a few seconds apart.
+std::string withoutTimeStamps(const std::string& log);
 
 // The bytes of an empty FAT12 floppy disk of 160 KB (320 sectors of 512
 // bytes, a cluster a sector) with a file FILL.BIN of `fillClusters`
