@@ -2,8 +2,9 @@
 // screen, keys through DOS, and what is given back to the console at exit.
 //
 // The programs write what a terminal on Linux gets. When standard output is
-// the console, those bytes go through a CellTerminal and the rows it
-// changed are copied into video memory, with the hardware cursor placed
+// the console, those bytes go through a CellTerminal (a line feed starting
+// its line at the first column, as Linux's terminal driver makes it) and the
+// rows it changed are copied into video memory, with the hardware cursor placed
 // after them; nothing reaches DOS's own console output, so no ANSI.SYS is
 // needed and no sequence shows as text. Redirected to a file or another
 // device, standard output gets the bytes as they are, as on Linux.
@@ -144,9 +145,21 @@ void placeCursor(int row, int column) {
     _farpokeb(_dos_ds, kBiosCursorOfPage0 + 1, static_cast<unsigned char>(row));
 }
 
+// What the terminal driver does on Linux before a terminal sees the bytes:
+// a line feed starts the new line at its first column (ONLCR), so "\n"
+// reaches the cells as CR LF.
+void feedAsTheTerminalDriver(CellTerminal& terminal, std::string_view bytes) {
+    for (std::size_t lineFeed; (lineFeed = bytes.find('\n')) != std::string_view::npos;) {
+        terminal.feed(bytes.substr(0, lineFeed));
+        terminal.feed("\r\n");
+        bytes.remove_prefix(lineFeed + 1);
+    }
+    terminal.feed(bytes);
+}
+
 void draw(std::string_view bytes) {
     CellTerminal& terminal = screen();
-    terminal.feed(bytes);
+    feedAsTheTerminalDriver(terminal, bytes);
     if (const auto rows = terminal.takeChangedRows()) {
         for (int row = rows->first; row <= rows->second; ++row) {
             ScreenUpdateLine(
