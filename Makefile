@@ -23,7 +23,7 @@ TEST_PACKAGES    := $(PACKAGE_PACKAGES) pkg-config libgtest-dev libgmock-dev lib
                     clang-format groff-base man-db nlohmann-json3-dev
 
 .PHONY: all deps deps-programs programs build test test-asan demo bench picture web-pictures \
-        install package deps-package format clean browser dos test-dos dos-zip
+        install package deps-package format clean browser dos test-dos dos-zip dos-picture
 
 # The browser test's browser. Without it that test is skipped, saying why.
 BROWSER_PACKAGES := chromium
@@ -122,6 +122,11 @@ dos:
 
 test-dos: dos build
 	ctest --test-dir $(BUILD) -L dos --output-on-failure -j $(JOBS)
+
+# docs/dos-setup.png: DOSBox's own screenshot of ZAVICFG.EXE's colour editor,
+# taken on a virtual X server.
+dos-picture: dos
+	scripts/render-dos-setup.sh $(DOS_BUILD)
 
 # The archive a DOS sysop unzips next to the host: build-dos/zavi-dos-<version>.zip.
 dos-zip: dos
