@@ -107,7 +107,7 @@ deps-package:
 # has changed: CMake keeps the compiler it first found). `make test-dos` runs the DOSBox
 # tests against it, `make dos-zip` makes the archive.
 DOS_BUILD    ?= build-dos
-DOS_PACKAGES := cmake make dosbox
+DOS_PACKAGES := cmake make dosbox zip unzip
 
 dos:
 	@scripts/install-deps.sh $(DOS_PACKAGES)
@@ -130,7 +130,6 @@ dos-picture: dos
 
 # The archive a DOS sysop unzips next to the host: build-dos/zavi-dos-<version>.zip.
 dos-zip: dos
-	@scripts/install-deps.sh zip
 	scripts/dos-zip.sh $(DOS_BUILD)
 
 format:
