@@ -51,6 +51,11 @@ struct BoardCase {
     // bulletin (DOS), or a limit on the size of a file between the two
     // bulletins' sizes (Linux).
     bool displayOnFullFloppy = false;
+    // The program's name in the ZAVI folder; its configuration is the name
+    // with CFG for its last three letters.
+    std::string program = "ZAVI.EXE";
+    // Started by its name alone, found along PATH (the ZAVI folder).
+    bool foundOnPath = false;
 };
 
 struct Group {
@@ -77,14 +82,14 @@ Board onDriveC(Board board, const std::string& folder, bool displayOnFloppy) {
     return board;
 }
 
-// Every file below the board's folder but the programs, by its path below
+// Every file below the board's folder but the programs (.EXE), by its path below
 // the folder; the logs without their time stamps and in their DOS words.
 std::vector<std::pair<std::string, std::string>> filesBelow(const fs::path& folder,
                                                             const DriveDirectories& drives) {
     std::vector<std::pair<std::string, std::string>> files;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
         const std::string name = fs::relative(entry.path(), folder).string();
-        if (entry.is_regular_file() && name != "ZAVI/ZAVI.EXE" && name != "ZAVI/HDPMI32.EXE") {
+        if (entry.is_regular_file() && !name.ends_with(".EXE")) {
             const std::string bytes = readFileBytes(entry.path()).value_or("");
             files.emplace_back(name, name.ends_with("ZAVI.ERR")
                                          ? asOnDos(withoutTimeStamps(bytes), drives)
@@ -119,8 +124,8 @@ std::pair<std::uintmax_t, std::uintmax_t> bulletinSizes(const BoardCase& c) {
 
 Outcome runLinux(const fs::path& root, const std::string& folder, const BoardCase& c,
                  std::optional<std::uintmax_t> fileSizeLimit) {
-    const fs::path program = root / folder / "ZAVI/ZAVI.EXE";
-    std::vector<std::string> argv = {program.string()};
+    const fs::path program = root / folder / "ZAVI" / c.program;
+    std::vector<std::string> argv = {c.foundOnPath ? c.program : program.string()};
     if (!c.arguments.empty()) {
         argv.push_back(c.arguments);
     }
@@ -135,6 +140,9 @@ Outcome runLinux(const fs::path& root, const std::string& folder, const BoardCas
     std::vector<std::string> environment = {"ZAVI_DRIVE_C=" + root.string(),
                                             "ZAVI_DRIVE_A=" + (root / kFloppyFolder).string(),
                                             "LC_ALL=C.UTF-8"};
+    if (c.foundOnPath) {
+        environment.push_back("PATH=" + program.parent_path().string() + ":/usr/bin:/bin");
+    }
     environment.push_back(c.boardName ? "ZAVI_BOARD_NAME=" + cp437ToUtf8(*c.boardName)
                                       : std::string("ZAVI_BOARD_NAME"));
     const CommandResult run = runCommand(
@@ -169,8 +177,8 @@ TEST_P(GeneratorDosTest, WritesWhatTheLinuxGeneratorWrites) {
                 c.alter(root / folder);
             }
         }
-        installCopy(builtProgram("zavi"), linuxRoot.path() / folder / "ZAVI/ZAVI.EXE");
-        installCopy(dosBuildDirectory() / "ZAVI.EXE", dosRoot.path() / folder / "ZAVI/ZAVI.EXE");
+        installCopy(builtProgram("zavi"), linuxRoot.path() / folder / "ZAVI" / c.program);
+        installCopy(dosBuildDirectory() / "ZAVI.EXE", dosRoot.path() / folder / "ZAVI" / c.program);
         installCopy(dosBuildDirectory() / "HDPMI32.EXE",
                     dosRoot.path() / folder / "ZAVI/HDPMI32.EXE");
         if (c.displayOnFullFloppy) {
@@ -189,9 +197,12 @@ TEST_P(GeneratorDosTest, WritesWhatTheLinuxGeneratorWrites) {
             limits[i] = (plain + colour) / 2;
             colourSizes[i] = colour;
         }
-        DosStep step{.command = "\\" + folder + "\\ZAVI\\ZAVI.EXE",
+        DosStep step{.command = c.foundOnPath ? c.program : "\\" + folder + "\\ZAVI\\" + c.program,
                      .output = "\\" + folder + ".OUT",
                      .directory = "\\" + folder + "\\HOST"};
+        if (c.foundOnPath) {
+            step.environment.push_back("PATH=C:\\" + folder + "\\ZAVI");
+        }
         if (!c.arguments.empty()) {
             step.command += " " + c.arguments;
         }
@@ -375,6 +386,20 @@ std::vector<BoardCase> goodRuns() {
     BoardCase named{"a board name from ZAVI_BOARD_NAME", callersAndFreeNodes()};
     named.boardName = "Z\x94ld S\xA0rk\xA0ny BBS";
     cases.push_back(named);
+
+    BoardCase renamed{"the program copied as WHO.EXE reads WHO.CFG",
+                      callersAndFreeNodes(),
+                      0,
+                      {},
+                      [](const fs::path& folder) {
+                          fs::rename(folder / "ZAVI/ZAVI.CFG", folder / "ZAVI/WHO.CFG");
+                      }};
+    renamed.program = "WHO.EXE";
+    cases.push_back(renamed);
+
+    BoardCase onPath{"started by its name, found along PATH", callersAndFreeNodes()};
+    onPath.foundOnPath = true;
+    cases.push_back(onPath);
     return cases;
 }
 
