@@ -143,6 +143,11 @@ void CellTerminal::control(std::uint8_t byte) {
             wrapPending_ = false;
             break;
         case '\n':
+            lineFeed();
+            if (newLineMode_) {
+                column_ = 0;
+            }
+            break;
         case 0x0B:
         case 0x0C:
             lineFeed();

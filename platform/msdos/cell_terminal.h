@@ -10,7 +10,8 @@
 //                       the right edge the cursor waits there, and the next
 //                       character goes to the start of the next line
 //   CR, LF, BS, HT      column 1; next line, scrolling the scroll region at
-//                       its bottom; one column back; the next tab stop
+//                       its bottom (LF also to column 1 in new-line mode);
+//                       one column back; the next tab stop
 //   BEL                 counted, for the console to ring
 //   ESC [ r ; c H       cursor placement (also "f"; missing numbers are 1)
 //   ESC [ n A/B/C/D     cursor up, down, forward, back
@@ -50,6 +51,10 @@ class CellTerminal {
 
     // Starts from what the screen shows (cursor 0-based).
     void load(const Cells& cells, int cursorRow, int cursorColumn);
+    // In new-line mode a line feed (LF, not VT or FF) also returns to the
+    // first column, as a terminal shows it behind a driver that sends CR LF
+    // for LF (Linux's ONLCR).
+    void setNewLineMode(bool on) { newLineMode_ = on; }
 
     void feed(std::string_view bytes);
 
@@ -106,6 +111,7 @@ class CellTerminal {
     int row_ = 0;
     int column_ = 0;
     bool wrapPending_ = false;
+    bool newLineMode_ = false;
     int top_ = 0;
     int bottom_ = kRows - 1;
     State state_ = State::kText;

@@ -108,6 +108,9 @@ CellTerminal& screen() {
             }
         }
         gConsole.screen.emplace(normal);
+        // What the terminal driver does on Linux before a terminal sees the
+        // bytes (ONLCR): a line feed starts the new line at its first column.
+        gConsole.screen->setNewLineMode(true);
         gConsole.screen->load(cells, row, column);
         gConsole.cursorRow = row;
         gConsole.cursorColumn = column;
@@ -145,21 +148,9 @@ void placeCursor(int row, int column) {
     _farpokeb(_dos_ds, kBiosCursorOfPage0 + 1, static_cast<unsigned char>(row));
 }
 
-// What the terminal driver does on Linux before a terminal sees the bytes:
-// a line feed starts the new line at its first column (ONLCR), so "\n"
-// reaches the cells as CR LF.
-void feedAsTheTerminalDriver(CellTerminal& terminal, std::string_view bytes) {
-    for (std::size_t lineFeed; (lineFeed = bytes.find('\n')) != std::string_view::npos;) {
-        terminal.feed(bytes.substr(0, lineFeed));
-        terminal.feed("\r\n");
-        bytes.remove_prefix(lineFeed + 1);
-    }
-    terminal.feed(bytes);
-}
-
 void draw(std::string_view bytes) {
     CellTerminal& terminal = screen();
-    feedAsTheTerminalDriver(terminal, bytes);
+    terminal.feed(bytes);
     if (const auto rows = terminal.takeChangedRows()) {
         for (int row = rows->first; row <= rows->second; ++row) {
             ScreenUpdateLine(
