@@ -68,10 +68,6 @@ void PrintTo(const Group& group, std::ostream* os) {
     *os << group.name;
 }
 
-std::string folderOf(std::size_t index) {
-    return (index < 9 ? "B0" : "B") + std::to_string(index + 1);
-}
-
 Board onDriveC(Board board, const std::string& folder, bool displayOnFloppy) {
     board.hostDirectory = folder + "/HOST";
     board.workDirectory = folder + "/WORK";
@@ -169,7 +165,7 @@ TEST_P(GeneratorDosTest, WritesWhatTheLinuxGeneratorWrites) {
     std::vector<DosStep> steps;
     for (std::size_t i = 0; i < group.cases.size(); ++i) {
         const BoardCase& c = group.cases[i];
-        const std::string folder = folderOf(i);
+        const std::string folder = caseFolder('B', i);
         const Board board = onDriveC(c.board, folder, c.displayOnFullFloppy);
         for (const fs::path& root : {linuxRoot.path(), dosRoot.path()}) {
             layOutBoard(board, root);
@@ -214,8 +210,8 @@ TEST_P(GeneratorDosTest, WritesWhatTheLinuxGeneratorWrites) {
 
     std::vector<std::future<Outcome>> onLinux;
     for (std::size_t i = 0; i < group.cases.size(); ++i) {
-        onLinux.push_back(std::async(std::launch::async, runLinux, linuxRoot.path(), folderOf(i),
-                                     std::cref(group.cases[i]), limits[i]));
+        onLinux.push_back(std::async(std::launch::async, runLinux, linuxRoot.path(),
+                                     caseFolder('B', i), std::cref(group.cases[i]), limits[i]));
     }
     const DosBoxOutcome run = runInDosBox(dosRoot.path(), steps, options);
     ASSERT_TRUE(run.finished) << run.log;
@@ -224,7 +220,7 @@ TEST_P(GeneratorDosTest, WritesWhatTheLinuxGeneratorWrites) {
                                           {linuxRoot.path(), "C:"}};
     for (std::size_t i = 0; i < group.cases.size(); ++i) {
         const BoardCase& c = group.cases[i];
-        const std::string folder = folderOf(i);
+        const std::string folder = caseFolder('B', i);
         SCOPED_TRACE(c.name + " (" + folder + ")");
         const Outcome linux = onLinux[i].get();
         EXPECT_EQ(linux.exitCode, c.exitCode) << linux.output;

@@ -97,10 +97,6 @@ const ScreenCase kCases[] = {
      }},
 };
 
-std::string folderOf(std::size_t index) {
-    return "V0" + std::to_string(index + 1);
-}
-
 // What the Linux program wrote to a pseudo-terminal of 80 by 25, with the
 // paths it quotes in their DOS form (C:\V02\WORK); "" when it did not end.
 std::string runLinux(const fs::path& root, const std::string& folder, const ScreenCase& c) {
@@ -137,7 +133,7 @@ TEST_F(ScreenDosTest, TheDosScreenShowsWhatTheLinuxTerminalShows) {
     TemporaryRoot dosRoot("zavi-dos");
     std::vector<DosStep> steps;
     for (const ScreenCase& c : kCases) {
-        const std::string folder = folderOf(static_cast<std::size_t>(&c - kCases));
+        const std::string folder = caseFolder('V', static_cast<std::size_t>(&c - kCases));
         for (const fs::path& root : {linuxRoot.path(), dosRoot.path()}) {
             c.layOut(root, folder);
         }
@@ -160,7 +156,7 @@ TEST_F(ScreenDosTest, TheDosScreenShowsWhatTheLinuxTerminalShows) {
     std::vector<std::future<std::string>> onLinux;
     for (const ScreenCase& c : kCases) {
         onLinux.push_back(std::async(std::launch::async, runLinux, linuxRoot.path(),
-                                     folderOf(static_cast<std::size_t>(&c - kCases)),
+                                     caseFolder('V', static_cast<std::size_t>(&c - kCases)),
                                      std::cref(c)));
     }
     const DosBoxOutcome run = runInDosBox(dosRoot.path(), steps);

@@ -144,10 +144,6 @@ const KeysCase kCases[] = {
     {"no ANSI.SYS: the help, a key, the farewell", kLoaded, "nx", 0},
 };
 
-std::string folderOf(std::size_t index) {
-    return (index < 9 ? "S0" : "S") + std::to_string(index + 1);
-}
-
 std::string keysFor(const KeysCase& c, const std::string& folder) {
     std::string keys = c.keys;
     for (std::size_t at; (at = keys.find("{}")) != std::string::npos;) {
@@ -173,7 +169,7 @@ void layOut(const fs::path& folder, const KeysCase& c) {
     if (c.loaded) {
         writeFileBytes(folder / "ZAVI/ZAVI.CFG", *c.loaded);
     }
-    writeFileBytes(folder / "KEYS.TXT", keysFor(c, folderOf(&c - kCases)));
+    writeFileBytes(folder / "KEYS.TXT", keysFor(c, caseFolder('S', &c - kCases)));
     if (c.alter) {
         c.alter(folder);
     }
@@ -202,7 +198,7 @@ TEST_F(SetupDosTest, WritesWhatTheLinuxSetupWritesForTheSameKeys) {
     std::vector<DosStep> steps;
     std::vector<std::future<CommandResult>> onLinux;
     for (const KeysCase& c : kCases) {
-        const std::string folder = folderOf(&c - kCases);
+        const std::string folder = caseFolder('S', &c - kCases);
         layOut(linuxRoot.path() / folder, c);
         layOut(dosRoot.path() / folder, c);
         installCopy(builtProgram("zavi"), linuxRoot.path() / folder / "ZAVI/ZAVI.EXE");
@@ -222,7 +218,7 @@ TEST_F(SetupDosTest, WritesWhatTheLinuxSetupWritesForTheSameKeys) {
 
     for (const KeysCase& c : kCases) {
         const std::size_t i = static_cast<std::size_t>(&c - kCases);
-        const std::string folder = folderOf(i);
+        const std::string folder = caseFolder('S', i);
         SCOPED_TRACE(std::string(c.name) + " (" + folder + ")");
         const CommandResult linux = onLinux[i].get();
         EXPECT_EQ(linux.exitCode, c.exitCode) << linux.output << linux.errors;

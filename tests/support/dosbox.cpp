@@ -162,6 +162,10 @@ std::string exitCodeLines(std::string_view file) {
     return lines;
 }
 
+std::string caseFolder(char letter, std::size_t index) {
+    return std::string(1, letter) + (index < 9 ? "0" : "") + std::to_string(index + 1);
+}
+
 std::string floppyImage(int fillClusters) {
     constexpr int kSectors = 320;
     constexpr int kRootEntries = 64;

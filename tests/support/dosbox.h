@@ -91,6 +91,10 @@ DosBoxOutcome runInDosBox(const std::filesystem::path& driveC, const std::vector
 // decimal number, into `file` (one `if errorlevel` line per code).
 std::string exitCodeLines(std::string_view file);
 
+// The folder on drive C: of case `index` (from 0) of a batch: `letter` and
+// a number of two digits from 01 ("B01").
+std::string caseFolder(char letter, std::size_t index);
+
 // The directories that stand for DOS drives in a Linux run (ZAVI_DRIVE_C),
 // each with its drive ("C:").
 using DriveDirectories = std::vector<std::pair<std::filesystem::path, std::string>>;
