@@ -32,6 +32,12 @@ add_subdirectory(tests/dos/helpers)
 
 # The benchmark's floor program (bench/minimal_run.c), for the DOS figures.
 enable_language(C)
+# A profiling build (scripts/profile-dos.sh): ZAVI.EXE samples where it
+# spends its time (bench/dos_sampler.c).
+option(ZAVI_DOS_PROFILE "Build ZAVI.EXE with the sampling profiler of bench/dos_sampler.c" OFF)
+if(ZAVI_DOS_PROFILE)
+  target_sources(zavi PRIVATE bench/dos_sampler.c)
+endif()
 add_executable(minimal_run bench/minimal_run.c)
 target_compile_options(minimal_run PRIVATE -Wall -Wextra $<$<BOOL:${ZAVI_WERROR}>:-Werror>)
 target_compile_definitions(minimal_run PRIVATE "BOARD_NAME=\"${ZAVI_BOARD_NAME_LITERAL}\"")
