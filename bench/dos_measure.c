@@ -155,9 +155,10 @@ int main(int argc, char** argv) {
         return fclose(result) == 0 ? 0 : 1;
     }
     if (argc < 4) {
-        fputs("usage: MEASURE RESULT RUNS PROGRAM [ARGUMENT...]\r\n"
-              "       MEASURE /MEMORY RESULT PROGRAM [ARGUMENT...]\r\n",
-              stderr);
+        fputs(
+            "usage: MEASURE RESULT RUNS PROGRAM [ARGUMENT...]\r\n"
+            "       MEASURE /MEMORY RESULT PROGRAM [ARGUMENT...]\r\n",
+            stderr);
         return 1;
     }
     int runs = atoi(argv[2]);
@@ -175,7 +176,8 @@ int main(int argc, char** argv) {
             fclose(result);
             return 1;
         }
-        fprintf(result, "run %d %lld\n", code, (long long)((end - start) * 1000000 / UCLOCKS_PER_SEC));
+        fprintf(result, "run %d %lld\n", code,
+                (long long)((end - start) * 1000000 / UCLOCKS_PER_SEC));
     }
     return fclose(result) == 0 ? 0 : 1;
 }
