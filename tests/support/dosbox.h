@@ -60,7 +60,7 @@ struct DosBoxOptions {
     // "NAME=value", set with SET before the steps ("PATH=C:\\ZAVI").
     std::vector<std::string> environment = {};
     std::string cycles = "max";  // DOSBox's [cpu] cycles
-    int memoryMegabytes = 16;
+    int memoryMegabytes = 4;     // the small machine the DOS edition is made for
     int timeoutSeconds = 120;
     // A floppy disk image mounted as drive A: (FAT12, of a size a floppy
     // has, as floppyImage makes), or none.
