@@ -5,8 +5,9 @@
 // Every board of a group lies in a folder of its own (B01, B02, ...) below
 // one root, once for each system. Its ZAVI.CFG names its directories as DOS
 // paths on drive C: (C:\B01\WORK), which DOSBox mounts and which
-// ZAVI_DRIVE_C gives the Linux program; both programs are named ZAVI.EXE in
-// C:\Bnn\ZAVI and run from C:\Bnn\HOST. A group's boards run one after the
+// ZAVI_DRIVE_C gives the Linux program; both programs are named ZAVI.EXE
+// (unless the case names them otherwise) in C:\Bnn\ZAVI and run from
+// C:\Bnn\HOST. A group's boards run one after the
 // other in one DOSBox start, and at the same time on Linux. A run that ends
 // in a fatal error beeps and waits its three seconds, so those come in
 // groups small enough to run beside each other.
@@ -78,8 +79,9 @@ Board onDriveC(Board board, const std::string& folder, bool displayOnFloppy) {
     return board;
 }
 
-// Every file below the board's folder but the programs (.EXE), by its path below
-// the folder; the logs without their time stamps and in their DOS words.
+// Every file below the board's folder but the programs (.EXE), by its path
+// below the folder; the logs without their time stamps and in their DOS
+// words.
 std::vector<std::pair<std::string, std::string>> filesBelow(const fs::path& folder,
                                                             const DriveDirectories& drives) {
     std::vector<std::pair<std::string, std::string>> files;
