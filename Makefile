@@ -25,7 +25,7 @@ TEST_PACKAGES    := $(PACKAGE_PACKAGES) pkg-config libgtest-dev libgmock-dev lib
                     clang-format groff-base man-db nlohmann-json3-dev
 
 .PHONY: all deps deps-programs programs build test test-asan demo bench picture web-pictures \
-        install package deps-package format clean browser dos test-dos dos-zip
+        install package deps-package format clean browser dos test-dos dos-zip dos-picture
 
 # The browser test's browser. Without it that test is skipped, saying why.
 BROWSER_PACKAGES := chromium
@@ -75,8 +75,10 @@ browser:
 demo: programs
 	scripts/demo.sh $(BUILD)
 
-bench: build
-	scripts/bench.sh $(BUILD)
+# The Linux figures, then the DOS edition's in DOSBox (scripts/bench-dos.sh).
+bench: build dos
+	status=0; scripts/bench.sh $(BUILD) || status=1; \
+	scripts/bench-dos.sh $(DOS_BUILD) $(BUILD) || status=1; exit $$status
 
 # docs/bulletin.png, from the demo board's colour bulletin.
 picture: programs
@@ -107,7 +109,7 @@ deps-package:
 # has changed: CMake keeps the compiler it first found). `make test-dos` runs the DOSBox
 # tests against it, `make dos-zip` makes the archive.
 DOS_BUILD    ?= build-dos
-DOS_PACKAGES := cmake make dosbox
+DOS_PACKAGES := cmake make dosbox zip unzip
 
 dos:
 	@scripts/install-deps.sh $(DOS_PACKAGES)
@@ -123,9 +125,13 @@ dos:
 test-dos: dos build
 	ctest --test-dir $(BUILD) -L dos --output-on-failure -j $(JOBS)
 
+# docs/dos-setup.png: DOSBox's own screenshot of ZAVICFG.EXE's colour editor,
+# taken on a virtual X server.
+dos-picture: dos
+	scripts/render-dos-setup.sh $(DOS_BUILD)
+
 # The archive a DOS sysop unzips next to the host: build-dos/zavi-dos-<version>.zip.
 dos-zip: dos
-	@scripts/install-deps.sh zip
 	scripts/dos-zip.sh $(DOS_BUILD)
 
 format:

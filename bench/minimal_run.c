@@ -15,8 +15,9 @@
  *   minimal_run              (from the host directory, like zavi)
  *
  * Built for DOS with the DOS edition (MINIMAL.EXE), it takes DOS paths as
- * they stand and its own path from DOS, asks DOS whether the status file is
- * locked, and beeps on the speaker, as ZAVI.EXE does there.
+ * they stand and its own path from DOS, reads with DOS's own calls, asks DOS
+ * whether the status file is locked, and beeps on the speaker, as ZAVI.EXE
+ * does there.
  */
 #define _GNU_SOURCE
 #include <fcntl.h>
@@ -52,12 +53,39 @@ static void fail(const char* what) {
     exit(1);
 }
 
+/* An existing file opened for reading, and closed. On DOS, with DOS's own
+ * open, read and close (functions 3Dh, 3Fh, 3Eh) and nothing else: libc's
+ * open looks the name up three more times on the way. */
+static int openForReading(const char* path) {
+#ifdef __DJGPP__
+    return _open(path, O_RDONLY | SH_DENYNO);
+#else
+    return open(path, O_RDONLY | O_CLOEXEC);
+#endif
+}
+
+static ssize_t readFile(int fd, void* buffer, size_t size) {
+#ifdef __DJGPP__
+    return _read(fd, buffer, size);
+#else
+    return read(fd, buffer, size);
+#endif
+}
+
+static void closeRead(int fd) {
+#ifdef __DJGPP__
+    _close(fd);
+#else
+    close(fd);
+#endif
+}
+
 static int nextByte(struct Reader* reader) {
     if (reader->at == reader->held) {
         if (reader->ended) {
             return -1;
         }
-        ssize_t got = read(reader->fd, reader->block, sizeof reader->block);
+        ssize_t got = readFile(reader->fd, reader->block, sizeof reader->block);
         if (got < 0) {
             fail("read");
         }
@@ -164,7 +192,7 @@ static ssize_t readAt(int fd, void* buffer, size_t size, off_t offset) {
     if (lseek(fd, offset, SEEK_SET) < 0) {
         return -1;
     }
-    return read(fd, buffer, size);
+    return _read(fd, buffer, size);
 #else
     return pread(fd, buffer, size, offset);
 #endif
@@ -268,7 +296,7 @@ int main(void) {
     }
 
     static struct Reader config;
-    if ((config.fd = open(path, O_RDONLY | O_CLOEXEC)) < 0) {
+    if ((config.fd = openForReading(path)) < 0) {
         fail(path);
     }
     char lines[13][kLine + 1];
@@ -288,7 +316,7 @@ int main(void) {
     char (*colours)[kLine + 1] = lines + 4;
 
     static struct Reader drop;
-    if ((drop.fd = open("SFDOORS.DAT", O_RDONLY | O_CLOEXEC)) < 0) {
+    if ((drop.fd = openForReading("SFDOORS.DAT")) < 0) {
         fail("SFDOORS.DAT");
     }
     char line[256], speed[8] = "", node[5] = "";
@@ -307,7 +335,7 @@ int main(void) {
             snprintf(node, sizeof node, "%.4s", line);
         }
     }
-    close(drop.fd);
+    closeRead(drop.fd);
 
     char name[32];
     snprintf(name, sizeof name, "ZAVI%s.DAT", node);
@@ -324,20 +352,23 @@ int main(void) {
 
     static struct Reader status;
     hostPath(work, "SFWHOSON.DAT", path);
-    if ((status.fd = open(path, O_RDONLY | O_CLOEXEC)) < 0) {
+    if ((status.fd = openForReading(path)) < 0) {
         fail(path);
     }
     if (writeLocked(status.fd)) {
         fail("SFWHOSON.DAT is locked");
     }
     hostPath(work, "SFUSERS.DAT", path);
-    int users = open(path, O_RDONLY | O_CLOEXEC);
+    int users = openForReading(path);
     if (users < 0) {
         fail(path);
     }
 
     struct Output plain = {0, malloc(kWriteBuffer + 512), 0};
     struct Output colour = {0, malloc(kWriteBuffer + 512), 0};
+    if (plain.bytes == NULL || colour.bytes == NULL) {
+        fail("malloc");
+    }
     snprintf(name, sizeof name, "SFNOD%s.BBS", node);
     hostPath(display, name, path);
     if ((plain.fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) < 0) {
@@ -397,10 +428,10 @@ int main(void) {
             char nodeSpeed[8] = "";
             snprintf(name, sizeof name, "ZAVI%d.DAT", n);
             hostPath(work, name, path);
-            int file = open(path, O_RDONLY | O_CLOEXEC);
+            int file = openForReading(path);
             if (file >= 0) {
                 char bytes[kBlock];
-                ssize_t got = read(file, bytes, sizeof bytes);
+                ssize_t got = readFile(file, bytes, sizeof bytes);
                 size_t kept = 0;
                 for (ssize_t i = 0; i < got && bytes[i] != '\n' && kept < 7; ++i) {
                     if (bytes[i] != '\r') {
@@ -408,7 +439,7 @@ int main(void) {
                     }
                 }
                 nodeSpeed[kept] = '\0';
-                close(file);
+                closeRead(file);
             }
             char last[8];
             if (!security && value == 0) {
@@ -455,8 +486,8 @@ int main(void) {
     }
 
     beep();
-    close(users);
-    close(status.fd);
-    close(config.fd);
+    closeRead(users);
+    closeRead(status.fd);
+    closeRead(config.fd);
     return 0;
 }

@@ -6,12 +6,14 @@
 # beside it), so the targets keep their lower-case names and each is copied
 # to its DOS name once linked. Each is set to start HDPMI32.EXE, looked for
 # in the program's own directory and then along PATH, when no DPMI host is
-# resident: a sysop needs nothing loaded beforehand.
+# resident: a sysop needs nothing loaded beforehand. The stack is 128 KB
+# rather than DJGPP's 512 KB: the programs need far less of it, and
+# a door shares the machine's memory with the host that started it.
 
 #   zavi_dos_program(target DOS_NAME destination-directory)
 function(zavi_dos_program target dos_name destination)
   add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${ZAVI_DJGPP_STUBEDIT} $<TARGET_FILE:${target}> dpmi=HDPMI32.EXE
+    COMMAND ${ZAVI_DJGPP_STUBEDIT} $<TARGET_FILE:${target}> dpmi=HDPMI32.EXE minstack=128k
     COMMAND ${CMAKE_COMMAND} -E make_directory ${destination}
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${target}> ${destination}/${dos_name}
     VERBATIM)
@@ -30,7 +32,40 @@ add_subdirectory(tests/dos/helpers)
 
 # The benchmark's floor program (bench/minimal_run.c), for the DOS figures.
 enable_language(C)
+# A profiling build (scripts/profile-dos.sh): ZAVI.EXE samples where it
+# spends its time (bench/dos_sampler.c).
+option(ZAVI_DOS_PROFILE "Build ZAVI.EXE with the sampling profiler of bench/dos_sampler.c" OFF)
+if(ZAVI_DOS_PROFILE)
+  target_sources(zavi PRIVATE bench/dos_sampler.c)
+endif()
 add_executable(minimal_run bench/minimal_run.c)
 target_compile_options(minimal_run PRIVATE -Wall -Wextra $<$<BOOL:${ZAVI_WERROR}>:-Werror>)
 target_compile_definitions(minimal_run PRIVATE "BOARD_NAME=\"${ZAVI_BOARD_NAME_LITERAL}\"")
 zavi_dos_program(minimal_run MINIMAL.EXE ${CMAKE_BINARY_DIR}/bench)
+# What times them inside DOS (bench/dos_measure.c).
+add_executable(dos_measure bench/dos_measure.c)
+target_compile_options(dos_measure PRIVATE -Wall -Wextra $<$<BOOL:${ZAVI_WERROR}>:-Werror>)
+zavi_dos_program(dos_measure MEASURE.EXE ${CMAKE_BINARY_DIR}/bench)
+# Speed on a small machine (make bench shows the DOS figures). The programs
+# are built small (-Os), but at -Os GCC makes every string operation a call
+# and copies byte by byte: the code a run goes through for every node (the
+# host's records, the row's cells, the line reader and the byte source, the
+# DOS file calls, the progress screen and the console that draws it) took
+# half again as long on a 386 that way. Those files are built for speed,
+# which costs ZAVI.EXE about 30 KB.
+set_source_files_properties(
+  generator/row_format.cpp generator/node_row.cpp generator/node_rows.cpp generator/bulletin.cpp
+  generator/host_records.cpp generator/drop_file.cpp generator/progress_screen.cpp
+  common/line_reader.cpp
+  DIRECTORY ${PROJECT_SOURCE_DIR} PROPERTIES COMPILE_OPTIONS -O2)
+set_source_files_properties(
+  platform/byte_source.cpp platform/text_screen.cpp platform/ansi.cpp
+  platform/msdos/msdos_files.cpp platform/msdos/cell_terminal.cpp platform/msdos/msdos_console.cpp
+  DIRECTORY ${PROJECT_SOURCE_DIR}/platform PROPERTIES COMPILE_OPTIONS -O2)
+# The generator neither throws nor catches, so it is built without
+# exceptions: DJGPP's GCC unwinds by setjmp and longjmp, which makes every
+# function with a destructor to run register itself on the way in and out.
+# (The setup program ends a dialogue by throwing, within its own code, and
+# keeps them; so do common/ and platform/, which it shares.)
+target_compile_options(zavi_generator PRIVATE -fno-exceptions)
+target_compile_options(zavi PRIVATE -fno-exceptions)

@@ -64,6 +64,11 @@ set(CMAKE_C_EXTENSIONS ON)
 set(CMAKE_BUILD_TYPE MinSizeRel CACHE STRING "Build type")
 set(CMAKE_C_FLAGS_INIT "-ffunction-sections -fdata-sections")
 set(CMAKE_CXX_FLAGS_INIT "-ffunction-sections -fdata-sections")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,--gc-sections -s")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,--gc-sections")
+# A profiling build (ZAVI_DOS_PROFILE, scripts/profile-dos.sh) keeps the
+# symbols its samples are named by.
+if(NOT ZAVI_DOS_PROFILE)
+  string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -s")
+endif()
 
 set(ZAVI_PLATFORM msdos)

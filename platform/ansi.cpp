@@ -1,6 +1,7 @@
 #include "platform/ansi.h"
 
 #include <array>
+#include <charconv>
 
 #include "platform/terminal_charset.h"
 
@@ -12,8 +13,19 @@ namespace {
 
 }  // namespace
 
+// Made in one buffer, without a text per number: the screens send one for
+// every pane they clear. (Each number takes at most 11 characters; the
+// limits given leave room for the bytes after it even so.)
 std::string cursorTo(int row, int column) {
-    return "\033[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+    char text[32];
+    char* at = text;
+    *at++ = '\033';
+    *at++ = '[';
+    at = std::to_chars(at, at + 11, row).ptr;
+    *at++ = ';';
+    at = std::to_chars(at, at + 11, column).ptr;
+    *at++ = 'H';
+    return std::string(text, at);
 }
 
 std::string cursorForward(int count) {

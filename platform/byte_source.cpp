@@ -18,11 +18,14 @@ Fill fill(ByteSource& source) {
     if (!source.file) {
         return Fill::kEnded;
     }
-    source.buffer.resize(kByteSourceBufferSize);
+    // Not cleared first: only the bytes a read delivered are ever taken.
+    if (!source.buffer) {
+        source.buffer = std::make_unique_for_overwrite<char[]>(kByteSourceBufferSize);
+    }
     source.bufferStart = source.position;
     source.buffered = 0;
     const SystemResult<std::size_t> got =
-        source.file->readAt(source.position, source.buffer.data(), source.buffer.size());
+        source.file->readAt(source.position, source.buffer.get(), kByteSourceBufferSize);
     if (!got) {
         if (!source.readError) {
             source.readError = got.error();
@@ -72,7 +75,7 @@ std::optional<std::size_t> readBytes(ByteSource& source, void* out, std::size_t 
         }
         const auto at = static_cast<std::size_t>(source.position - source.bufferStart);
         const std::size_t take = std::min(size - delivered, source.buffered - at);
-        std::memcpy(destination + delivered, source.buffer.data() + at, take);
+        std::memcpy(destination + delivered, source.buffer.get() + at, take);
         delivered += take;
         source.position += take;
     }

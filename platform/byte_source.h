@@ -28,7 +28,7 @@ inline constexpr int kSourceReadError = -2;
 struct ByteSource {
     std::unique_ptr<InputFile> file;  // none: a source that has ended
     std::uint64_t position = 0;       // file offset of the next byte
-    std::vector<char> buffer;         // bytes of the file from bufferStart on
+    std::unique_ptr<char[]> buffer;   // bytes of the file from bufferStart on
     std::uint64_t bufferStart = 0;
     std::size_t buffered = 0;  // how many bytes of `buffer` hold file bytes
     // Why the first read that failed did; nothing while none has.

@@ -1,6 +1,7 @@
 #include "platform/msdos/cell_terminal.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/ansi.h"
 
@@ -12,8 +13,6 @@ constexpr std::uint8_t kEscape = 0x1B;
 constexpr std::uint8_t kCancel = 0x18;
 constexpr std::uint8_t kSubstitute = 0x1A;
 constexpr int kTabWidth = 8;
-// Parameters beyond these are read and ignored.
-constexpr std::size_t kMostParameterBytes = 64;
 
 }  // namespace
 
@@ -23,6 +22,7 @@ CellTerminal::CellTerminal(std::uint8_t normalAttribute) {
     normal_.blink = (normalAttribute & 0x80) != 0;
     pen_ = normal_;
     saved_.pen = normal_;
+    penChanged();
     cells_.fill(blank());
 }
 
@@ -53,16 +53,19 @@ int CellTerminal::takeBells() {
 }
 
 void CellTerminal::feed(std::string_view bytes) {
-    for (const char c : bytes) {
-        const auto byte = static_cast<std::uint8_t>(c);
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto byte = static_cast<std::uint8_t>(bytes[i]);
+        if (state_ == State::kText && isPrintable(byte)) {
+            i = printRun(bytes, i);
+            continue;
+        }
+        ++i;
         switch (state_) {
             case State::kText:
                 if (byte == kEscape) {
                     state_ = State::kEscape;
-                } else if (byte < 0x20 || byte == 0x7F) {
-                    control(byte);
                 } else {
-                    print(byte);
+                    control(byte);
                 }
                 break;
             case State::kEscape:
@@ -73,8 +76,8 @@ void CellTerminal::feed(std::string_view bytes) {
                     state_ = State::kText;
                     sequence(byte);
                 } else if (byte >= 0x20 && byte < 0x40) {
-                    if (parameters_.size() < kMostParameterBytes) {
-                        parameters_ += static_cast<char>(byte);
+                    if (parameterLength_ < kMostParameterBytes) {
+                        parameters_[parameterLength_++] = static_cast<char>(byte);
                     }
                 } else if (byte == kEscape) {
                     state_ = State::kEscape;
@@ -90,19 +93,47 @@ void CellTerminal::feed(std::string_view bytes) {
     }
 }
 
-void CellTerminal::print(std::uint8_t byte) {
-    if (wrapPending_) {
-        column_ = 0;
-        lineFeed();
+// The printable bytes of `bytes` from `start` on, up to the next other
+// byte, written at the cursor line by line; returns where they end. The rows
+// they changed are noted once.
+std::size_t CellTerminal::printRun(std::string_view bytes, std::size_t start) {
+    std::size_t end = start;
+    while (end < bytes.size() && isPrintable(static_cast<std::uint8_t>(bytes[end]))) {
+        ++end;
     }
-    cells_[static_cast<std::size_t>(row_ * kColumns + column_)] =
-        static_cast<std::uint16_t>(byte | (penAttribute() << 8));
-    changed(row_, row_);
-    if (column_ == kColumns - 1) {
-        wrapPending_ = true;
-    } else {
-        ++column_;
+    const auto attribute = static_cast<std::uint16_t>(attribute_ << 8);
+    const auto* next = reinterpret_cast<const std::uint8_t*>(bytes.data()) + start;
+    const auto* const last = reinterpret_cast<const std::uint8_t*>(bytes.data()) + end;
+    int firstRow = kRows;
+    int lastRow = -1;
+    while (next != last) {
+        if (wrapPending_) {
+            column_ = 0;
+            lineFeed();
+        }
+        firstRow = std::min(firstRow, row_);
+        lastRow = std::max(lastRow, row_);
+        const int count =
+            static_cast<int>(std::min<std::ptrdiff_t>(kColumns - column_, last - next));
+        std::uint16_t* cell = &cells_[static_cast<std::size_t>(row_ * kColumns + column_)];
+        // Two cells at a time: this runs for every character the programs show.
+        const std::uint32_t pairAttribute = attribute | (std::uint32_t{attribute} << 16);
+        int left = count;
+        for (; left >= 2; left -= 2, cell += 2, next += 2) {
+            const std::uint32_t pair = (next[0] | (std::uint32_t{next[1]} << 16)) | pairAttribute;
+            std::memcpy(cell, &pair, sizeof pair);
+        }
+        if (left == 1) {
+            *cell = static_cast<std::uint16_t>(*next++ | attribute);
+        }
+        column_ += count;
+        if (column_ == kColumns) {
+            column_ = kColumns - 1;
+            wrapPending_ = true;
+        }
     }
+    changed(firstRow, lastRow);
+    return end;
 }
 
 void CellTerminal::control(std::uint8_t byte) {
@@ -112,6 +143,11 @@ void CellTerminal::control(std::uint8_t byte) {
             wrapPending_ = false;
             break;
         case '\n':
+            lineFeed();
+            if (newLineMode_) {
+                column_ = 0;
+            }
+            break;
         case 0x0B:
         case 0x0C:
             lineFeed();
@@ -139,13 +175,14 @@ void CellTerminal::escape(std::uint8_t byte) {
     switch (byte) {
         case '[':
             state_ = State::kSequence;
-            parameters_.clear();
+            parameterLength_ = 0;
             break;
         case '7':
             saved_ = Saved{row_, column_, pen_};
             break;
         case '8':
             pen_ = saved_.pen;
+            penChanged();
             moveTo(saved_.row, saved_.column);
             break;
         default:
@@ -153,33 +190,41 @@ void CellTerminal::escape(std::uint8_t byte) {
     }
 }
 
-int CellTerminal::parameter(std::size_t index, int fallback) const {
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < index; ++i) {
-        start = parameters_.find(';', start);
-        if (start == std::string::npos) {
-            return fallback;
-        }
-        ++start;
-    }
+// The parameters of the sequence just ended, split at ";": a number, or
+// kMissing for an empty one or one that holds anything but digits.
+void CellTerminal::parseParameters() {
+    parameterCount_ = 0;
     int value = 0;
     bool digits = false;
-    for (std::size_t i = start; i < parameters_.size() && parameters_[i] != ';'; ++i) {
+    bool valid = true;
+    for (std::size_t i = 0; i <= parameterLength_; ++i) {
+        if (i == parameterLength_ || parameters_[i] == ';') {
+            values_[parameterCount_++] = digits && valid ? value : kMissing;
+            value = 0;
+            digits = false;
+            valid = true;
+            continue;
+        }
         const char c = parameters_[i];
         if (c < '0' || c > '9') {
-            return fallback;
+            valid = false;
+        } else {
+            value = std::min(value * 10 + (c - '0'), 9999);
+            digits = true;
         }
-        value = std::min(value * 10 + (c - '0'), 9999);
-        digits = true;
     }
-    return digits ? value : fallback;
+}
+
+int CellTerminal::parameter(std::size_t index, int fallback) const {
+    return index < parameterCount_ && values_[index] != kMissing ? values_[index] : fallback;
 }
 
 void CellTerminal::sequence(std::uint8_t final) {
     // Private sequences (ESC [ ? 25 l and the like) change nothing here.
-    if (!parameters_.empty() && (parameters_[0] < '0' || parameters_[0] > ';')) {
+    if (parameterLength_ > 0 && (parameters_[0] < '0' || parameters_[0] > ';')) {
         return;
     }
+    parseParameters();
     const int count = std::max(parameter(0, 1), 1);
     switch (final) {
         case 'H':
@@ -246,6 +291,7 @@ void CellTerminal::sequence(std::uint8_t final) {
             break;
         case 'u':
             pen_ = saved_.pen;
+            penChanged();
             moveTo(saved_.row, saved_.column);
             break;
         default:
@@ -255,9 +301,7 @@ void CellTerminal::sequence(std::uint8_t final) {
 
 void CellTerminal::graphicRendition() {
     // Every parameter in turn; an empty one, like none at all, is 0.
-    const std::size_t count =
-        static_cast<std::size_t>(std::count(parameters_.begin(), parameters_.end(), ';')) + 1;
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < parameterCount_; ++i) {
         const int code = parameter(i, 0);
         if (code == 0) {
             pen_ = normal_;
@@ -287,6 +331,7 @@ void CellTerminal::graphicRendition() {
             pen_.background = normal_.background;
         }
     }
+    penChanged();
 }
 
 void CellTerminal::lineFeed() {
@@ -321,6 +366,10 @@ void CellTerminal::changed(int first, int last) {
     changedRows_ = std::pair(first, last);
 }
 
+void CellTerminal::penChanged() {
+    attribute_ = penAttribute();
+}
+
 std::uint8_t CellTerminal::penAttribute() const {
     int foreground = pen_.foreground | (pen_.bright ? 8 : 0);
     int background = pen_.background;
@@ -332,7 +381,7 @@ std::uint8_t CellTerminal::penAttribute() const {
 }
 
 std::uint16_t CellTerminal::blank() const {
-    return static_cast<std::uint16_t>(' ' | (penAttribute() << 8));
+    return static_cast<std::uint16_t>(' ' | (attribute_ << 8));
 }
 
 void CellTerminal::moveTo(int row, int column) {

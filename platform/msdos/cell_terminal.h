@@ -10,7 +10,8 @@
 //                       the right edge the cursor waits there, and the next
 //                       character goes to the start of the next line
 //   CR, LF, BS, HT      column 1; next line, scrolling the scroll region at
-//                       its bottom; one column back; the next tab stop
+//                       its bottom (LF also to column 1 in new-line mode);
+//                       one column back; the next tab stop
 //   BEL                 counted, for the console to ring
 //   ESC [ r ; c H       cursor placement (also "f"; missing numbers are 1)
 //   ESC [ n A/B/C/D     cursor up, down, forward, back
@@ -50,6 +51,10 @@ class CellTerminal {
 
     // Starts from what the screen shows (cursor 0-based).
     void load(const Cells& cells, int cursorRow, int cursorColumn);
+    // In new-line mode a line feed (LF, not VT or FF) also returns to the
+    // first column, as a terminal shows it behind a driver that sends CR LF
+    // for LF (Linux's ONLCR).
+    void setNewLineMode(bool on) { newLineMode_ = on; }
 
     void feed(std::string_view bytes);
 
@@ -78,17 +83,22 @@ class CellTerminal {
         Pen pen;
     };
     enum class State { kText, kEscape, kSequence };
+    // Parameter bytes of a sequence beyond these are read and ignored.
+    static constexpr std::size_t kMostParameterBytes = 64;
 
-    void print(std::uint8_t byte);
+    static bool isPrintable(std::uint8_t byte) { return byte >= 0x20 && byte != 0x7F; }
+    std::size_t printRun(std::string_view bytes, std::size_t start);
     void control(std::uint8_t byte);
     void escape(std::uint8_t byte);
     void sequence(std::uint8_t final);
     void graphicRendition();
+    void parseParameters();
     int parameter(std::size_t index, int fallback) const;
     void lineFeed();
     void scrollUp();
     void erase(int fromRow, int fromColumn, int toRow, int toColumn);
     void changed(int first, int last);
+    void penChanged();
     std::uint8_t penAttribute() const;
     std::uint16_t blank() const;
     void moveTo(int row, int column);
@@ -96,14 +106,20 @@ class CellTerminal {
     Cells cells_{};
     Pen normal_;
     Pen pen_;
+    std::uint8_t attribute_ = 0;  // the pen's attribute byte, kept as the pen changes
     Saved saved_;
     int row_ = 0;
     int column_ = 0;
     bool wrapPending_ = false;
+    bool newLineMode_ = false;
     int top_ = 0;
     int bottom_ = kRows - 1;
     State state_ = State::kText;
-    std::string parameters_;
+    std::array<char, kMostParameterBytes> parameters_{};
+    std::size_t parameterLength_ = 0;
+    static constexpr int kMissing = -1;
+    std::array<int, kMostParameterBytes + 1> values_{};  // parsed at the end of a sequence
+    std::size_t parameterCount_ = 0;
     std::optional<std::pair<int, int>> changedRows_;
     int bells_ = 0;
 };

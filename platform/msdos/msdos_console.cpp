@@ -2,8 +2,9 @@
 // screen, keys through DOS, and what is given back to the console at exit.
 //
 // The programs write what a terminal on Linux gets. When standard output is
-// the console, those bytes go through a CellTerminal and the rows it
-// changed are copied into video memory, with the hardware cursor placed
+// the console, those bytes go through a CellTerminal (a line feed starting
+// its line at the first column, as Linux's terminal driver makes it) and the
+// rows it changed are copied into video memory, with the hardware cursor placed
 // after them; nothing reaches DOS's own console output, so no ANSI.SYS is
 // needed and no sequence shows as text. Redirected to a file or another
 // device, standard output gets the bytes as they are, as on Linux.
@@ -15,10 +16,12 @@
 // keys. Redirected input is read from its file as bytes.
 #include <dos.h>
 #include <dpmi.h>
+#include <go32.h>
 #include <io.h>
 #include <pc.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/farptr.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -40,6 +43,15 @@ constexpr unsigned kConsoleOutput = 0x02;
 constexpr unsigned kNulDevice = 0x04;
 constexpr std::uint8_t kPlainAttribute = 0x07;
 
+// The BIOS data area (segment 0040h) and the CRT controller's registers.
+constexpr unsigned long kBiosColumns = 0x44A;        // word: columns of the text mode
+constexpr unsigned long kBiosPageStart = 0x44E;      // word: the page's offset in video memory
+constexpr unsigned long kBiosCursorOfPage0 = 0x450;  // column, then row
+constexpr unsigned long kBiosActivePage = 0x462;
+constexpr unsigned long kBiosCrtcPort = 0x463;  // word: 3D4h colour, 3B4h monochrome
+constexpr unsigned char kCursorLocationHigh = 0x0E;
+constexpr unsigned char kCursorLocationLow = 0x0F;
+
 struct ConsoleState {
     std::optional<bool> stdoutIsConsole;
     std::optional<bool> stdinIsConsole;
@@ -47,6 +59,10 @@ struct ConsoleState {
     std::string pendingKeys;  // the rest of an extended key's sequence
     std::string restoreSequence;
     bool atExitRegistered = false;
+    // Where the hardware cursor was last put: placing it is a BIOS call,
+    // and most of what the programs draw leaves it where it was.
+    int cursorRow = -1;
+    int cursorColumn = -1;
 };
 ConsoleState gConsole;
 
@@ -92,7 +108,12 @@ CellTerminal& screen() {
             }
         }
         gConsole.screen.emplace(normal);
+        // What the terminal driver does on Linux before a terminal sees the
+        // bytes (ONLCR): a line feed starts the new line at its first column.
+        gConsole.screen->setNewLineMode(true);
         gConsole.screen->load(cells, row, column);
+        gConsole.cursorRow = row;
+        gConsole.cursorColumn = column;
     }
     return *gConsole.screen;
 }
@@ -105,6 +126,28 @@ void ringBell() {
     __dpmi_int(0x10, &regs);
 }
 
+// Puts the hardware cursor where the BIOS would (INT 10h function 02h), but
+// without a trip to real mode for every text the programs show: the CRT
+// controller's cursor location, and the BIOS's own note of it for page 0,
+// which DOS and the BIOS go by afterwards. Any other page or adapter is the
+// BIOS's to do.
+void placeCursor(int row, int column) {
+    const unsigned short crtc = _farpeekw(_dos_ds, kBiosCrtcPort);
+    if (_farpeekb(_dos_ds, kBiosActivePage) != 0 || (crtc != 0x3D4 && crtc != 0x3B4)) {
+        ScreenSetCursor(row, column);
+        return;
+    }
+    const unsigned location = _farpeekw(_dos_ds, kBiosPageStart) / 2 +
+                              static_cast<unsigned>(row) * _farpeekw(_dos_ds, kBiosColumns) +
+                              static_cast<unsigned>(column);
+    outportb(crtc, kCursorLocationHigh);
+    outportb(crtc + 1, static_cast<unsigned char>(location >> 8));
+    outportb(crtc, kCursorLocationLow);
+    outportb(crtc + 1, static_cast<unsigned char>(location & 0xFF));
+    _farpokeb(_dos_ds, kBiosCursorOfPage0, static_cast<unsigned char>(column));
+    _farpokeb(_dos_ds, kBiosCursorOfPage0 + 1, static_cast<unsigned char>(row));
+}
+
 void draw(std::string_view bytes) {
     CellTerminal& terminal = screen();
     terminal.feed(bytes);
@@ -114,7 +157,12 @@ void draw(std::string_view bytes) {
                 &terminal.cells()[static_cast<std::size_t>(row * CellTerminal::kColumns)], row);
         }
     }
-    ScreenSetCursor(terminal.cursorRow(), terminal.cursorColumn());
+    if (terminal.cursorRow() != gConsole.cursorRow ||
+        terminal.cursorColumn() != gConsole.cursorColumn) {
+        gConsole.cursorRow = terminal.cursorRow();
+        gConsole.cursorColumn = terminal.cursorColumn();
+        placeCursor(gConsole.cursorRow, gConsole.cursorColumn);
+    }
     for (int bells = terminal.takeBells(); bells > 0; --bells) {
         ringBell();
     }

@@ -82,19 +82,59 @@ SystemResult<int> openFile(std::string_view path, int flags) {
     return fd;
 }
 
-SystemResult<std::size_t> readFrom(int fd, std::uint64_t offset, void* buffer, std::size_t size) {
-    if (offset > static_cast<std::uint64_t>(kWholeFile)) {
-        return dosError(EINVAL);
+// Opens an existing file for reading with DOS's own open (function 3Dh,
+// denying nothing), and nothing more: libc's open looks the name up three
+// more times on the way, and a run opens a file for every caller.
+SystemResult<int> openExistingForReading(std::string_view path) {
+    if (!namesAFile(path)) {
+        return dosError(ENOENT);
     }
-    if (::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
+    const int fd = ::_open(terminated(path).c_str(), O_RDONLY | SH_DENYNO);
+    if (fd < 0) {
         return lastDosError();
     }
-    const ssize_t got = ::read(fd, buffer, size);
-    if (got < 0) {
-        return lastDosError();
+    if (isDevice(fd)) {
+        ::_close(fd);
+        return platformError(kNotARegularFile);
     }
-    return static_cast<std::size_t>(got);
+    return fd;
 }
+
+// A DOS handle open for reading, which knows where DOS's file pointer
+// stands, so that a read from there needs no seek first.
+class ReadHandle {
+  public:
+    explicit ReadHandle(int fd) : fd_(fd) {}
+    ~ReadHandle() { ::_close(fd_); }
+    ReadHandle(const ReadHandle&) = delete;
+    ReadHandle& operator=(const ReadHandle&) = delete;
+
+    int fd() const { return fd_; }
+
+    SystemResult<std::size_t> readAt(std::uint64_t offset, void* buffer, std::size_t size) {
+        if (offset > static_cast<std::uint64_t>(kWholeFile)) {
+            return dosError(EINVAL);
+        }
+        if (offset != pointer_) {
+            pointer_ = kUnknown;
+            if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
+                return lastDosError();
+            }
+        }
+        const int got = ::_read(fd_, buffer, size);
+        if (got < 0) {
+            pointer_ = kUnknown;
+            return lastDosError();
+        }
+        pointer_ = offset + static_cast<std::size_t>(got);
+        return static_cast<std::size_t>(got);
+    }
+
+  private:
+    static constexpr std::uint64_t kUnknown = ~std::uint64_t{0};
+    int fd_;
+    std::uint64_t pointer_ = 0;  // a file opens with the pointer at its start
+};
 
 // A lock test over the whole file: taken and given back at once. Where DOS
 // cannot lock at all ("invalid function": no SHARE loaded), no other program
@@ -111,21 +151,26 @@ bool lockedByAnother(int fd) {
 
 class MsdosInputFile final : public InputFile {
   public:
-    MsdosInputFile(int fd, std::vector<char> firstBlock, bool firstBlockFailed)
-        : fd_(fd), firstBlock_(std::move(firstBlock)), firstBlockFailed_(firstBlockFailed) {}
-    ~MsdosInputFile() override { ::close(fd_); }
+    explicit MsdosInputFile(int fd) : handle_(fd) {}
+
+    ReadHandle& handle() { return handle_; }
+    // The file's first `held` bytes, read at the open; without them (their
+    // read failed) every read goes to the file.
+    void holdFirstBlock(std::unique_ptr<char[]> block, std::size_t held) {
+        firstBlock_ = std::move(block);
+        held_ = held;
+    }
 
     SystemResult<std::size_t> readAt(std::uint64_t offset, void* buffer,
                                      std::size_t size) override {
-        if (!firstBlockFailed_) {
-            const std::uint64_t held = firstBlock_.size();
-            if (offset < held) {
+        if (firstBlock_) {
+            if (offset < held_) {
                 const auto count =
-                    static_cast<std::size_t>(std::min<std::uint64_t>(size, held - offset));
-                std::memcpy(buffer, firstBlock_.data() + offset, count);
+                    static_cast<std::size_t>(std::min<std::uint64_t>(size, held_ - offset));
+                std::memcpy(buffer, firstBlock_.get() + offset, count);
                 return count;
             }
-            if (held < kFirstBlockSize) {
+            if (held_ < kFirstBlockSize) {
                 return 0;
             }
         }
@@ -134,13 +179,13 @@ class MsdosInputFile final : public InputFile {
 
     SystemResult<std::size_t> readCurrentAt(std::uint64_t offset, void* buffer,
                                             std::size_t size) override {
-        return readFrom(fd_, offset, buffer, size);
+        return handle_.readAt(offset, buffer, size);
     }
 
   private:
-    int fd_;
-    std::vector<char> firstBlock_;
-    bool firstBlockFailed_;
+    ReadHandle handle_;
+    std::unique_ptr<char[]> firstBlock_;
+    std::size_t held_ = 0;
 };
 
 class MsdosOutputFile final : public OutputFile {
@@ -234,18 +279,25 @@ bool namesAFile(std::string_view path) {
 }
 
 Opened<InputFile> MsdosPlatform::openRead(std::string_view path, LockCheck lock) {
-    const SystemResult<int> fd = openFile(path, O_RDONLY | SH_DENYNO);
+    const SystemResult<int> fd = openExistingForReading(path);
     if (!fd) {
         return fd.error();
     }
     if (lock == LockCheck::kFailIfWriteLocked && lockedByAnother(*fd)) {
-        ::close(*fd);
+        ::_close(*fd);
         return platformError(kLockedByAnotherProgram);
     }
-    std::vector<char> firstBlock(kFirstBlockSize);
-    const SystemResult<std::size_t> got = readFrom(*fd, 0, firstBlock.data(), firstBlock.size());
-    firstBlock.resize(got.value_or(0));
-    return std::make_unique<MsdosInputFile>(*fd, std::move(firstBlock), !got);
+    auto file = std::make_unique<MsdosInputFile>(*fd);
+    // The first block is read into a buffer of its own size: most files a
+    // run reads (the speed files) hold a line.
+    static char scratch[kFirstBlockSize];
+    ReadHandle& handle = file->handle();
+    if (const SystemResult<std::size_t> got = handle.readAt(0, scratch, sizeof scratch)) {
+        auto block = std::make_unique_for_overwrite<char[]>(*got);
+        std::memcpy(block.get(), scratch, *got);
+        file->holdFirstBlock(std::move(block), *got);
+    }
+    return file;
 }
 
 // Creating or emptying a file is DOS's create, in compatibility mode: while

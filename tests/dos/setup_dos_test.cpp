@@ -1,16 +1,25 @@
 // ZAVICFG.EXE in DOSBox against the Linux zavicfg, driven by the same keys
 // from a file: the same ZAVI.CFG, ZAVI.OLD and ZAVI.TMP (or their absence),
+// the same bytes on standard output (code page 437 on DOS, UTF-8 on Linux)
 // and the same exit code.
 //
-// Each program finds ZAVI.EXE (for Linux, a copy of zavi under that name) in
-// C:\ZAVI, the only directory on its PATH, and keeps ZAVI.CFG there.
+// Each case lies in a folder of its own (S01, S02, ...) below one root, once
+// for each system, with ZAVI.EXE (for Linux, a copy of zavi under that name)
+// in its ZAVI folder and its keys in KEYS.TXT. Each program runs from the
+// case's folder with the PATH the case gives; a directory typed at the
+// keyboard is a DOS path on drive C:, which ZAVI_DRIVE_C gives the Linux
+// program. All cases run one after the other in one DOSBox start, and at the
+// same time on Linux.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "support/dosbox.h"
 #include "support/program_run.h"
 #include "support/scratch_directory.h"
@@ -27,9 +36,14 @@ const std::string kLoaded =
 
 struct KeysCase {
     const char* name;
-    std::optional<std::string> loaded;  // ZAVI.CFG before the run
-    std::string keys;
+    std::optional<std::string> loaded;  // ZAVI.CFG in the ZAVI folder before the run
+    std::string keys;                   // "{}" stands for the case's folder (S01)
     int exitCode;
+    // Where the configuration files are looked for, below the case's folder.
+    std::string configFolder = "ZAVI";
+    // The folder below the case's one that PATH names.
+    std::string pathFolder = "ZAVI";
+    std::function<void(const fs::path&)> alter = {};  // done to the case's folder
 };
 
 const KeysCase kCases[] = {
@@ -56,50 +70,122 @@ const KeysCase kCases[] = {
      "yy"
      "yyy",
      1},
+    // Driver, path, the new-file notice's key, the directory confirmed; the
+    // six settings typed and confirmed; no colour change; two nodes' texts.
+    {"a new file from the defaults", std::nullopt,
+     "yy"
+     "x"
+     "y"
+     "C:\\WORK\ny"
+     "c:\\display\ny"
+     "2\ny"
+     "yy"
+     "ny"
+     "ty"
+     "n"
+     "Free for a caller\n0\ny"
+     "A text of more than forty characters, cut at forty\n90\ny"
+     "\r",
+     0},
+    // Palette numbers at areas 1, 2 and 4, Enter at 3, D at 5; then a second
+    // pass with answers that change nothing but " 5" and "05".
+    {"the colour editor, twice", kLoaded,
+     "yy"
+     "yyyyyy"
+     "y"
+     "7\n12\n\n5D\nd\n"
+     "y"
+     "0\n16\n-3\nabc\n 5\n05\n\n\n\n"
+     "n"
+     "y"
+     "\r",
+     0},
+    // ZAVI.EXE nowhere on the path: the notice's key, then the directory
+    // typed, confirmed and loaded from.
+    {"no ZAVI.EXE on the path, a typed directory that holds ZAVI.CFG", kLoaded,
+     "y"
+     "x"
+     "c:\\{}\\zavi\n"
+     "y"
+     "yyyyyy"
+     "n"
+     "y"
+     "\r",
+     0, "ZAVI", "NONE"},
+    {"the path to ZAVI.EXE refused, a typed directory without ZAVI.CFG", kLoaded,
+     "yn"
+     "C:\\{}\\NONE\n"
+     "y",
+     1},
+    // The new-file flag set, the directory refused and another one typed:
+    // the defaults, written to the typed directory.
+    {"a new file, its directory refused, another one typed", std::nullopt,
+     "yy"
+     "x"
+     "n"
+     "C:\\{}\\NEW\n"
+     "y"
+     "C:\\WORK\ny"
+     "C:\\DISPLAY\ny"
+     "1\ny"
+     "ny"
+     "yy"
+     "sy"
+     "n"
+     "Only node\n0\ny"
+     "\r",
+     0, "NEW"},
+    {"ZAVI.OLD cannot be created", kLoaded,
+     "yy"
+     "yyyyyy"
+     "n"
+     "y",
+     255, "ZAVI", "ZAVI",
+     [](const fs::path& folder) { fs::create_directory(folder / "ZAVI/ZAVI.OLD"); }},
+    {"no ANSI.SYS: the help, a key, the farewell", kLoaded, "nx", 0},
 };
 
-struct Outcome {
-    int exitCode = -1;
-    std::vector<std::pair<std::string, std::optional<std::string>>> files;
-};
+std::string keysFor(const KeysCase& c, const std::string& folder) {
+    std::string keys = c.keys;
+    for (std::size_t at; (at = keys.find("{}")) != std::string::npos;) {
+        keys.replace(at, 2, folder);
+    }
+    return keys;
+}
 
-std::vector<std::pair<std::string, std::optional<std::string>>> configFiles(const fs::path& root) {
+std::vector<std::pair<std::string, std::optional<std::string>>> configFiles(const fs::path& folder,
+                                                                            const KeysCase& c) {
     std::vector<std::pair<std::string, std::optional<std::string>>> files;
     for (const char* name : {"ZAVI.CFG", "ZAVI.OLD", "ZAVI.TMP", "ZAVI.NEW"}) {
-        files.emplace_back(name, readFileBytes(root / "ZAVI" / name));
+        const fs::path path = folder / c.configFolder / name;
+        files.emplace_back(name, fs::is_regular_file(path) ? readFileBytes(path) : std::nullopt);
     }
     return files;
 }
 
-void layOut(const fs::path& root, const KeysCase& c) {
-    fs::create_directories(root / "ZAVI");
+void layOut(const fs::path& folder, const KeysCase& c) {
+    for (const char* sub : {"ZAVI", "NONE", "NEW"}) {
+        fs::create_directories(folder / sub);
+    }
     if (c.loaded) {
-        writeFileBytes(root / "ZAVI/ZAVI.CFG", *c.loaded);
+        writeFileBytes(folder / "ZAVI/ZAVI.CFG", *c.loaded);
     }
-    writeFileBytes(root / "KEYS.TXT", c.keys);
+    writeFileBytes(folder / "KEYS.TXT", keysFor(c, caseFolder('S', &c - kCases)));
+    if (c.alter) {
+        c.alter(folder);
+    }
 }
 
-Outcome runLinux(const fs::path& root) {
-    installCopy(builtProgram("zavi"), root / "ZAVI/ZAVI.EXE");
-    const ProgramOutcome run = runProgram(
+ProgramOutcome runLinux(const fs::path& root, const std::string& folder, const KeysCase& c) {
+    const fs::path home = root / folder;
+    return runProgram(
         {.argv = {"/bin/sh", "-c", "exec \"$0\" < KEYS.TXT", builtProgram("zavicfg").string()},
-         .workingDirectory = root.string(),
-         .environment = {"PATH=" + (root / "ZAVI").string()}});
-    return {run.exitCode, configFiles(root)};
+         .workingDirectory = home.string(),
+         .environment = {"PATH=" + (home / c.pathFolder).string(), "ZAVI_DRIVE_C=" + root.string(),
+                         "LC_ALL=C.UTF-8"}});
 }
 
-Outcome runDos(const fs::path& root) {
-    for (const char* program : {"ZAVI.EXE", "ZAVICFG.EXE", "HDPMI32.EXE"}) {
-        installCopy(dosBuildDirectory() / program, root / "ZAVI" / program);
-    }
-    const DosBoxOutcome run = runInDosBox(
-        root, {{.command = "\\ZAVI\\ZAVICFG.EXE", .input = "KEYS.TXT", .output = "OUT.TXT"}},
-        {.environment = {"PATH=C:\\ZAVI"}});
-    EXPECT_TRUE(run.finished) << run.log;
-    return {run.steps.at(0).exitCode.value_or(-1), configFiles(root)};
-}
-
-class SetupDosTest : public ::testing::TestWithParam<KeysCase> {
+class SetupDosTest : public ::testing::Test {
   protected:
     void SetUp() override {
         if (const std::string why = dosTestsUnavailable(); !why.empty()) {
@@ -108,49 +194,47 @@ class SetupDosTest : public ::testing::TestWithParam<KeysCase> {
     }
 };
 
-TEST_P(SetupDosTest, WritesWhatTheLinuxSetupWritesForTheSameKeys) {
+TEST_F(SetupDosTest, WritesWhatTheLinuxSetupWritesForTheSameKeys) {
     ScratchDirectory linuxRoot("zavi-linux-");
     ScratchDirectory dosRoot("zavi-dos-");
-    layOut(linuxRoot.path(), GetParam());
-    layOut(dosRoot.path(), GetParam());
-    const Outcome onLinux = runLinux(linuxRoot.path());
-    ASSERT_EQ(onLinux.exitCode, GetParam().exitCode);
-    const Outcome onDos = runDos(dosRoot.path());
-    EXPECT_EQ(onDos.exitCode, onLinux.exitCode);
-    for (std::size_t i = 0; i < onLinux.files.size(); ++i) {
-        SCOPED_TRACE(onLinux.files[i].first);
-        EXPECT_EQ(onDos.files[i].second, onLinux.files[i].second);
+    std::vector<DosStep> steps;
+    std::vector<std::future<ProgramOutcome>> onLinux;
+    for (const KeysCase& c : kCases) {
+        const std::string folder = caseFolder('S', &c - kCases);
+        layOut(linuxRoot.path() / folder, c);
+        layOut(dosRoot.path() / folder, c);
+        installCopy(builtProgram("zavi"), linuxRoot.path() / folder / "ZAVI/ZAVI.EXE");
+        for (const char* program : {"ZAVI.EXE", "ZAVICFG.EXE", "HDPMI32.EXE"}) {
+            installCopy(dosBuildDirectory() / program, dosRoot.path() / folder / "ZAVI" / program);
+        }
+        steps.push_back({.command = "\\" + folder + "\\ZAVI\\ZAVICFG.EXE",
+                         .input = "KEYS.TXT",
+                         .output = "\\" + folder + ".OUT",
+                         .directory = "\\" + folder,
+                         .environment = {"PATH=C:\\" + folder + "\\" + c.pathFolder}});
+        onLinux.push_back(
+            std::async(std::launch::async, runLinux, linuxRoot.path(), folder, std::cref(c)));
+    }
+    const DosBoxOutcome run = runInDosBox(dosRoot.path(), steps);
+    ASSERT_TRUE(run.finished) << run.log;
+
+    for (const KeysCase& c : kCases) {
+        const std::size_t i = static_cast<std::size_t>(&c - kCases);
+        const std::string folder = caseFolder('S', i);
+        SCOPED_TRACE(std::string(c.name) + " (" + folder + ")");
+        const ProgramOutcome linux = onLinux[i].get();
+        EXPECT_EQ(linux.exitCode, c.exitCode) << linux.output << linux.errors;
+        EXPECT_EQ(run.steps[i].exitCode, linux.exitCode);
+        EXPECT_EQ(readFileBytes(dosRoot.path() / (folder + ".OUT")).value_or("(no output)"),
+                  asOnDos(utf8ToCp437(linux.output), {{linuxRoot.path(), "C:"}}));
+        const auto dosFiles = configFiles(dosRoot.path() / folder, c);
+        const auto linuxFiles = configFiles(linuxRoot.path() / folder, c);
+        for (std::size_t f = 0; f < linuxFiles.size(); ++f) {
+            SCOPED_TRACE(linuxFiles[f].first);
+            EXPECT_EQ(dosFiles[f].second, linuxFiles[f].second);
+        }
     }
 }
-
-// A typed directory without ZAVI.CFG ends the session with "Cannot open:"
-// and, under it, DOS's reason in the words both editions use.
-TEST_F(SetupDosTest, AFileThatCannotBeOpenedIsToldWithDossReason) {
-    const KeysCase typed{"a typed directory without ZAVI.CFG", std::nullopt,
-                         "y"
-                         "n"
-                         "C:\\NOWHERE\n"
-                         "y",
-                         1};
-    ScratchDirectory root("zavi-dos");
-    layOut(root.path(), typed);
-    const Outcome onDos = runDos(root.path());
-    EXPECT_EQ(onDos.exitCode, 1);
-    const std::string shown = readFileBytes(root.path() / "OUT.TXT").value_or("");
-    const std::size_t failure = shown.find("Cannot open: ");
-    ASSERT_NE(failure, std::string::npos) << shown;
-    EXPECT_NE(shown.find("\r\nNo such file or directory.\r\n", failure), std::string::npos)
-        << shown.substr(failure);
-}
-
-INSTANTIATE_TEST_SUITE_P(Keys, SetupDosTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<KeysCase>& info) {
-                             std::string name;
-                             for (const char* p = info.param.name; *p; ++p) {
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             }
-                             return name;
-                         });
 
 }  // namespace
 }  // namespace zavi::testing

@@ -20,7 +20,21 @@ using testing::VtScreen;
 struct Case {
     const char* name;
     std::string bytes;
+    // The grid in new-line mode, against a terminal that gets CR LF for
+    // every LF, as Linux's terminal driver sends it.
+    bool newLineMode = false;
 };
+
+std::string withCrBeforeLf(const std::string& bytes) {
+    std::string result;
+    for (char c : bytes) {
+        if (c == '\n') {
+            result += '\r';
+        }
+        result += c;
+    }
+    return result;
+}
 
 std::string lines(int count) {
     std::string text;
@@ -57,6 +71,11 @@ const Case kCases[] = {
     {"a control byte inside a sequence",
      "a\033[2\rBc\033[3\x18"
      "d"},
+    {"in new-line mode a line feed, and only a line feed, starts its line",
+     "one\ntwo\x0Bthree\x0C"
+     "four\r\nfive\n\nsix" +
+         std::string(83, 'w') + "\n" + lines(24),
+     true},
 };
 
 class CellTerminalTest : public ::testing::TestWithParam<Case> {};
@@ -64,8 +83,9 @@ class CellTerminalTest : public ::testing::TestWithParam<Case> {};
 TEST_P(CellTerminalTest, ShowsWhatTheTerminalShows) {
     const Case& c = GetParam();
     VtScreen terminal;
-    terminal.feed(cp437ToUtf8(c.bytes));
+    terminal.feed(cp437ToUtf8(c.newLineMode ? withCrBeforeLf(c.bytes) : c.bytes));
     CellTerminal cells(0x07);
+    cells.setNewLineMode(c.newLineMode);
     cells.feed(c.bytes);
     for (int row = 1; row <= CellTerminal::kRows; ++row) {
         for (int column = 1; column <= CellTerminal::kColumns; ++column) {

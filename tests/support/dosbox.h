@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zavi::testing {
@@ -46,6 +47,12 @@ struct DosStep {
     std::string input = {};   // a file for "< FILE", or "" for the keyboard
     std::string output = {};  // a file for "> FILE", or "" for the screen
     bool readScreen = false;
+    // The current directory on C: for this step and those after it; "" keeps
+    // the one before.
+    std::string directory = {};
+    // "NAME=value" set for this step alone (in the batch file's code page
+    // 437), and cleared after it.
+    std::vector<std::string> environment = {};
 };
 
 struct DosBoxOptions {
@@ -53,8 +60,11 @@ struct DosBoxOptions {
     // "NAME=value", set with SET before the steps ("PATH=C:\\ZAVI").
     std::vector<std::string> environment = {};
     std::string cycles = "max";  // DOSBox's [cpu] cycles
-    int memoryMegabytes = 16;
+    int memoryMegabytes = 4;     // the small machine the DOS edition is made for
     int timeoutSeconds = 120;
+    // A floppy disk image mounted as drive A: (FAT12, of a size a floppy
+    // has, as floppyImage makes), or none.
+    std::filesystem::path floppyImage = {};
 };
 
 struct DosStepOutcome {
@@ -80,5 +90,33 @@ DosBoxOutcome runInDosBox(const std::filesystem::path& driveC, const std::vector
 // The batch lines that write the exit code of the command before them, as a
 // decimal number, into `file` (one `if errorlevel` line per code).
 std::string exitCodeLines(std::string_view file);
+
+// The folder on drive C: of case `index` (from 0) of a batch: `letter` and
+// a number of two digits from 01 ("B01").
+std::string caseFolder(char letter, std::size_t index);
+
+// The directories that stand for DOS drives in a Linux run (ZAVI_DRIVE_C),
+// each with its drive ("C:").
+using DriveDirectories = std::vector<std::pair<std::filesystem::path, std::string>>;
+
+// A Linux program's text as the DOS edition words it: the manual it names is
+// ZAVI.DOC rather than zavi(1), and the paths it quotes below `drives` are
+// in their DOS form, upper-cased from the drive on with "\" between the parts.
+std::string asOnDos(std::string text, const DriveDirectories& drives);
+
+// A log with the date and time of each entry's header line replaced by
+// "<date and time>", for runs made a few seconds apart.
+std::string withoutTimeStamps(const std::string& log);
+
+// The bytes of an empty FAT12 floppy disk of 160 KB (320 sectors of 512
+// bytes, a cluster a sector) with a file FILL.BIN of `fillClusters`
+// clusters of zeros on it, so that the disk holds just so much more.
+std::string floppyImage(int fillClusters);
+// The file `name` ("SFNOD1.BBS") in the root directory of a floppyImage
+// disk, or nothing when it is not there.
+std::optional<std::string> floppyFile(const std::string& image, std::string_view name);
+// Bytes a file may hold on the empty floppyImage disk.
+inline constexpr int kFloppyClusterBytes = 512;
+inline constexpr int kFloppyFreeClusters = 313;
 
 }  // namespace zavi::testing
