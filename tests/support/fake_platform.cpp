@@ -481,7 +481,13 @@ std::optional<std::string> FakePlatform::environment(std::string_view name) {
 
 void FakePlatform::writeStdout(std::string_view bytes) {
     stdoutBytes.append(bytes);
-    note(Event{.kind = Event::Kind::kStdout, .bytes = std::string(bytes)});
+    // Events without a file are filled in member by member: built with
+    // designated initialisers, GCC 12 at -O3 takes the empty FileOperation's
+    // string for uninitialised and warns.
+    Event written;
+    written.kind = Event::Kind::kStdout;
+    written.bytes = std::string(bytes);
+    note(std::move(written));
     if (!stdoutCopy.empty()) {
         if (!stdoutCopy_.is_open()) {
             stdoutCopy_.open(stdoutCopy, std::ios::binary | std::ios::trunc);
@@ -599,13 +605,20 @@ std::unique_ptr<DirectoryWatch> FakePlatform::watchDirectories(
 
 void FakePlatform::tone(int hertz, int milliseconds) {
     tones.push_back({hertz, milliseconds});
-    note(Event{.kind = Event::Kind::kTone, .hertz = hertz, .milliseconds = milliseconds});
+    Event sounded;
+    sounded.kind = Event::Kind::kTone;
+    sounded.hertz = hertz;
+    sounded.milliseconds = milliseconds;
+    note(std::move(sounded));
     virtualMilliseconds += milliseconds;
 }
 
 void FakePlatform::sleepMilliseconds(int milliseconds) {
     sleeps.push_back(milliseconds);
-    note(Event{.kind = Event::Kind::kSleep, .milliseconds = milliseconds});
+    Event slept;
+    slept.kind = Event::Kind::kSleep;
+    slept.milliseconds = milliseconds;
+    note(std::move(slept));
     virtualMilliseconds += milliseconds;
 }
 

@@ -66,8 +66,8 @@ enum class FileOperationKind {
 };
 
 struct FileOperation {
-    FileOperationKind kind;
-    std::string path;  // the path as the program gave it
+    FileOperationKind kind{};
+    std::string path{};  // the path as the program gave it
 };
 
 // "read /tmp/zavi-test-x/work/SFWHOSON.DAT"
