@@ -17,6 +17,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/buffered_files.h"
 #include "platform/posix_io.h"
 #include "platform/posix_links.h"
 #include "platform/posix_platform.h"
@@ -25,8 +26,6 @@ namespace zavi {
 
 namespace {
 
-// The first block of every file read is read at open (see openRead).
-constexpr std::size_t kFirstBlockSize = 4096;
 constexpr std::size_t kWriteBufferSize = 65536;
 
 constexpr int kOpenFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
@@ -71,29 +70,16 @@ bool isRegularFile(int fd) {
     return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// A file open for reading, with its first block already read: a speed file
-// of a few bytes then costs no system call beyond its open and close.
+// A file open for reading, with its first block already read.
 class PosixInputFile final : public InputFile {
   public:
-    PosixInputFile(int fd, std::vector<char> firstBlock, bool firstBlockFailed)
-        : fd_(fd), firstBlock_(std::move(firstBlock)), firstBlockFailed_(firstBlockFailed) {}
+    PosixInputFile(int fd, FirstBlock firstBlock) : fd_(fd), firstBlock_(std::move(firstBlock)) {}
     ~PosixInputFile() override { ::close(fd_); }
 
     SystemResult<std::size_t> readAt(std::uint64_t offset, void* buffer,
                                      std::size_t size) override {
-        if (!firstBlockFailed_) {
-            // What the first block holds costs no system call; a block shorter
-            // than asked for met the end of the file.
-            const std::uint64_t held = firstBlock_.size();
-            if (offset < held) {
-                const auto count =
-                    static_cast<std::size_t>(std::min<std::uint64_t>(size, held - offset));
-                std::memcpy(buffer, firstBlock_.data() + offset, count);
-                return count;
-            }
-            if (held < kFirstBlockSize) {
-                return 0;
-            }
+        if (const std::optional<std::size_t> served = firstBlock_.read(offset, buffer, size)) {
+            return *served;
         }
         return readCurrentAt(offset, buffer, size);
     }
@@ -105,68 +91,29 @@ class PosixInputFile final : public InputFile {
 
   private:
     int fd_;
-    std::vector<char> firstBlock_;
-    bool firstBlockFailed_;
+    FirstBlock firstBlock_;
 };
 
-class PosixOutputFile final : public OutputFile {
+class PosixOutputFile final : public BufferedOutputFile {
   public:
-    explicit PosixOutputFile(int fd) : fd_(fd) { buffer_.reserve(kWriteBufferSize); }
+    explicit PosixOutputFile(int fd) : BufferedOutputFile(kWriteBufferSize), fd_(fd) {}
     ~PosixOutputFile() override { close(); }
 
-    SystemStatus write(std::string_view bytes) override {
-        if (!usable()) {
-            return unusable();
-        }
-        buffer_.append(bytes);
-        return buffer_.size() < kWriteBufferSize ? SystemStatus() : flush();
-    }
-
-    SystemStatus flush() override {
-        if (!usable()) {
-            return unusable();
-        }
-        if (SystemStatus written = posix::writeAll(fd_, buffer_); !written) {
-            failure_ = written.error();
-        }
-        buffer_.clear();
-        return outcome();
-    }
-
-    SystemStatus sync() override {
-        if (SystemStatus flushed = flush(); !flushed) {
-            return flushed;
-        }
-        if (SystemStatus synced = posix::syncRetrying(fd_); !synced) {
-            failure_ = synced.error();
-        }
-        return outcome();
-    }
-
-    SystemStatus close() override {
-        if (fd_ < 0) {
-            return outcome();
-        }
-        static_cast<void>(flush());
-        if (::close(fd_) != 0 && errno != EINTR && !failure_) {
-            failure_ = posix::lastSystemError();
-        }
-        fd_ = -1;
-        return outcome();
-    }
-
   private:
-    bool usable() const { return !failure_ && fd_ >= 0; }
-    // The first failure, which every later call reports.
-    SystemStatus outcome() const { return failure_ ? SystemStatus(*failure_) : SystemStatus(); }
-    // Why a file that failed or was closed takes nothing more.
-    SystemStatus unusable() const {
-        return failure_ ? SystemStatus(*failure_) : SystemStatus(posix::systemError(EBADF));
+    SystemStatus writeToSystem(std::string_view bytes) override {
+        return posix::writeAll(fd_, bytes);
     }
+    SystemStatus syncToDisk() override { return posix::syncRetrying(fd_); }
+    // An interrupted close has closed the descriptor all the same.
+    SystemStatus closeFile() override {
+        if (::close(fd_) != 0 && errno != EINTR) {
+            return posix::lastSystemError();
+        }
+        return SystemStatus();
+    }
+    SystemError closedFileError() const override { return posix::systemError(EBADF); }
 
     int fd_;
-    std::optional<SystemError> failure_;
-    std::string buffer_;
 };
 
 bool writeLockedByAnother(int fd) {
@@ -194,15 +141,15 @@ Opened<InputFile> PosixPlatform::openRead(std::string_view path, LockCheck lock)
         ::close(fd);
         return platformError(kLockedByAnotherProgram);
     }
-    std::vector<char> firstBlock(kFirstBlockSize);
-    const SystemResult<std::size_t> got = readRetrying(fd, firstBlock.data(), firstBlock.size(), 0);
+    auto block = std::make_unique_for_overwrite<char[]>(kFirstBlockSize);
+    const SystemResult<std::size_t> got = readRetrying(fd, block.get(), kFirstBlockSize, 0);
     const bool unusual = !got || *got == 0 || *got == kFirstBlockSize;
     if (unusual && !isRegularFile(fd)) {
         ::close(fd);
         return platformError(kNotARegularFile);
     }
-    firstBlock.resize(got.value_or(0));
-    return std::make_unique<PosixInputFile>(fd, std::move(firstBlock), !got);
+    return std::make_unique<PosixInputFile>(
+        fd, got ? FirstBlock(std::move(block), *got) : FirstBlock());
 }
 
 // The rule of platform.h on links and on what is not a regular file: a path

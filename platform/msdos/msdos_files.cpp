@@ -16,14 +16,13 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/buffered_files.h"
 #include "platform/msdos/msdos_platform.h"
 
 namespace zavi::msdos {
 
 namespace {
 
-// The first block of every file read is read at open, as on POSIX.
-constexpr std::size_t kFirstBlockSize = 4096;
 // One DOS write per flush: DJGPP hands a write to DOS through its 16 KB
 // transfer buffer.
 constexpr std::size_t kWriteBufferSize = 16384;
@@ -154,25 +153,12 @@ class MsdosInputFile final : public InputFile {
     explicit MsdosInputFile(int fd) : handle_(fd) {}
 
     ReadHandle& handle() { return handle_; }
-    // The file's first `held` bytes, read at the open; without them (their
-    // read failed) every read goes to the file.
-    void holdFirstBlock(std::unique_ptr<char[]> block, std::size_t held) {
-        firstBlock_ = std::move(block);
-        held_ = held;
-    }
+    void holdFirstBlock(FirstBlock block) { firstBlock_ = std::move(block); }
 
     SystemResult<std::size_t> readAt(std::uint64_t offset, void* buffer,
                                      std::size_t size) override {
-        if (firstBlock_) {
-            if (offset < held_) {
-                const auto count =
-                    static_cast<std::size_t>(std::min<std::uint64_t>(size, held_ - offset));
-                std::memcpy(buffer, firstBlock_.get() + offset, count);
-                return count;
-            }
-            if (held_ < kFirstBlockSize) {
-                return 0;
-            }
+        if (const std::optional<std::size_t> served = firstBlock_.read(offset, buffer, size)) {
+            return *served;
         }
         return readCurrentAt(offset, buffer, size);
     }
@@ -184,81 +170,40 @@ class MsdosInputFile final : public InputFile {
 
   private:
     ReadHandle handle_;
-    std::unique_ptr<char[]> firstBlock_;
-    std::size_t held_ = 0;
+    FirstBlock firstBlock_;
 };
 
-class MsdosOutputFile final : public OutputFile {
+class MsdosOutputFile final : public BufferedOutputFile {
   public:
-    explicit MsdosOutputFile(int fd) : fd_(fd) { buffer_.reserve(kWriteBufferSize); }
+    explicit MsdosOutputFile(int fd) : BufferedOutputFile(kWriteBufferSize), fd_(fd) {}
     ~MsdosOutputFile() override { close(); }
 
-    SystemStatus write(std::string_view bytes) override {
-        if (!usable()) {
-            return unusable();
-        }
-        buffer_.append(bytes);
-        return buffer_.size() < kWriteBufferSize ? SystemStatus() : flush();
-    }
-
-    SystemStatus flush() override {
-        if (!usable()) {
-            return unusable();
-        }
-        std::string_view rest = buffer_;
-        while (!rest.empty()) {
-            const ssize_t written = ::write(fd_, rest.data(), rest.size());
+  private:
+    SystemStatus writeToSystem(std::string_view bytes) override {
+        while (!bytes.empty()) {
+            const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
             if (written < 0) {
-                failure_ = lastDosError();
-                break;
+                return lastDosError();
             }
             // DOS reports a full disk as fewer bytes written, not as an error.
             if (written == 0) {
-                failure_ = dosError(ENOSPC);
-                break;
+                return dosError(ENOSPC);
             }
-            rest.remove_prefix(static_cast<std::size_t>(written));
+            bytes.remove_prefix(static_cast<std::size_t>(written));
         }
-        buffer_.clear();
-        return outcome();
+        return SystemStatus();
     }
-
     // DOS's commit (function 68h) writes the file's buffers and its directory
     // entry.
-    SystemStatus sync() override {
-        if (SystemStatus flushed = flush(); !flushed) {
-            return flushed;
-        }
-        if (::fsync(fd_) != 0) {
-            failure_ = lastDosError();
-        }
-        return outcome();
+    SystemStatus syncToDisk() override {
+        return ::fsync(fd_) == 0 ? SystemStatus() : SystemStatus(lastDosError());
     }
-
-    SystemStatus close() override {
-        if (fd_ < 0) {
-            return outcome();
-        }
-        static_cast<void>(flush());
-        if (::close(fd_) != 0 && !failure_) {
-            failure_ = lastDosError();
-        }
-        fd_ = -1;
-        return outcome();
+    SystemStatus closeFile() override {
+        return ::close(fd_) == 0 ? SystemStatus() : SystemStatus(lastDosError());
     }
-
-  private:
-    bool usable() const { return !failure_ && fd_ >= 0; }
-    // The first failure, which every later call reports.
-    SystemStatus outcome() const { return failure_ ? SystemStatus(*failure_) : SystemStatus(); }
-    // Why a file that failed or was closed takes nothing more.
-    SystemStatus unusable() const {
-        return failure_ ? SystemStatus(*failure_) : SystemStatus(dosError(EBADF));
-    }
+    SystemError closedFileError() const override { return dosError(EBADF); }
 
     int fd_;
-    std::optional<SystemError> failure_;
-    std::string buffer_;
 };
 
 bool hasProgramExtension(std::string_view path) {
@@ -295,7 +240,7 @@ Opened<InputFile> MsdosPlatform::openRead(std::string_view path, LockCheck lock)
     if (const SystemResult<std::size_t> got = handle.readAt(0, scratch, sizeof scratch)) {
         auto block = std::make_unique_for_overwrite<char[]>(*got);
         std::memcpy(block.get(), scratch, *got);
-        file->holdFirstBlock(std::move(block), *got);
+        file->holdFirstBlock(FirstBlock(std::move(block), *got));
     }
     return file;
 }
