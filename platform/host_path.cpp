@@ -49,6 +49,14 @@ std::string shownPath(std::string_view hostPath) {
     return utf8ToCp437(hostPath);
 }
 
+bool isFullHostPath(std::string_view path) {
+    return !path.empty() && path.front() == '/';
+}
+
+char pathListSeparator() {
+    return ':';
+}
+
 std::string joinHostPath(std::string_view directory, std::string_view name) {
     std::string path(directory);
     if (!path.empty() && path.back() != '/') {

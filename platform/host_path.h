@@ -27,6 +27,14 @@ std::string hostPath(Platform& platform, std::string_view dosPath);
 // others "?".
 std::string shownPath(std::string_view hostPath);
 
+// Whether a host path is full, from the root down rather than from the
+// current directory: "/..." on POSIX; "\...", "/..." or a drive with its
+// root ("C:\...") on DOS.
+bool isFullHostPath(std::string_view path);
+
+// What stands between the directories of PATH: ":" on POSIX, ";" on DOS.
+char pathListSeparator();
+
 // `name` inside the host directory `directory` ("" for the current one).
 std::string joinHostPath(std::string_view directory, std::string_view name);
 

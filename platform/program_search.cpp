@@ -14,18 +14,18 @@ std::optional<std::string> findProgram(Platform& platform,
     if (std::optional<std::string> path = platform.environment("PATH")) {
         std::string_view rest = *path;
         for (;;) {
-            std::size_t colon = rest.find(':');
-            std::string_view entry = rest.substr(0, colon);
+            const std::size_t separator = rest.find(pathListSeparator());
+            const std::string_view entry = rest.substr(0, separator);
             // An empty entry stands for the current directory, searched first
             // anyway.
             if (!entry.empty()) {
-                directories.push_back(entry.front() == '/' ? std::string(entry)
-                                                           : joinHostPath(current, entry));
+                directories.push_back(isFullHostPath(entry) ? std::string(entry)
+                                                            : joinHostPath(current, entry));
             }
-            if (colon == std::string_view::npos) {
+            if (separator == std::string_view::npos) {
                 break;
             }
-            rest.remove_prefix(colon + 1);
+            rest.remove_prefix(separator + 1);
         }
     }
     for (const std::string& directory : directories) {

@@ -1,7 +1,6 @@
 // The DOS forms of what the POSIX platform builds on top of its system:
 // host paths (platform/host_path.h), files found whatever their letter case
-// (platform/dos_files.h), the program search (platform/program_search.h),
-// the environment's texts (platform/locale_text.h) and standard error.
+// (platform/dos_files.h), the environment's texts (platform/locale_text.h) and standard error.
 //
 // On DOS a DOS path is the host path: drive letters and "\" as they are,
 // and the system finds a file whatever the letter case of its name. So
@@ -10,14 +9,12 @@
 #include <io.h>
 #include <unistd.h>
 
-#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/host_path.h"
 #include "platform/locale_text.h"
 #include "platform/message_names.h"
-#include "platform/program_search.h"
 #include "platform/standard_error.h"
 #include "platform/terminal_charset.h"
 
@@ -52,6 +49,15 @@ std::string hostPath(Platform&, std::string_view dosPath) {
 
 std::string shownPath(std::string_view hostPath) {
     return std::string(hostPath);
+}
+
+bool isFullHostPath(std::string_view path) {
+    return (!path.empty() && isSeparator(path.front())) ||
+           (path.size() >= 3 && path[1] == ':' && isSeparator(path[2]));
+}
+
+char pathListSeparator() {
+    return ';';
 }
 
 std::string joinHostPath(std::string_view directory, std::string_view name) {
@@ -141,41 +147,6 @@ SystemStatus renameFile(Platform& platform, std::string_view from, std::string_v
 
 bool isExecutable(Platform& platform, std::string_view path) {
     return platform.isExecutableFile(path);
-}
-
-// ---- program_search.h ---------------------------------------------------------
-
-// PATH's entries are separated by ";" on DOS.
-std::optional<std::string> findProgram(Platform& platform,
-                                       std::initializer_list<std::string_view> names) {
-    const std::string current = platform.currentDirectory().value_or(std::string());
-    std::vector<std::string> directories{current};
-    if (std::optional<std::string> path = platform.environment("PATH")) {
-        std::string_view rest = *path;
-        for (;;) {
-            const std::size_t semicolon = rest.find(';');
-            const std::string_view entry = rest.substr(0, semicolon);
-            if (!entry.empty()) {
-                const bool absolute =
-                    isSeparator(entry.front()) ||
-                    (entry.size() >= 3 && entry[1] == ':' && isSeparator(entry[2]));
-                directories.push_back(absolute ? std::string(entry) : joinHostPath(current, entry));
-            }
-            if (semicolon == std::string_view::npos) {
-                break;
-            }
-            rest.remove_prefix(semicolon + 1);
-        }
-    }
-    for (const std::string& directory : directories) {
-        for (std::string_view name : names) {
-            std::string candidate = joinHostPath(directory, name);
-            if (platform.isExecutableFile(candidate)) {
-                return candidate;
-            }
-        }
-    }
-    return std::nullopt;
 }
 
 // ---- locale_text.h --------------------------------------------------------------
