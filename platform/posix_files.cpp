@@ -167,16 +167,12 @@ Opened<OutputFile> PosixPlatform::openWrite(std::string_view path, WriteMode mod
     }
     std::optional<int> fd = posix::openWithoutLinks(path, flags, 0666);
     if (!fd) {
-        const posix::Walk walk = posix::walkForWriting(path, posix::LastLink::kFollow);
-        if (!walk.place) {
-            return posix::walkError(walk);
-        }
-        const posix::WritePlace& place = *walk.place;
-        if (const std::optional<WriteRefusal> refusal = posix::refusalOfPlace(place)) {
-            return posix::refusalError(*refusal);
+        const SystemResult<posix::WritePlace> place = posix::regularFilePlace(path);
+        if (!place) {
+            return place.error();
         }
         do {
-            fd = ::openat(place.directory.get(), place.name.c_str(), flags, 0666);
+            fd = ::openat(place->directory.get(), place->name.c_str(), flags, 0666);
         } while (*fd < 0 && errno == EINTR);
     }
     if (*fd < 0) {

@@ -232,6 +232,17 @@ std::optional<WriteRefusal> refusalOfPlace(const WritePlace& place) {
     return std::nullopt;
 }
 
+SystemResult<WritePlace> regularFilePlace(std::string_view path) {
+    Walk walk = walkForWriting(path, LastLink::kFollow);
+    if (!walk.place) {
+        return walkError(walk);
+    }
+    if (const std::optional<WriteRefusal> refusal = refusalOfPlace(*walk.place)) {
+        return refusalError(*refusal);
+    }
+    return std::move(*walk.place);
+}
+
 Descriptor openPlaceDirectory(const WritePlace& place) {
     int fd;
     do {

@@ -93,6 +93,12 @@ std::string pathOf(const WritePlace& place);
 // under the name; nothing for a regular file or a name that is free.
 std::optional<WriteRefusal> refusalOfPlace(const WritePlace& place);
 
+// The walk by the rule, with the last link followed, to the place of a
+// regular file to write: one that holds a regular file or nothing. Why not,
+// otherwise: the rule's refusal, the refusal of what stands there, or the
+// system's reason.
+SystemResult<WritePlace> regularFilePlace(std::string_view path);
+
 // The directory of `place` open for reading, as fsync needs it; an invalid
 // descriptor when it cannot be opened.
 Descriptor openPlaceDirectory(const WritePlace& place);

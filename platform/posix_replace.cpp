@@ -56,16 +56,13 @@ posix::Descriptor makeTemporary(const posix::WritePlace& place, std::string& nam
 }  // namespace
 
 SystemStatus PosixPlatform::replaceFile(std::string_view path, std::string_view bytes) {
-    const posix::Walk walk = posix::walkForWriting(path, posix::LastLink::kFollow);
-    if (!walk.place) {
-        return posix::walkError(walk);
-    }
     // Only a regular file is replaced: a directory or a device under the
     // name is not the sort of file this writes.
-    const posix::WritePlace& place = *walk.place;
-    if (const std::optional<WriteRefusal> refusal = posix::refusalOfPlace(place)) {
-        return posix::refusalError(*refusal);
+    const SystemResult<posix::WritePlace> found = posix::regularFilePlace(path);
+    if (!found) {
+        return found.error();
     }
+    const posix::WritePlace& place = *found;
     std::optional<FileAttributes> replaced;
     if (place.existing) {
         replaced = posix::attributesOf(*place.existing);

@@ -178,16 +178,25 @@ void CellTerminal::escape(std::uint8_t byte) {
             parameterLength_ = 0;
             break;
         case '7':
-            saved_ = Saved{row_, column_, pen_};
+            saveCursor();
             break;
         case '8':
-            pen_ = saved_.pen;
-            penChanged();
-            moveTo(saved_.row, saved_.column);
+            restoreCursor();
             break;
         default:
             break;
     }
+}
+
+// The position and the pen, as a sequence saves them and another puts them back.
+void CellTerminal::saveCursor() {
+    saved_ = Saved{row_, column_, pen_};
+}
+
+void CellTerminal::restoreCursor() {
+    pen_ = saved_.pen;
+    penChanged();
+    moveTo(saved_.row, saved_.column);
 }
 
 // The parameters of the sequence just ended, split at ";": a number, or
@@ -287,12 +296,10 @@ void CellTerminal::sequence(std::uint8_t final) {
             break;
         }
         case 's':
-            saved_ = Saved{row_, column_, pen_};
+            saveCursor();
             break;
         case 'u':
-            pen_ = saved_.pen;
-            penChanged();
-            moveTo(saved_.row, saved_.column);
+            restoreCursor();
             break;
         default:
             break;

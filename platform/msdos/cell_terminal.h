@@ -102,6 +102,9 @@ class CellTerminal {
     std::uint8_t penAttribute() const;
     std::uint16_t blank() const;
     void moveTo(int row, int column);
+    // ESC 7 and CSI s; ESC 8 and CSI u.
+    void saveCursor();
+    void restoreCursor();
 
     Cells cells_{};
     Pen normal_;
