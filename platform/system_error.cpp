@@ -1,17 +1,29 @@
 #include "platform/system_error.h"
 
+#include <iterator>
+#include <string_view>
+
 namespace zavi {
 
+namespace {
+
+// The words for the platform's own reasons, from -1 down. They are looked up
+// rather than written out in a switch, which an optimising compiler turns
+// into stores of the words in pieces: a binary would then hold them torn
+// ("Locked by anothe"), as a package's spelling check reads them.
+constexpr std::string_view kPlatformWords[] = {
+    "Not a regular file",
+    "Locked by another program",
+    "A symbolic link on the way belongs to another user",
+};
+static_assert(kNotARegularFile == -1 && kLockedByAnotherProgram == -2 && kForeignLink == -3);
+
+}  // namespace
+
 SystemError platformError(int code) {
-    switch (code) {
-        case kNotARegularFile:
-            return SystemError{code, "Not a regular file"};
-        case kLockedByAnotherProgram:
-            return SystemError{code, "Locked by another program"};
-        case kForeignLink:
-            return SystemError{code, "A symbolic link on the way belongs to another user"};
-        default:
-            break;
+    const long index = -static_cast<long>(code) - 1;
+    if (index >= 0 && index < std::ssize(kPlatformWords)) {
+        return SystemError{code, std::string(kPlatformWords[index])};
     }
     return SystemError{code, "Unknown error " + std::to_string(code)};
 }

@@ -74,42 +74,11 @@ for board in "${boards[@]}"; do
         "$drive/$name/bin/"
 done
 
-# Runs DOSBox on the drive at [cpu] cycles $1 with a batch file of the
-# lines that follow.
+# Runs the lines that follow as a batch in DOSBox, at [cpu] cycles $1.
 dosbox_run() {
-    local cycles=$1 home
+    local cycles=$1
     shift
-    home=$(mktemp -d)
-    printf '%s\r\n' "@echo off" "$@" "echo done > \\RESULTS\\DONE.TXT" "exit" \
-        >"$drive/RUN.BAT"
-    cat >"$home/dosbox.conf" <<EOF
-[sdl]
-output=surface
-[dosbox]
-memsize=$memory_mb
-[dos]
-umb=false
-ems=false
-[cpu]
-core=normal
-cycles=$cycles
-[mixer]
-nosound=true
-[autoexec]
-mount c "$drive"
-c:
-\\RUN.BAT
-EOF
-    rm -f "$drive/RESULTS/DONE.TXT"
-    (cd "$home" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy HOME="$home" \
-        timeout -k 5 900 dosbox -conf "$home/dosbox.conf" >"$home/dosbox.log" 2>&1) || true
-    if [ ! -f "$drive/RESULTS/DONE.TXT" ]; then
-        echo "bench-dos: DOSBox did not run the batch to its end:" >&2
-        tail -5 "$home/dosbox.log" >&2
-        rm -rf "$home"
-        exit 1
-    fi
-    rm -rf "$home"
+    "$(dirname "$0")/dosbox-batch.sh" "$drive" "$cycles" "$memory_mb" 900 "$@"
 }
 
 echo "Timing in DOSBox ($runs runs each, cycles=fixed 20000, memsize=$memory_mb) ..."

@@ -42,31 +42,15 @@ drive=$profile_build/run
 rm -rf "$drive"
 "$build/bin/make_board" --root "$drive" --nodes 999 --users 32767 --callers all >/dev/null
 cp "$profile_build/ZAVI.EXE" "$profile_build/HDPMI32.EXE" "$drive/bin/"
-printf '%s\r\n' "@echo off" "cd \\HOST" "\\BIN\\ZAVI.EXE $redirect" "exit" >"$drive/RUN.BAT"
-home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
-cat >"$home/dosbox.conf" <<EOF
-[sdl]
-output=surface
-[dosbox]
-memsize=4
-[cpu]
-core=normal
-cycles=fixed 20000
-[mixer]
-nosound=true
-[autoexec]
-mount c "$drive"
-c:
-\\RUN.BAT
-EOF
-(cd "$home" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy HOME="$home" \
-    timeout -k 5 300 dosbox -conf "$home/dosbox.conf" >/dev/null 2>&1) || true
+"$(dirname "$0")/dosbox-batch.sh" "$drive" "fixed 20000" 4 300 "cd \\HOST" \
+    "\\BIN\\ZAVI.EXE $redirect"
 if [ ! -f "$drive/SAMPLES.TXT" ]; then
     echo "profile-dos: the profiled run wrote no samples." >&2
     exit 1
 fi
 
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
 "$prefix/bin/i386-pc-msdosdjgpp-nm" -n -C "$profile_build/bin/zavi.exe" |
     awk '$2 ~ /^[tTwW]$/ { address = $1; $1 = ""; $2 = ""; sub(/^  /, ""); print address "\t" $0 }' \
         >"$home/symbols"
