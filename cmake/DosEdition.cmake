@@ -62,10 +62,17 @@ set_source_files_properties(
   platform/byte_source.cpp platform/text_screen.cpp platform/ansi.cpp
   platform/msdos/msdos_files.cpp platform/msdos/cell_terminal.cpp platform/msdos/msdos_console.cpp
   DIRECTORY ${PROJECT_SOURCE_DIR}/platform PROPERTIES COMPILE_OPTIONS -O2)
-# The generator neither throws nor catches, so it is built without
-# exceptions: DJGPP's GCC unwinds by setjmp and longjmp, which makes every
-# function with a destructor to run register itself on the way in and out.
-# (The setup program ends a dialogue by throwing, within its own code, and
-# keeps them; so do common/ and platform/, which it shares.)
+# Only the setup program's own code uses exceptions (it ends a dialogue by
+# throwing, and catches that within setup/), so everything else is built
+# without them: DJGPP's GCC unwinds by setjmp and longjmp, which makes every
+# function with a destructor to run register itself on the way in and out,
+# and a run of ZAVI.EXE took a tenth longer with common/ and platform/ built
+# that way. No code of common/ or platform/ calls back into setup/, so no
+# exception of the setup program passes through them. The one throw there is
+# operator new's std::bad_alloc (msdos_memory.cpp), which nothing catches.
 target_compile_options(zavi_generator PRIVATE -fno-exceptions)
 target_compile_options(zavi PRIVATE -fno-exceptions)
+target_compile_options(zavi_common PRIVATE -fno-exceptions)
+target_compile_options(zavi_platform PRIVATE -fno-exceptions)
+set_source_files_properties(platform/msdos/msdos_memory.cpp
+  DIRECTORY ${PROJECT_SOURCE_DIR}/platform PROPERTIES COMPILE_OPTIONS -fexceptions)
