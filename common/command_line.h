@@ -49,4 +49,10 @@ struct ParsedArguments {
 ParsedArguments parseArguments(const std::vector<std::string>& arguments,
                                const std::vector<OptionSpec>& specs);
 
+// What the GNU programs put under a usage error, with its line end:
+// "Try 'zavi-web --help' for more information.\n".
+inline std::string helpHint(std::string_view program) {
+    return "Try '" + std::string(program) + " --help' for more information.\n";
+}
+
 }  // namespace zavi

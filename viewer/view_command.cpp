@@ -127,7 +127,7 @@ int tell(const Failure& failure, std::string& diagnostics) {
     switch (failure.state) {
         case kBadCommandLine:
             diagnostics += "zavi-view: " + failure.detail + "\n";
-            diagnostics += "Try 'zavi-view --help' for more information.\n";
+            diagnostics += helpHint("zavi-view");
             return kViewUsageError;
         case kBulletinNotOpened:
             diagnostics += "zavi-view: cannot read '" + failure.path + "': " + reason + "\n";

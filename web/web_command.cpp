@@ -296,8 +296,7 @@ int runWebCommand(Platform& platform, const std::vector<std::string>& arguments,
                   std::ostream& errors) {
     const WebCommandLine line = parseWebCommandLine(arguments);
     if (!line.error.empty()) {
-        errors << webMessage(line.error) << "\n"
-               << "Try 'zavi-web --help' for more information." << std::endl;
+        errors << webMessage(line.error) << "\n" << helpHint(kProgram) << std::flush;
         return kWebUsageError;
     }
     if (line.request == WebRequest::kHelp) {
