@@ -40,6 +40,28 @@ class FirstBlock {
     bool held_ = false;
 };
 
+// A file open for reading that holds its first block: a read within it costs
+// no system call, any other goes to the file through readCurrentAt.
+class FirstBlockInputFile : public InputFile {
+  public:
+    SystemResult<std::size_t> readAt(std::uint64_t offset, void* buffer, std::size_t size) final {
+        if (const std::optional<std::size_t> served = firstBlock_.read(offset, buffer, size)) {
+            return *served;
+        }
+        return readCurrentAt(offset, buffer, size);
+    }
+    // The system's read, from the file as it is now.
+    SystemResult<std::size_t> readCurrentAt(std::uint64_t offset, void* buffer,
+                                            std::size_t size) override = 0;
+
+    // Once its read at the open succeeded; until then every read goes to
+    // the file.
+    void holdFirstBlock(FirstBlock block) { firstBlock_ = std::move(block); }
+
+  private:
+    FirstBlock firstBlock_;
+};
+
 // A file open for writing that gathers its writes in a buffer and hands the
 // system a whole buffer at a time, as OutputFile describes.
 class BufferedOutputFile : public OutputFile {

@@ -70,19 +70,10 @@ bool isRegularFile(int fd) {
     return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// A file open for reading, with its first block already read.
-class PosixInputFile final : public InputFile {
+class PosixInputFile final : public FirstBlockInputFile {
   public:
-    PosixInputFile(int fd, FirstBlock firstBlock) : fd_(fd), firstBlock_(std::move(firstBlock)) {}
+    explicit PosixInputFile(int fd) : fd_(fd) {}
     ~PosixInputFile() override { ::close(fd_); }
-
-    SystemResult<std::size_t> readAt(std::uint64_t offset, void* buffer,
-                                     std::size_t size) override {
-        if (const std::optional<std::size_t> served = firstBlock_.read(offset, buffer, size)) {
-            return *served;
-        }
-        return readCurrentAt(offset, buffer, size);
-    }
 
     SystemResult<std::size_t> readCurrentAt(std::uint64_t offset, void* buffer,
                                             std::size_t size) override {
@@ -91,7 +82,6 @@ class PosixInputFile final : public InputFile {
 
   private:
     int fd_;
-    FirstBlock firstBlock_;
 };
 
 class PosixOutputFile final : public BufferedOutputFile {
@@ -148,8 +138,11 @@ Opened<InputFile> PosixPlatform::openRead(std::string_view path, LockCheck lock)
         ::close(fd);
         return platformError(kNotARegularFile);
     }
-    return std::make_unique<PosixInputFile>(
-        fd, got ? FirstBlock(std::move(block), *got) : FirstBlock());
+    auto file = std::make_unique<PosixInputFile>(fd);
+    if (got) {
+        file->holdFirstBlock(FirstBlock(std::move(block), *got));
+    }
+    return file;
 }
 
 // The rule of platform.h on links and on what is not a regular file: a path

@@ -148,20 +148,11 @@ bool lockedByAnother(int fd) {
     return error == kLockViolation;
 }
 
-class MsdosInputFile final : public InputFile {
+class MsdosInputFile final : public FirstBlockInputFile {
   public:
     explicit MsdosInputFile(int fd) : handle_(fd) {}
 
     ReadHandle& handle() { return handle_; }
-    void holdFirstBlock(FirstBlock block) { firstBlock_ = std::move(block); }
-
-    SystemResult<std::size_t> readAt(std::uint64_t offset, void* buffer,
-                                     std::size_t size) override {
-        if (const std::optional<std::size_t> served = firstBlock_.read(offset, buffer, size)) {
-            return *served;
-        }
-        return readCurrentAt(offset, buffer, size);
-    }
 
     SystemResult<std::size_t> readCurrentAt(std::uint64_t offset, void* buffer,
                                             std::size_t size) override {
@@ -170,7 +161,6 @@ class MsdosInputFile final : public InputFile {
 
   private:
     ReadHandle handle_;
-    FirstBlock firstBlock_;
 };
 
 class MsdosOutputFile final : public BufferedOutputFile {
