@@ -36,8 +36,16 @@ constexpr int kLineEndsAfterRestore = 7;
 constexpr int kReviewWaitMilliseconds = 3000;
 constexpr std::string_view kContinuation = "           ";
 
-constexpr std::string_view kBesideProgramNotice =
-    "\nZAVI.ERR written to ZAVI.EXE directory because ZAVI.CFG cannot be accessed!\n";
+// The generator as the texts name it: ZAVI.EXE on DOS, its file's name on
+// Linux (platform/message_names.h).
+std::string program(const RunFacts& facts) {
+    return programName(facts.programPath);
+}
+
+std::string besideProgramNotice(const RunFacts& facts) {
+    return "\nZAVI.ERR written to " + program(facts) +
+           " directory because ZAVI.CFG cannot be accessed!\n";
+}
 
 // Two digits at least, with a leading zero, as "%.2d" prints them.
 std::string twoDigits(int value) {
@@ -118,16 +126,17 @@ std::string stateText(const Failure& failure, const RunFacts& facts, Platform& p
     switch (failure.state) {
         case kConfigNotOpened:
             if (facts.programPath.empty()) {
-                return "Error 01 = The system did not tell where ZAVI.EXE lies, so ZAVI.CFG,\n" +
-                       indent + "which must lie beside it, cannot be found.  On Linux the\n" +
-                       indent + "program's path is read from /proc/self/exe: make sure that\n" +
-                       indent + "/proc is mounted where ZAVI runs.\n";
+                return "Error 01 = The system did not tell where " + program(facts) +
+                       " lies, so ZAVI.CFG,\n" + indent +
+                       "which must lie beside it, cannot be found.  On Linux the\n" + indent +
+                       "program's path is read from /proc/self/exe: make sure that\n" + indent +
+                       "/proc is mounted where ZAVI runs.\n";
             }
             return "Error 01 = Could not open " + path + ".  Please make sure that\n" + indent +
-                   "ZAVI.CFG is located in the same directory as ZAVI.EXE.\n" + indent +
-                   "ZAVI.EXE being run from: " + shownPath(facts.programPath) + ".\n" + indent +
-                   "If you have not created ZAVI.CFG, please refer to " + manual + " for\n" +
-                   indent + "information on how to create and set up this file.\n";
+                   "ZAVI.CFG is located in the same directory as " + program(facts) + ".\n" +
+                   indent + program(facts) + " being run from: " + shownPath(facts.programPath) +
+                   ".\n" + indent + "If you have not created ZAVI.CFG, please refer to " + manual +
+                   " for\n" + indent + "information on how to create and set up this file.\n";
         case kDropFileNotOpened:
             return "Error 02 = SFDOORS.DAT was not found.  Make sure you are running ZAVI from\n" +
                    indent + "your SPITFIRE directory.  Although ZAVI can reside anywhere in\n" +
@@ -136,8 +145,8 @@ std::string stateText(const Failure& failure, const RunFacts& facts, Platform& p
         case kArgumentsGiven:
             return "Error 03 = Arguments passed on command line.  ZAVI " + generatorVersionText() +
                    " uses the ZAVI.CFG\n" + indent +
-                   "file.  ZAVI.CFG must reside in the same directory as ZAVI.EXE.\n" + indent +
-                   "Please refer to " + manual + " for further information.\n";
+                   "file.  ZAVI.CFG must reside in the same directory as " + program(facts) +
+                   ".\n" + indent + "Please refer to " + manual + " for further information.\n";
         case kSpeedFileNotCreated:
             return "Error 04 = Could not create " + path + ".\n" +
                    workDirectoryLines(facts, platform);
@@ -240,8 +249,8 @@ void tellFatalError(ProgressScreen& progress, int state) {
 // says so and shows the entry's text instead.
 void tellOnTheConsoleOnly(const Failure& failure, const RunFacts& facts, Platform& platform,
                           ProgressScreen& progress) {
-    writeConsoleText(progress,
-                     "\nZAVI.ERR cannot be written: the directory of ZAVI.EXE is unknown.\n");
+    writeConsoleText(progress, "\nZAVI.ERR cannot be written: the directory of " + program(facts) +
+                                   " is unknown.\n");
     beep(platform);
     tellFatalError(progress, failure.state);
     writeConsoleText(progress, errorText(failure, facts, platform));
@@ -255,7 +264,8 @@ std::string firstLogFailureText(const RunFacts& facts, const std::string& quoted
     std::string text =
         "\nCannot open " + quotedLog + " file.\n" + refusalReason(refusal) +
         "Your ZAVI.CFG must not be correct, or you don't have it in the same directory\n"
-        "as your ZAVI.EXE.  I can only assume this because I can't even open an error\n";
+        "as your " +
+        program(facts) + ".  I can only assume this because I can't even open an error\n";
     if (facts.config) {
         return text +
                "file to log the error.  Make sure that: " + quotedWorkDirectory(facts, platform) +
@@ -322,7 +332,7 @@ int reportFatalError(const FatalError& fatal, Platform& platform, ProgressScreen
         return kFatalExitCode;
     } else {
         first = besideProgram;
-        writeConsoleText(progress, kBesideProgramNotice);
+        writeConsoleText(progress, besideProgramNotice(facts));
     }
 
     OpenLog log{first, openForAppending(platform, first)};
@@ -336,7 +346,7 @@ int reportFatalError(const FatalError& fatal, Platform& platform, ProgressScreen
                                                        firstRefusal, platform));
         beep(platform);
         tellFatalError(progress, kErrorLogNotOpened);
-        writeConsoleText(progress, kBesideProgramNotice);
+        writeConsoleText(progress, besideProgramNotice(facts));
         log.host = besideProgram;
         if (!besideProgram.empty()) {
             log.file = openForAppending(platform, besideProgram);

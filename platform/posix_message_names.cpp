@@ -2,7 +2,8 @@
 // existing parts in the letter case they have on disk (the programs find
 // files whatever the case, the operator's shell does not), "/" between the
 // parts, a drive letter replaced by the directory it stands for; the
-// manual is the manual page zavi(1).
+// generator is named as its file is called, since a program there has no
+// extension; the manual is the manual page zavi(1).
 #include "platform/dos_files.h"
 #include "platform/host_path.h"
 #include "platform/message_names.h"
@@ -21,6 +22,14 @@ std::string quotedDosPath(Platform& platform, std::string_view dosPath) {
 
 std::string_view manualName() {
     return "zavi(1)";
+}
+
+std::string programName(std::string_view programPath) {
+    return programPath.empty() ? std::string("zavi") : shownPath(hostNamePart(programPath));
+}
+
+std::string_view searchPathName() {
+    return "PATH";
 }
 
 }  // namespace zavi

@@ -125,7 +125,8 @@ Result<ChosenDirectory> chooseConfigDirectory(SetupConsole& console) {
     bool typeDirectory = true;
     clearDialogue(console);
     if (!generator) {
-        writeDialogue(console, "\a\"ZAVI.EXE\" not found within DOS path!\n");
+        writeDialogue(console, "\a\"" + programName({}) + "\" not found within " +
+                                   std::string(searchPathName()) + "!\n");
         waitForKey(console);
     } else {
         if (std::optional<FollowedPath> real = followLinks(console.platform, *generator)) {
@@ -137,7 +138,7 @@ Result<ChosenDirectory> chooseConfigDirectory(SetupConsole& console) {
             return files.failure();
         }
         chosen.files = std::move(*files);
-        writeDialogue(console, "Path to ZAVI.EXE = " +
+        writeDialogue(console, "Path to " + programName(*generator) + " = " +
                                    ansi::bright(quotedHostPath(console.platform, *generator)) +
                                    "\n" + linkNotice(chosen.files));
         typeDirectory = !askConfirmation(console);

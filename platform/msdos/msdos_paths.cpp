@@ -9,7 +9,6 @@
 #include <io.h>
 #include <unistd.h>
 
-
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/host_path.h"
@@ -105,8 +104,8 @@ std::string upperCaseLetters(std::string_view text) {
 }  // namespace
 
 // DOS names a file whatever the letter case: a path is quoted upper-cased,
-// as the programs' texts have always shown it, and the manual is the
-// archive's ZAVI.DOC.
+// as the programs' texts have always shown it, the generator is ZAVI.EXE
+// whatever its file is called, and the manual is the archive's ZAVI.DOC.
 std::string quotedDosPath(Platform&, std::string_view dosPath) {
     return upperCaseLetters(dosPath);
 }
@@ -117,6 +116,14 @@ std::string quotedHostPath(Platform&, std::string_view hostPath) {
 
 std::string_view manualName() {
     return "ZAVI.DOC";
+}
+
+std::string programName(std::string_view) {
+    return "ZAVI.EXE";
+}
+
+std::string_view searchPathName() {
+    return "DOS path";
 }
 
 // ---- dos_files.h --------------------------------------------------------------

@@ -105,7 +105,7 @@ TEST_F(ConsoleTextTest, TheProgramsPathReachesTheLogAsItIsAndTheConsoleWithStand
     const ProgramOutcome outcome = runWithoutTerminal();
     EXPECT_EQ(outcome.exitCode, 255);
     const std::string log = readFileBytes(root_ / kTitleName / "zavi.ERR").value_or("");
-    EXPECT_NE(log.find("ZAVI.EXE being run from: " + root_.string() + "/" + kTitleName + "/zavi."),
+    EXPECT_NE(log.find("zavi being run from: " + root_.string() + "/" + kTitleName + "/zavi."),
               std::string::npos)
         << log;
     EXPECT_NE(outcome.output.find("Please review " + root_.string() +

@@ -279,6 +279,45 @@ TEST(ErrorReport, EveryStateLogsItsEntryInItsLogAndTellsTheConsole) {
     }
 }
 
+// The texts name the generator as its file is called, so that on Linux they
+// send the operator to a program that is there: the packaged zavi, a copy
+// named who, and a ZAVI.EXE kept under its DOS name.
+TEST(ErrorReport, TheTextsNameTheGeneratorAsItsFileIsCalled) {
+    for (const std::string name : {"zavi", "who", "ZAVI.EXE"}) {
+        SCOPED_TRACE(name);
+        Scene scene;
+        scene.programPath = scene.fake.program = scene.fake.path("bin/" + name);
+        const std::string log = name == "ZAVI.EXE" ? "bin/ZAVI.ERR" : "bin/" + name + ".ERR";
+
+        // Error 01, logged beside the program.
+        EXPECT_EQ(scene.report(kConfigNotOpened, false, false), 255);
+        const std::string besideLog = scene.fake.readFile(log).value_or("");
+        EXPECT_NE(besideLog.find("ZAVI.CFG is located in the same directory as " + name +
+                                 ".\r\n           " + name +
+                                 " being run from: " + scene.programPath + ".\r\n"),
+                  std::string::npos)
+            << besideLog;
+        EXPECT_TRUE(scene.fake.stdoutBytes.starts_with(
+            "\nZAVI.ERR written to " + name + " directory because ZAVI.CFG cannot be accessed!\n"))
+            << scene.fake.stdoutBytes;
+
+        // Error 03 in the work directory's log, after which that log cannot
+        // be opened either.
+        EXPECT_EQ(scene.report(kArgumentsGiven), 255);
+        EXPECT_NE(scene.workLog().value_or("").find(
+                      "file.  ZAVI.CFG must reside in the same directory as " + name + ".\r\n"),
+                  std::string::npos);
+        scene.fake.stdoutBytes.clear();
+        scene.config.workDirectory = scene.fake.path("missing");
+        EXPECT_EQ(scene.report(kArgumentsGiven), 255);
+        EXPECT_NE(scene.fake.stdoutBytes.find(
+                      "as your " + name +
+                      ".  I can only assume this because I can't even open an error\n"),
+                  std::string::npos)
+            << scene.fake.stdoutBytes;
+    }
+}
+
 TEST(ErrorReport, UnusableWorkDirectoryLogsError09AndThenTheFirstErrorBesideTheProgram) {
     struct Case {
         int state;

@@ -64,7 +64,7 @@ TEST(HostPathsProcessTest, DirectoriesWhoseNamesAreNotAsciiAreUsedAsTheSystemNam
     fs::remove(root.path() / board.programDirectory / "ZAVI.CFG");
     ASSERT_EQ(runIn(program, root.path() / board.hostDirectory).exitCode, 255);
     const std::string log = fileText(root.path() / board.programDirectory / "zavi.ERR");
-    EXPECT_NE(log.find("ZAVI.EXE being run from: " + root.path().string() + "/bin-?/zavi.\r\n"),
+    EXPECT_NE(log.find("zavi being run from: " + root.path().string() + "/bin-?/zavi.\r\n"),
               std::string::npos)
         << log;
 }

@@ -74,9 +74,9 @@ TEST(ProgramPathTest, AProgramThatDoesNotKnowItsPathIsErrorOneOnTheConsoleAlone)
     platform.program = "";
     ASSERT_EQ(runFrom(platform, "host"), 255);
     EXPECT_EQ(platform.stdoutBytes,
-              "\nZAVI.ERR cannot be written: the directory of ZAVI.EXE is unknown.\n"
+              "\nZAVI.ERR cannot be written: the directory of zavi is unknown.\n"
               "\nZAVI !FATAL! ERROR 01.\n"
-              "Error 01 = The system did not tell where ZAVI.EXE lies, so ZAVI.CFG,\n"
+              "Error 01 = The system did not tell where zavi lies, so ZAVI.CFG,\n"
               "           which must lie beside it, cannot be found.  On Linux the\n"
               "           program's path is read from /proc/self/exe: make sure that\n"
               "           /proc is mounted where ZAVI runs.\n");

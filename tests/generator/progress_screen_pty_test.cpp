@@ -202,7 +202,7 @@ const FatalCase kFatalCases[] = {
     {"NoConfigurationFile",
      true,
      false,
-     {"", "ZAVI.ERR written to ZAVI.EXE directory because ZAVI.CFG cannot be accessed!", "",
+     {"", "ZAVI.ERR written to zavi directory because ZAVI.CFG cannot be accessed!", "",
       "ZAVI !FATAL! ERROR 01.", "Please review <LOG> to determine the error."},
      "bin/zavi.ERR"},
     {"NoDropFile",

@@ -125,7 +125,7 @@ class PackageTest : public ::testing::Test {
     }
 
     // Short: the paths below the scratch root that the setup program shows
-    // ("Path to ZAVI.EXE = ...") must fit one line of the 80-column screen,
+    // ("Path to zavi = ...") must fit one line of the 80-column screen,
     // where the test waits for them.
     ScratchDirectory scratch_{"zpk."};
     const fs::path& work_ = scratch_.path();
@@ -240,7 +240,7 @@ TEST_F(PackageTest, TheSetupProgramWritesEtcZaviThroughTheLinks) {
         answerWhenShown(session, text, keys);
     };
     answer("Do you have ANSI.SYS loaded? [Y/n]", "y");
-    answer("Path to ZAVI.EXE = " + (root_ / "usr/lib/zavi/zavi").string(), "y");
+    answer("Path to zavi = " + (root_ / "usr/lib/zavi/zavi").string(), "y");
     answer("as a new file!", "\r");
     answer("New ZAVI.CFG directory is:", "y");
     answer("Enter path to SPITFIRE work directory:", "..\\work\r");

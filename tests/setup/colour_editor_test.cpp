@@ -413,7 +413,7 @@ TEST(ColourEditorOnTerminal, MarkedAreaBlinksAndThePaletteShowsItsColours) {
                                       .environment = {"PATH=" + directory.root.string()}});
     // Through the dialogue: console driver, generator path, six loaded settings.
     const std::vector<std::string> prompts = {"Do you have ANSI.SYS loaded?",
-                                              "Path to ZAVI.EXE",
+                                              "Path to zavi",
                                               "SPITFIRE WORK directory is:",
                                               "SPITFIRE DISPLAY directory is:",
                                               "Number of nodes is:",

@@ -112,7 +112,7 @@ TEST_F(SetupRunTest, NewConfigurationScreensAndFileByteForByte) {
         "",  // banner, checked below
         crlf("You MUST have ANSI.SYS (or equivalent) loaded to run this program!\n") +
             "Do you have ANSI.SYS loaded? [Y/n] ",
-        confirmation("Path to ZAVI.EXE = " + bright(dir + "/zavi")),
+        confirmation("Path to zavi = " + bright(dir + "/zavi")),
         crlf("Cannot open: \a\"" + bright(dir + "/ZAVI.CFG") + "\"\nWe will create " +
              bright(dir + "/ZAVI.CFG") + " as a new file!\n\n< ENTER > "),
         confirmation("New ZAVI.CFG directory is: " + bright(dir)),
@@ -276,6 +276,18 @@ TEST_F(SetupRunTest, ConsoleDriverRefusalTouchesNoFile) {
     }
 }
 
+// The generator is named as its file is called: a DOS edition's ZAVI.EXE
+// found along PATH is ZAVI.EXE, the Linux program zavi (above).
+TEST_F(SetupRunTest, TheGeneratorFoundIsNamedAsItsFileIsCalled) {
+    fake.writeFile("dos/ZAVI.EXE", "x");
+    fs::permissions(fake.root() / "dos/ZAVI.EXE", fs::perms::owner_all);
+    fake.env["PATH"] = fake.path("dos");
+    EXPECT_EQ(run("y"), 1);
+    EXPECT_TRUE(screens()[2].starts_with(
+        confirmation("Path to ZAVI.EXE = " + bright(fake.path("dos/ZAVI.EXE")))))
+        << screens()[2];
+}
+
 // Twin on a terminal (with the next test):
 // SetupTerminalTest.GeneratorNotOnPathAndTypedDirectoryWithoutConfiguration.
 TEST_F(SetupRunTest, GeneratorNotFoundLeadsToTypedDirectory) {
@@ -289,7 +301,7 @@ TEST_F(SetupRunTest, GeneratorNotFoundLeadsToTypedDirectory) {
                          "\r");
     ASSERT_EQ(code, 0) << fake.stdoutBytes;
     const std::vector<std::string> shown = screens();
-    EXPECT_EQ(shown[2], crlf("\a\"ZAVI.EXE\" not found within DOS path!\n\n< ENTER > "));
+    EXPECT_EQ(shown[2], crlf("\a\"zavi\" not found within PATH!\n\n< ENTER > "));
     EXPECT_EQ(shown[3], crlf("Enter path to read/write ZAVI.CFG directory: \n"));
     // The typed directory is upper-cased; the platform finds it in any case.
     // The typed directory is loaded from at once after its confirmation.

@@ -108,7 +108,7 @@ class SetupTerminalTest : public ::testing::Test {
     // The dialogue up to the first fixed setting, for a new file beside the generator.
     void newFileStart() {
         answer("Do you have ANSI.SYS loaded? [Y/n]", "y");
-        answer("Path to ZAVI.EXE = " + (bbs() / "zavi").string(), "y");
+        answer("Path to zavi = " + (bbs() / "zavi").string(), "y");
         answer("We will create " + (bbs() / "ZAVI.CFG").string() + " as a new file!", "\r");
         answer("New ZAVI.CFG directory is: " + bbs().string(), "y");
     }
@@ -209,7 +209,7 @@ TEST_F(SetupTerminalTest, ExistingConfigurationAcceptedWithEnter) {
     start();
     for (const std::string& shown : {
              std::string("Do you have ANSI.SYS loaded? [Y/n]"),
-             "Path to ZAVI.EXE = " + (bbs() / "zavi").string(),
+             "Path to zavi = " + (bbs() / "zavi").string(),
              std::string("SPITFIRE WORK directory is: C:\\SF\\WORK"),
              std::string("SPITFIRE DISPLAY directory is: C:\\SF\\DISPLAY"),
              std::string("Number of nodes is: 2"),
@@ -265,7 +265,7 @@ TEST_F(SetupTerminalTest, GeneratorNotOnPathAndTypedDirectoryWithoutConfiguratio
     // A PATH of its own without a generator, whatever the machine has installed.
     start(commandDirectory(root_ / "no-generator", {}).string());
     answer("Do you have ANSI.SYS loaded? [Y/n]", "y");
-    answer("\"ZAVI.EXE\" not found within DOS path!", "\r");
+    answer("\"zavi\" not found within PATH!", "\r");
     answer("Enter path to read/write ZAVI.CFG directory:", bbs().string() + "\r");
     answer("New ZAVI.CFG directory is: " + upperAscii(bbs().string()), "y");
     EXPECT_EQ(session_->waitForExit(), 1);
@@ -326,7 +326,7 @@ TEST_F(SetupTerminalTest, BackupThatCannotBeCreatedEndsWith255) {
     fs::create_directories(bbs() / "ZAVI.OLD");  // cannot be created as a file
     start();
     answer("Do you have ANSI.SYS loaded? [Y/n]", "y");
-    answer("Path to ZAVI.EXE =", "y");
+    answer("Path to zavi =", "y");
     for (const char* shown :
          {"SPITFIRE WORK directory is: W", "SPITFIRE DISPLAY directory is: D",
           "Number of nodes is: 1", "The display will be cleared: Y",
@@ -363,7 +363,7 @@ TEST_F(SetupTerminalTest, LoadedFileWithFewerPairsThanNodes) {
                    fileLines(withDefaultColours({"w", "d", "2", "YNS", "One", "5"})));
     start();
     answer("Do you have ANSI.SYS loaded? [Y/n]", "y");
-    answer("Path to ZAVI.EXE =", "y");
+    answer("Path to zavi =", "y");
     for (const char* shown :
          {"SPITFIRE WORK directory is: W", "SPITFIRE DISPLAY directory is: D",
           "Number of nodes is: 2", "The display will be cleared: Y",
@@ -388,7 +388,7 @@ TEST_F(SetupTerminalTest, InterruptRestoresTheTerminalAndLeavesZaviCfg) {
     writeFileBytes(bbs() / "ZAVI.CFG", previous);
     start();
     answer("Do you have ANSI.SYS loaded? [Y/n]", "y");
-    answer("Path to ZAVI.EXE =", "y");
+    answer("Path to zavi =", "y");
     answer("SPITFIRE WORK directory is: W", "n");
     answer("Enter path to SPITFIRE work directory:", "half");
     ASSERT_TRUE(session_->waitForText("half"));
@@ -416,7 +416,7 @@ TEST_F(SetupTerminalTest, LoneEscapeIsOneKeyAndTheNextKeyAnswersTheNextQuestion)
     start();
     // Escape alone answers the driver question (any key but N goes on) at once.
     answer("Do you have ANSI.SYS loaded? [Y/n]", "\x1B");
-    answer("Path to ZAVI.EXE = " + (bbs() / "zavi").string(), "n");
+    answer("Path to zavi = " + (bbs() / "zavi").string(), "n");
     // The N answered the path question: the directory is asked for. An arrow
     // key there is one key, refused, and none of its bytes is stored.
     answer("Enter path to read/write ZAVI.CFG directory:", "\x1B[D" + bbs().string() + "\r");
@@ -502,7 +502,7 @@ TEST_F(SetupTerminalTest, EndSignalsRestoreTheTerminalAndRemoveOnlyTheirOwnZaviT
             }
             start();
             answer("Do you have ANSI.SYS loaded? [Y/n]", "y");
-            std::string last = "Path to ZAVI.EXE =";
+            std::string last = "Path to zavi =";
             if (afterTemporaryFile) {
                 answer(last, "y");
                 answer("SPITFIRE WORK directory is: W", "n");
@@ -564,7 +564,7 @@ TEST_F(SetupTerminalTest, SecondSessionOnTheSameDirectoryIsRefusedAndTouchesNoth
         writeFileBytes(bbs() / "ZAVI.CFG", previous);
         start();
         answer("Do you have ANSI.SYS loaded? [Y/n]", "y");
-        answer("Path to ZAVI.EXE =", "y");
+        answer("Path to zavi =", "y");
         ASSERT_TRUE(session_->waitForText("SPITFIRE WORK directory is: W"));
         const std::map<std::string, std::string> before = filesIn(bbs());
         ASSERT_EQ(before.count("ZAVI.TMP"), 1u);
@@ -574,7 +574,7 @@ TEST_F(SetupTerminalTest, SecondSessionOnTheSameDirectoryIsRefusedAndTouchesNoth
         ASSERT_TRUE(second.waitForText("Do you have ANSI.SYS loaded? [Y/n]"));
         second.send("y");
         // Found through the link, the generator is shown where it really is.
-        ASSERT_TRUE(second.waitForText("Path to ZAVI.EXE = " + (bbs() / "zavi").string()));
+        ASSERT_TRUE(second.waitForText("Path to zavi = " + (bbs() / "zavi").string()));
         second.send("y");
         EXPECT_EQ(second.waitForExit(), 1) << second.screen().screenText();
         EXPECT_EQ(second.screen().rowText(6),
@@ -736,7 +736,7 @@ TEST_F(SetupTerminalTest, TheReplacedConfigurationKeepsItsModeOwnerAndGroup) {
         }
         if (c.before) {
             answer("Do you have ANSI.SYS loaded? [Y/n]", "y");
-            answer("Path to ZAVI.EXE =", "y");
+            answer("Path to zavi =", "y");
             for (const std::string& shown : acceptingLoaded("W", "D", 0)) {
                 answer(shown, "\r");
             }
@@ -768,7 +768,7 @@ TEST_F(SetupTerminalTest, AZaviCfgLinkStaysALinkWhoseTargetIsReplaced) {
     start();
     answer("Do you have ANSI.SYS loaded? [Y/n]", "y");
     answer("ZAVI.CFG is a link to " + (etc / "ZAVI.CFG").string(), "");
-    EXPECT_EQ(screen().rowText(6), "Path to ZAVI.EXE = " + (bbs() / "zavi").string());
+    EXPECT_EQ(screen().rowText(6), "Path to zavi = " + (bbs() / "zavi").string());
     session_->send("y");
     for (const std::string& shown : acceptingLoaded("W", "D", 0)) {
         answer(shown, "\r");
@@ -790,7 +790,7 @@ TEST_F(SetupTerminalTest, AFileInATypedDirectoryIsKeptWhenTheDefaultsReplaceIt) 
     writeFileBytes(other / "ZAVI.CFG", previous);
     start();
     answer("Do you have ANSI.SYS loaded? [Y/n]", "y");
-    answer("Path to ZAVI.EXE = " + (bbs() / "zavi").string(), "y");
+    answer("Path to zavi = " + (bbs() / "zavi").string(), "y");
     answer("We will create " + (bbs() / "ZAVI.CFG").string() + " as a new file!", "\r");
     answer("New ZAVI.CFG directory is: " + bbs().string(), "n");
     answer("Enter path to read/write ZAVI.CFG directory:", other.string() + "\r");
@@ -835,7 +835,7 @@ TEST_F(SetupTerminalTest, APackagedLayoutIsConfiguredInEtcAndReadByTheGenerator)
     start((package / "usr/bin").string());
     answer("Do you have ANSI.SYS loaded? [Y/n]", "y");
     answer("ZAVI.CFG is a link to " + (etc / "ZAVI.CFG").string(), "");
-    EXPECT_EQ(screen().rowText(6), "Path to ZAVI.EXE = " + (lib / "zavi").string());
+    EXPECT_EQ(screen().rowText(6), "Path to zavi = " + (lib / "zavi").string());
     session_->send("y");
     answer("We will create " + (etc / "ZAVI.CFG").string() + " as a new file!", "\r");
     answer("New ZAVI.CFG directory is: " + lib.string(), "y");

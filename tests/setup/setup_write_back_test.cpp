@@ -262,7 +262,7 @@ TEST(SymbolicLinks, AZaviCfgLinkStaysALinkAndItsTargetIsReplaced) {
          {{"bbs/ZAVI.CFG", "<root>/mid/ZAVI.CFG"}, {"mid/ZAVI.CFG", "../etc/real.cfg"}},
          "etc/real.cfg",
          kPrevious,
-         "Path to ZAVI.EXE = \033[1;37m<root>/bbs/zavi\033[0m\r\n"
+         "Path to zavi = \033[1;37m<root>/bbs/zavi\033[0m\r\n"
          "ZAVI.CFG is a link to \033[1;37m<root>/etc/real.cfg\033[0m\r\n"
          "Is this correct? [Y/n] "},
         {"a link to a file yet to be made",
@@ -418,7 +418,7 @@ TEST(SymbolicLinks, AGeneratorFoundThroughALinkGivesItsRealDirectory) {
         fake.env["PATH"] = fake.path(pathEntry);
         fake.keys = kEditKeys;
         ASSERT_EQ(runSetup(fake), 0) << fake.stdoutBytes;
-        EXPECT_NE(fake.stdoutBytes.find("Path to ZAVI.EXE = \033[1;37m" +
+        EXPECT_NE(fake.stdoutBytes.find("Path to zavi = \033[1;37m" +
                                         fake.path("lib/zavi/zavi") + "\033[0m\r\nIs this"),
                   std::string::npos)
             << fake.stdoutBytes;

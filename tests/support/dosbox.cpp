@@ -2,7 +2,9 @@
 
 #include <regex>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "support/program_run.h"
 #include "support/scratch_directory.h"
@@ -298,8 +300,14 @@ std::string quotedAsOnDos(std::string text, const DriveDirectories& drives) {
 }  // namespace
 
 std::string asOnDos(std::string text, const DriveDirectories& drives) {
-    for (std::size_t at; (at = text.find("zavi(1)")) != std::string::npos;) {
-        text.replace(at, 7, "ZAVI.DOC");
+    const std::pair<std::string_view, std::string_view> words[] = {
+        {"zavi(1)", "ZAVI.DOC"},
+        {"\"zavi\" not found within PATH!", "\"ZAVI.EXE\" not found within DOS path!"},
+    };
+    for (const auto& [onLinux, onDos] : words) {
+        for (std::size_t at; (at = text.find(onLinux)) != std::string::npos;) {
+            text.replace(at, onLinux.size(), onDos);
+        }
     }
     return quotedAsOnDos(std::move(text), drives);
 }

@@ -100,7 +100,8 @@ std::string caseFolder(char letter, std::size_t index);
 using DriveDirectories = std::vector<std::pair<std::filesystem::path, std::string>>;
 
 // A Linux program's text as the DOS edition words it: the manual it names is
-// ZAVI.DOC rather than zavi(1), and the paths it quotes below `drives` are
+// ZAVI.DOC rather than zavi(1), the generator the setup program finds on no
+// path is ZAVI.EXE on the DOS path, and the paths it quotes below `drives` are
 // in their DOS form, upper-cased from the drive on with "\" between the parts.
 std::string asOnDos(std::string text, const DriveDirectories& drives);
 
