@@ -33,6 +33,8 @@ inline constexpr std::size_t kColourCodeLimit = 4;
 inline constexpr std::size_t kNoCallerTextLimit = 40;
 inline constexpr std::size_t kPrivateLevelLimit = 5;
 inline constexpr int kColourAreaCount = 9;
+// Lines 1 to 13: the directories, the node count, the flags and the colours.
+inline constexpr int kFixedPartLines = 4 + kColourAreaCount;
 
 // The colour areas of the colour bulletin, numbered as in the file.
 enum ColourArea : int {

@@ -58,6 +58,7 @@ Line readLine(LineReader& reader) {
         return Line{LineStatus::kReadError, std::string()};
     }
     if (reader.ended) {
+        ++reader.linesWithoutEnd;
         return Line{LineStatus::kEnded, std::string(policy.missingLine)};
     }
     std::string line;
@@ -69,6 +70,7 @@ Line readLine(LineReader& reader) {
         }
         if (byte == kEndOfSource) {
             reader.ended = true;
+            ++reader.linesWithoutEnd;
             return tookAByte ? finished(reader, std::move(line))
                              : Line{LineStatus::kEnded, std::string(policy.missingLine)};
         }
@@ -83,6 +85,7 @@ Line readLine(LineReader& reader) {
             }
             if (policy.carriageReturn == CarriageReturn::kDroppedTakingTheNextByte) {
                 if (next == kEndOfSource) {
+                    ++reader.linesWithoutEnd;
                     return finished(reader, std::move(line));
                 }
                 byte = next;  // in the CR's place, not tested for another CR

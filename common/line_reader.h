@@ -66,6 +66,10 @@ struct LineReader {
     bool sourceEnded = false;  // the file's end or its end-of-file mark was met
     bool ended = false;        // the last line has been delivered
     bool failed = false;       // a read failed; no further line can be trusted
+    // Requests that the file's end answered rather than a line end: a last
+    // line without its line end, and every request after the last line. A
+    // file that a writer has not finished shows so.
+    int linesWithoutEnd = 0;
 };
 
 enum class LineStatus {

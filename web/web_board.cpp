@@ -80,6 +80,7 @@ Result<WebBoard> readWebBoard(Platform& platform, const WebSources& sources) {
     board.config = config;
     board.madeAt = platform.localTime();
     board.workDirectory = workDirectoryOnDisk(platform, config);
+    board.configWhole = loaded->file.reader.linesWithoutEnd == 0;
     return board;
 }
 

@@ -41,6 +41,10 @@ struct WebBoard {
     std::vector<NodeRow> rows;  // node 1 to the node count, in order
     LocalTime madeAt;           // when the rows were read
     std::string workDirectory;  // host path of the work directory, as found on disk
+    // Every line of ZAVI.CFG that the rows were made from was there, ended
+    // by its line end. A file that ends before (a writer has not finished
+    // it) gives rows all the same, as the generator reads such a file.
+    bool configWhole = true;
 };
 
 // The JSON document's name of what the last column shows.

@@ -252,16 +252,24 @@ WebCommandLine parseWebCommandLine(const std::vector<std::string>& arguments) {
     return line;
 }
 
-std::vector<std::string> writeWebFiles(Platform& platform, const WebOptions& options,
-                                       const WebSources& sources, std::string* workDirectory) {
+WebPass writeWebFiles(Platform& platform, const WebOptions& options, const WebSources& sources) {
+    WebPass pass;
     const Result<WebBoard> board = readWebBoard(platform, sources);
-    if (workDirectory) {
-        *workDirectory = board ? board->workDirectory : std::string();
-    }
     if (!board) {
-        return {readFailureText(board.failure())};
+        pass.failures.push_back(readFailureText(board.failure()));
+        return pass;
     }
-    std::vector<std::string> failures;
+    pass.workDirectory = board->workDirectory;
+    if (!board->configWhole) {
+        const std::size_t nodes = board->rows.size();
+        pass.configUnfinished = true;
+        pass.failures.push_back(
+            sources.configPath + ": unfinished: the " +
+            std::to_string(kFixedPartLines + 2 * nodes) + " lines of its " + std::to_string(nodes) +
+            (nodes == 1 ? " node" : " nodes") +
+            " do not all end with a line end; nothing is made from it until they do");
+        return pass;
+    }
     auto replace = [&](const std::optional<std::string>& path, const std::string& bytes) {
         if (!path) {
             return;
@@ -270,9 +278,9 @@ std::vector<std::string> writeWebFiles(Platform& platform, const WebOptions& opt
             // A refusal names what it refused: the link on the way, or the
             // file that is none.
             const std::optional<WriteRefusal> refusal = platform.writeTarget(*path).refusal;
-            failures.push_back(*path +
-                               (refusal ? ": not written: " + refusalText(*refusal, refusal->path)
-                                        : ": cannot be written: " + replaced.error().text));
+            pass.failures.push_back(
+                *path + (refusal ? ": not written: " + refusalText(*refusal, refusal->path)
+                                 : ": cannot be written: " + replaced.error().text));
         }
     };
     const PageOptions page = pageOptions(platform, options);
@@ -285,7 +293,21 @@ std::vector<std::string> writeWebFiles(Platform& platform, const WebOptions& opt
     if (options.jsonPath) {
         replace(options.jsonPath, jsonDocument(*board));
     }
-    return failures;
+    return pass;
+}
+
+std::optional<WebPass> firstWebPass(Platform& platform, const WebOptions& options,
+                                    const WebSources& sources,
+                                    const std::function<bool(int)>& wait) {
+    WebPass pass = writeWebFiles(platform, options, sources);
+    for (int waited = 0; pass.configUnfinished && waited < kUnfinishedConfigLongestWaitMilliseconds;
+         waited += kUnfinishedConfigRetryMilliseconds) {
+        if (!wait(kUnfinishedConfigRetryMilliseconds)) {
+            return std::nullopt;
+        }
+        pass = writeWebFiles(platform, options, sources);
+    }
+    return pass;
 }
 
 std::string webMessage(std::string_view text) {
@@ -326,11 +348,15 @@ int runWebCommand(Platform& platform, const std::vector<std::string>& arguments,
     if (options.watch) {
         return watchAndWrite(platform, options, sources, errors);
     }
-    const std::vector<std::string> failures = writeWebFiles(platform, options, sources);
-    for (const std::string& failure : failures) {
+    const std::optional<WebPass> pass =
+        firstWebPass(platform, options, sources, [&](int milliseconds) {
+            platform.sleepMilliseconds(milliseconds);
+            return true;
+        });
+    for (const std::string& failure : pass->failures) {
         errors << webMessage(failure) << std::endl;
     }
-    return failures.empty() ? kWebDone : kWebFailed;
+    return pass->failures.empty() ? kWebDone : kWebFailed;
 }
 
 }  // namespace zavi

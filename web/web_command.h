@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -47,15 +48,37 @@ struct WebCommandLine {
 // options and whether they go together otherwise.
 WebCommandLine parseWebCommandLine(const std::vector<std::string>& arguments);
 
+// A ZAVI.CFG whose lines for the rows do not all end with a line end is
+// taken for one that a writer has not finished: nothing is made from it. It
+// is read again this often; one that is still unfinished after the longest
+// wait is a failure.
+inline constexpr int kUnfinishedConfigRetryMilliseconds = 1000;
+inline constexpr int kUnfinishedConfigLongestWaitMilliseconds = 10000;
+
+// What one pass did.
+struct WebPass {
+    // The messages of what failed, each naming its file; none when all went
+    // well.
+    std::vector<std::string> failures;
+    // ZAVI.CFG was unfinished (see above): nothing was written, and
+    // `failures` says why.
+    bool configUnfinished = false;
+    // The work directory read from; empty when ZAVI.CFG could not be read.
+    std::string workDirectory;
+};
+
 // Reads the board and replaces the files that `options` name: the page,
 // the fragment, then the JSON document (so that a live page that finds a
-// new document finds the page of the same pass). The messages of what
-// failed, each naming its file; none when all went well. `workDirectory`,
-// when given, receives the work directory read from (empty when ZAVI.CFG
-// could not be read).
-std::vector<std::string> writeWebFiles(Platform& platform, const WebOptions& options,
-                                       const WebSources& sources,
-                                       std::string* workDirectory = nullptr);
+// new document finds the page of the same pass).
+WebPass writeWebFiles(Platform& platform, const WebOptions& options, const WebSources& sources);
+
+// The first pass of a run: writeWebFiles, tried again after each
+// kUnfinishedConfigRetryMilliseconds while ZAVI.CFG is unfinished, up to the
+// longest wait. `wait` waits the given milliseconds and returns false when
+// the run is to end instead; nothing then when it does.
+std::optional<WebPass> firstWebPass(Platform& platform, const WebOptions& options,
+                                    const WebSources& sources,
+                                    const std::function<bool(int)>& wait);
 
 // A message for standard error: "zavi-web: " and the text.
 std::string webMessage(std::string_view text);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -140,9 +141,17 @@ void PassSchedule::noteChange(const WatchedChange& change, std::int64_t now) {
     }
 }
 
+void PassSchedule::notePutOff(std::int64_t end) {
+    lastPassEnd_ = end;
+    changed_ = false;
+    putOff_ = true;
+    writing_.clear();
+}
+
 void PassSchedule::notePass(bool succeeded, std::int64_t end) {
     lastPassEnd_ = end;
     changed_ = false;
+    putOff_ = false;
     // What was still being written has been read as it stood; a later write
     // is a change of its own.
     writing_.clear();
@@ -155,6 +164,9 @@ std::int64_t PassSchedule::nextPassAt() const {
                                           : static_cast<std::int64_t>(kRewriteSeconds) * 1000);
     if (changed_) {
         due = std::min(due, lastPassEnd_ + kWatchIntervalMilliseconds);
+    }
+    if (putOff_) {
+        due = std::min(due, lastPassEnd_ + kUnfinishedConfigRetryMilliseconds);
     }
     for (const auto& [name, writing] : writing_) {
         due = std::max(due, std::min(writing.lastWrite + kQuietWriterMilliseconds,
@@ -178,23 +190,33 @@ int watchAndWrite(Platform& platform, const WebOptions& options, const WebSource
         work && endSignals ? platform.watchDirectories(files.directories) : nullptr;
 
     // A pass that fails says more about a missing directory than the watch.
-    std::string workDirectory;
-    const std::vector<std::string> failures =
-        writeWebFiles(platform, options, sources, &workDirectory);
-    for (const std::string& failure : failures) {
+    const std::optional<WebPass> first =
+        firstWebPass(platform, options, sources, [&](int milliseconds) {
+            if (!endSignals) {
+                platform.sleepMilliseconds(milliseconds);
+                return true;
+            }
+            return !endSignals->gatherFor(milliseconds).endRequested;
+        });
+    if (!first) {
+        return kWebDone;
+    }
+    for (const std::string& failure : first->failures) {
         errors << webMessage(failure) << std::endl;
     }
-    if (!failures.empty()) {
+    if (!first->failures.empty()) {
         return kWebFailed;
     }
     if (!watch) {
         errors << webMessage("cannot watch " + bothDirectories(files)) << std::endl;
         return kWebFailed;
     }
-    followWorkDirectory(platform, sources, workDirectory, files, watch, errors);
+    followWorkDirectory(platform, sources, first->workDirectory, files, watch, errors);
 
     PassSchedule schedule(endSignals->steadyMilliseconds());
     PassReports reports(errors);
+    // Since when the passes have found ZAVI.CFG unfinished.
+    std::optional<std::int64_t> unfinishedSince;
     for (;;) {
         if (!watch) {
             // A watched directory went away. Until it can be watched again,
@@ -233,11 +255,18 @@ int watchAndWrite(Platform& platform, const WebOptions& options, const WebSource
         }
         // A pass; ZAVI.CFG may now name another work directory, which is
         // then the one watched.
-        const std::vector<std::string> passFailures =
-            writeWebFiles(platform, options, sources, &workDirectory);
-        reports.report(passFailures, schedule.failedPasses());
-        schedule.notePass(passFailures.empty(), endSignals->steadyMilliseconds());
-        followWorkDirectory(platform, sources, workDirectory, files, watch, errors);
+        const std::int64_t start = endSignals->steadyMilliseconds();
+        const WebPass pass = writeWebFiles(platform, options, sources);
+        const std::int64_t end = endSignals->steadyMilliseconds();
+        unfinishedSince =
+            pass.configUnfinished ? unfinishedSince.value_or(start) : std::optional<std::int64_t>();
+        if (unfinishedSince && end - *unfinishedSince < kUnfinishedConfigLongestWaitMilliseconds) {
+            schedule.notePutOff(end);
+        } else {
+            reports.report(pass.failures, schedule.failedPasses());
+            schedule.notePass(pass.failures.empty(), end);
+        }
+        followWorkDirectory(platform, sources, pass.workDirectory, files, watch, errors);
     }
 }
 

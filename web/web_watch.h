@@ -1,7 +1,10 @@
 // zavi-web --watch: the files written again whenever what they are made
 // from changes, never from a file that is still being written, at least
 // once a minute, and after a pass that failed, again on their own until one
-// succeeds.
+// succeeds. A ZAVI.CFG that a writer has not finished (web_command.h) is
+// read again a second later, without a word, until it is whole; one that
+// stays unfinished for kUnfinishedConfigLongestWaitMilliseconds counts as a
+// failed pass from then on. The files stay as the last whole one made them.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +44,10 @@ class PassSchedule {
     void noteChange(const WatchedChange& change, std::int64_t now);
     // A pass, ended at `end`.
     void notePass(bool succeeded, std::int64_t end);
+    // A pass that found ZAVI.CFG unfinished and wrote nothing, ended at
+    // `end`: the next is due kUnfinishedConfigRetryMilliseconds later, and
+    // it counts neither as a failed pass nor as one that succeeded.
+    void notePutOff(std::int64_t end);
 
     // When the next pass is due: a second after the last one once something
     // changed, never while a changed file may still be being written; after
@@ -57,6 +64,7 @@ class PassSchedule {
     };
     std::map<std::string, Writing> writing_;  // by directory and name in upper case
     bool changed_ = false;
+    bool putOff_ = false;
     std::int64_t lastPassEnd_;
     int failedPasses_ = 0;
 };

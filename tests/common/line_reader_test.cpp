@@ -81,6 +81,42 @@ TEST(LinePolicyTest, EachFormatReadsTheSameBytesItsOwnWay) {
     }
 }
 
+// A file a writer has not finished ends before a line end: the reader
+// counts the requests that the file's end answered, whatever the policy.
+TEST(LinePolicyTest, RequestsThatTheFilesEndAnsweredAreCounted) {
+    struct Case {
+        std::string name;
+        std::string bytes;
+        std::size_t requests;
+        int withoutEnd;
+    };
+    const std::vector<Case> cases = {
+        {"every line ended", "a\r\nb\n", 2, 0},
+        {"fewer requests than lines", "a\r\nb\r\nc", 2, 0},
+        {"the last line cut", "a\r\nb", 2, 1},
+        {"a line end cut after its CR", "a\r\nb\r", 2, 1},
+        {"a line missing", "a\r\n", 2, 1},
+        {"three requests past the end", "a\r\n", 4, 3},
+        {"the end-of-file mark after the last line end", "a\r\nb\r\n\x1A", 2, 0},
+        {"the end-of-file mark before a line",
+         "a\r\n\x1A"
+         "b\r\n",
+         2, 1},
+        {"an empty file read", "", 1, 1},
+    };
+    for (const LinePolicy& policy :
+         {kConfigLines, kDropFileLines, kLoadedConfigLines, kCopyPieces}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            LineReader reader = readerOf(c.bytes, policy);
+            for (std::size_t i = 0; i < c.requests; ++i) {
+                readLine(reader);
+            }
+            EXPECT_EQ(reader.linesWithoutEnd, c.withoutEnd);
+        }
+    }
+}
+
 TEST(LineReaderTest, MissingFileReadsAsEndedFile) {
     LineReader reader;
     EXPECT_EQ(nextLine(reader), " ");

@@ -8,9 +8,11 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -285,6 +287,79 @@ TEST(WebCommand, AFailureNamesTheFileEndsWithOneAndLeavesTheFilesAsTheyWere) {
                   "zavi-web: " + (root.path() / c.file).string() + ": " + c.problem + "\n");
         EXPECT_EQ(readFileBytes(root.path() / "who.html"), "old page");
         EXPECT_FALSE(fs::exists(root.path() / "who.json"));
+    }
+}
+
+// A ZAVI.CFG that ends before every line the rows need has ended with its
+// line end is one a writer has not finished: it is read again a second
+// later, for ten seconds, then named; nothing is written from it. Lines
+// beyond the nodes' and an end-of-file mark after the last line end are no
+// matter.
+TEST(WebCommand, AnUnfinishedZaviCfgIsWaitedForThenNamedAndNothingIsWritten) {
+    struct Case {
+        const char* name;
+        std::function<std::string(const std::string& whole)> altered;
+        std::optional<std::string> problem;
+    };
+    const std::string unfinished =
+        ": unfinished: the 17 lines of its 2 nodes do not all end with a line end; nothing is "
+        "made from it until they do\n";
+    // The first `lines` lines of `whole`.
+    auto firstLines = [](const std::string& whole, int lines) {
+        std::size_t at = 0;
+        for (int line = 0; line < lines; ++line) {
+            at = whole.find('\n', at) + 1;
+        }
+        return whole.substr(0, at);
+    };
+    const Case cases[] = {
+        // Without a node count, one node's lines.
+        {"cut before its node count",
+         [&](const std::string& whole) { return firstLines(whole, 2); },
+         ": unfinished: the 15 lines of its 1 node do not all end with a line end; nothing is "
+         "made from it until they do\n"},
+        {"the last line end missing",
+         [](const std::string& whole) { return whole.substr(0, whole.size() - 2); }, unfinished},
+        {"a CR without its LF at the end",
+         [](const std::string& whole) { return whole.substr(0, whole.size() - 1); }, unfinished},
+        {"node 2's pair missing", [&](const std::string& whole) { return firstLines(whole, 15); },
+         unfinished},
+        {"an end-of-file mark before node 2's pair",
+         [&](const std::string& whole) {
+             return firstLines(whole, 15) + "\x1A" + whole.substr(firstLines(whole, 15).size());
+         },
+         unfinished},
+        {"a pair more than its nodes",
+         [](const std::string& whole) { return whole + "x\r\n0\r\n"; }, std::nullopt},
+        {"an end-of-file mark after the last line end",
+         [](const std::string& whole) { return whole + "\x1A"; }, std::nullopt},
+        {"lines that end with LF alone",
+         [](const std::string& whole) {
+             std::string lf = whole;
+             lf.erase(std::remove(lf.begin(), lf.end(), '\r'), lf.end());
+             return lf;
+         },
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePlatform fake;
+        const fs::path config = layOutSampleBoard(fake.root());
+        fake.writeFile("bin/ZAVI.CFG", c.altered(readFileBytes(config).value_or("")));
+        fake.writeFile("who.html", "old page");
+        std::ostringstream errors;
+        const int code = runWebCommand(
+            fake, {"--config", config.string(), "--html", fake.path("who.html")}, errors);
+        if (c.problem) {
+            EXPECT_EQ(code, kWebFailed);
+            EXPECT_EQ(errors.str(), "zavi-web: " + config.string() + *c.problem);
+            EXPECT_EQ(fake.sleeps, std::vector<int>(10, 1000));
+            EXPECT_EQ(fake.readFile("who.html"), "old page");
+        } else {
+            EXPECT_EQ(code, kWebDone) << errors.str();
+            EXPECT_TRUE(fake.sleeps.empty());
+            EXPECT_NE(fake.readFile("who.html"), "old page");
+        }
     }
 }
 

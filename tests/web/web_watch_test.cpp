@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -253,6 +254,74 @@ TEST_F(WatchTest, AFileStillBeingWrittenIsReadOnlyOnceItIsClosedOrQuiet) {
     EXPECT_EQ(document()["nodes"][1]["text"], "Back at ten");
 }
 
+// ZAVI.CFG cut before its node count and left so by its writer for longer
+// than the half second of quiet after which a file open for writing counts
+// as whole: the pass that reads it writes nothing and says nothing, and the
+// pass a second later, once the writer has finished, writes the files.
+TEST_F(WatchTest, AnUnfinishedZaviCfgIsReadAgainUntilWholeAndNeverShown) {
+    const std::string config = fake.readFile("bin/ZAVI.CFG").value_or("");
+    const std::string cut = config.substr(0, config.find("\r\n", config.find("\r\n") + 2) + 2);
+    std::vector<std::optional<std::string>> documents;
+    fake.watchScript = {
+        configWrite(2000, ChangeKind::kWriting, [&] { fake.writeFile("bin/ZAVI.CFG", cut); }),
+        meanwhile(3200, [&] { documents.push_back(fake.readFile("who.json")); }),
+        configWrite(3800, ChangeKind::kWriting, [&] { fake.writeFile("bin/ZAVI.CFG", config); }),
+        configWrite(3850, ChangeKind::kClosedAfterWriting),
+        endRequest(10000),
+    };
+    const std::optional<std::string> firstDocument = fake.readFile("who.json");
+    EXPECT_EQ(runWatch(), kWebDone);
+    EXPECT_EQ(errors.str(), "");
+    // Read at 2500 (half a second of quiet) and 3500, unfinished both times;
+    // at 4500 whole.
+    EXPECT_EQ(passes(fake), (std::vector<long>{0, 0, 2500, 3500, 4500}));
+    EXPECT_EQ(pageWrites(fake), (std::vector<long>{0, 4500}));
+    ASSERT_EQ(documents.size(), 1u);
+    EXPECT_NE(documents[0], std::nullopt);
+    EXPECT_EQ(document()["nodes"].size(), 2u);
+}
+
+// One that stays unfinished (its last line end is missing) is told after ten
+// seconds of tries, a second apart, as a failed pass: tried again less
+// often from then on, and the pass that finds it whole says so.
+TEST_F(WatchTest, AZaviCfgThatStaysUnfinishedIsToldAfterTenSeconds) {
+    const std::string config = fake.readFile("bin/ZAVI.CFG").value_or("");
+    fake.watchScript = {
+        configWrite(2000, ChangeKind::kClosedAfterWriting,
+                    [&] { fake.writeFile("bin/ZAVI.CFG", config.substr(0, config.size() - 2)); }),
+        configWrite(30000, ChangeKind::kClosedAfterWriting,
+                    [&] { fake.writeFile("bin/ZAVI.CFG", config); }),
+        endRequest(40000),
+    };
+    EXPECT_EQ(runWatch(), kWebDone);
+    EXPECT_EQ(passes(fake),
+              (std::vector<long>{0, 0, 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000, 10000, 11000,
+                                 12000, 13000, 15000, 19000, 27000, 30000}));
+    EXPECT_EQ(pageWrites(fake), (std::vector<long>{0, 30000}));
+    EXPECT_EQ(errors.str(),
+              "zavi-web: " + fake.path("bin/ZAVI.CFG") +
+                  ": unfinished: the 17 lines of its 2 nodes do not all end with a line end; "
+                  "nothing is made from it until they do\n"
+                  "zavi-web: the files stay as the last good pass left them; trying again in a "
+                  "second, then less often, up to once a minute\n"
+                  "zavi-web: recovered: a pass succeeded after 5 that failed; the files are "
+                  "current again\n");
+}
+
+// The first pass waits for an unfinished ZAVI.CFG in the same way; once
+// finished, it is the first pass.
+TEST_F(WatchTest, TheFirstPassWaitsForAnUnfinishedZaviCfg) {
+    const std::string config = fake.readFile("bin/ZAVI.CFG").value_or("");
+    fake.writeFile("bin/ZAVI.CFG", config.substr(0, config.size() / 2));
+    fake.watchScript = {
+        meanwhile(3500, [&] { fake.writeFile("bin/ZAVI.CFG", config); }),
+        endRequest(10000),
+    };
+    EXPECT_EQ(runWatch(), kWebDone);
+    EXPECT_EQ(errors.str(), "");
+    EXPECT_EQ(pageWrites(fake), (std::vector<long>{4000}));
+}
+
 TEST_F(WatchTest, ALostWatchIsMadeAgainAndTheFilesAreWrittenAtOnce) {
     fake.watchScript = {
         // The directory goes; the next two attempts to watch it fail, the third holds.
@@ -408,6 +477,60 @@ TEST(WatchProcess, ZaviCfgRewrittenInPlaceShowsTheRightPageAndNothingIsSaid) {
 
     EXPECT_TRUE(waitUntil([&] { return nodeTwoText(site / "who.json") == "Back at nine"; },
                           std::chrono::seconds(10)));
+    program.signal(SIGTERM);
+    const std::optional<ProgramOutcome> outcome = program.waitForExit(std::chrono::seconds(10));
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->exitCode, 0);
+    EXPECT_EQ(outcome->errors, "");
+}
+
+// A writer cuts ZAVI.CFG before its node count and holds it open, unwritten,
+// for 0.8 s before it writes the rest: no page of that one node is ever
+// published, and nothing is said.
+TEST(WatchProcess, AZaviCfgHeldOpenHalfWrittenIsNeverPublished) {
+    ScratchDirectory root;
+    const fs::path site = root.path() / "site";
+    BackgroundProgram program = watchBoard(root.path(), site);
+    ASSERT_TRUE(waitUntil([&] { return nodeTwoText(site / "who.json") == "Free for a caller"; },
+                          std::chrono::seconds(10)))
+        << program.errorsSoFar();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+
+    const fs::path config = root.path() / "bin" / "ZAVI.CFG";
+    std::string text = readFileBytes(config).value_or("");
+    text.replace(text.find("Free for a caller"), 17, "Back at nine");
+    const std::size_t beforeNodeCount = text.find("\r\n", text.find("\r\n") + 2) + 2;
+    std::FILE* file = std::fopen(config.c_str(), "r+");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(::ftruncate(::fileno(file), 0), 0);
+    std::fwrite(text.data(), 1, beforeNodeCount, file);
+    std::fflush(file);
+    // Every document written meanwhile: a node count, as it is read.
+    std::vector<std::size_t> nodeCounts;
+    const auto heldUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
+    while (std::chrono::steady_clock::now() < heldUntil) {
+        try {
+            nodeCounts.push_back(
+                json::parse(readFileBytes(site / "who.json").value_or(""))["nodes"].size());
+        } catch (const json::exception&) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::fwrite(text.data() + beforeNodeCount, 1, text.size() - beforeNodeCount, file);
+    std::fclose(file);
+
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            try {
+                nodeCounts.push_back(
+                    json::parse(readFileBytes(site / "who.json").value_or(""))["nodes"].size());
+            } catch (const json::exception&) {
+            }
+            return nodeTwoText(site / "who.json") == "Back at nine";
+        },
+        std::chrono::seconds(10)));
+    EXPECT_EQ(std::count(nodeCounts.begin(), nodeCounts.end(), 2u),
+              static_cast<std::ptrdiff_t>(nodeCounts.size()));
     program.signal(SIGTERM);
     const std::optional<ProgramOutcome> outcome = program.waitForExit(std::chrono::seconds(10));
     ASSERT_TRUE(outcome);
