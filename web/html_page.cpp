@@ -234,8 +234,12 @@ RowHtml rowCellsHtml(const NodeRow& row, const ColourSet& colours, SgrState star
         }
         const std::string_view cellClass =
             row.hasCaller ? kCallerCellClasses.at(index) : kFreeNodeCellClasses.at(index);
+        // A free node's text stands under From and Is: a screen reader reads
+        // it under both, and the node under Node.
+        const std::string span = !row.hasCaller && cellClass == "text" ? " colspan=\"2\"" : "";
         html.cells += "<td role=\"cell\" class=\"" +
-                      classList({cellClass, colourClasses(padding), gap}) + "\">" + value + "</td>";
+                      classList({cellClass, colourClasses(padding), gap}) + "\"" + span + ">" +
+                      value + "</td>";
         if (cell.resetAfter) {
             state = SgrState{};
         }
@@ -257,14 +261,34 @@ constexpr std::string_view kFontFamilies =
 std::string blockStyleSheet(const std::vector<ColumnTitle>& titles) {
     const std::string black(vgaColourHex(kDefaultBackground));
     std::string css =
-        ".zavi{font-family:" + std::string(kFontFamilies) +
-        ";font-size:1rem;line-height:1.25;color:" + std::string(vgaColourHex(kDefaultForeground)) +
-        ";background:" + black +
-        ";color-scheme:dark;container:zavi/inline-size;overflow-x:auto;padding:1rem}\n"
+        // The block sets every text property it would otherwise take from
+        // the site's elements around it, and its own box.
+        ".zavi{font:1rem/1.25 " + std::string(kFontFamilies) +
+        ";color:" + std::string(vgaColourHex(kDefaultForeground)) + ";background:" + black +
+        ";color-scheme:dark;container:zavi/inline-size;overflow-x:auto;padding:1rem;margin:0;"
+        "border:0;border-radius:0;box-shadow:none;display:flex;flex-direction:column;"
+        "direction:ltr;font-feature-settings:normal;font-variation-settings:normal;"
+        "hyphens:manual;letter-spacing:normal;overflow-wrap:normal;text-align:left;"
+        "text-decoration:none;text-indent:0;text-shadow:none;text-transform:none;"
+        "white-space:normal;word-break:normal;word-spacing:normal}\n"
+        // What a site's rules for elements (th, td, tr:nth-child(even), h2,
+        // time, ...) would set on the elements inside, set back: a rule of
+        // a class and an element is outdone, and the block's own rules,
+        // which come after with classes, win over it.
+        ".zavi.zavi *{margin:0;padding:0;border:0;border-radius:0;background:transparent;"
+        "box-shadow:none;color:inherit;font:inherit;font-feature-settings:inherit;"
+        "font-variation-settings:inherit;hyphens:inherit;letter-spacing:inherit;"
+        "overflow-wrap:inherit;text-align:inherit;text-decoration:none;text-indent:inherit;"
+        "text-shadow:inherit;text-transform:inherit;white-space:inherit;word-break:inherit;"
+        "word-spacing:inherit;width:auto;height:auto;min-width:0;min-height:0;max-width:none;"
+        "max-height:none;float:none;position:static}\n"
+        // The pause button as the browser draws a button, whatever the site
+        // made of its own.
+        ".zavi.zavi button{all:revert}\n"
         // The lines and the table as blocks of preformatted lines.
         ".zavi .line,.zavi table,.zavi thead,.zavi tbody,.zavi tr{display:block;margin:0;"
         "padding:0;border:0;font:inherit;text-align:left}\n"
-        ".zavi .line,.zavi tr{white-space:pre}\n"
+        ".zavi .line,.zavi .row{white-space:pre}\n"
         ".zavi th,.zavi td{display:inline-block;padding:0;font:inherit;text-align:left;"
         "vertical-align:top}\n"
         // A column's opening blank, in the colours before it (gN).
@@ -343,7 +367,13 @@ std::string blockStyleSheet(const std::vector<ColumnTitle>& titles) {
         "text-align:left;white-space:pre-wrap;overflow-wrap:anywhere}"
         ".zavi.zavi .row td::before{float:none;display:inline-block;width:7ch;vertical-align:top;"
         "text-align:left;background:none;color:" +
-        titleColour + "}";
+        titleColour +
+        "}"
+        // What the list says of itself comes first, under the heading, so
+        // that a phone shows it without scrolling down the whole list.
+        ".zavi.zavi .header{order:-2}"
+        ".zavi.zavi .summary,.zavi.zavi .made{order:-1}"
+        ".zavi.zavi .made{margin:0 0 1em}";
     for (std::size_t index = 0; index < titles.size() && index < kCallerCellClasses.size();
          ++index) {
         const std::string label = cssString(titles[index].word);
@@ -455,16 +485,31 @@ std::vector<ColumnTitle> titlesOf(const WebBoard& board) {
     return columnTitles(board.config, colours);
 }
 
+// The ids of a block.
+struct BlockIds {
+    std::string title;
+    std::string summary;
+    std::string row;  // followed by the node's number
+};
+
+BlockIds blockIds(const std::optional<std::string>& prefix) {
+    if (!prefix) {
+        return BlockIds{"zavi-title", "zavi-summary", "node-"};
+    }
+    return BlockIds{*prefix + "-title", *prefix + "-summary", *prefix + "-node-"};
+}
+
 // The block: heading, rules, the table, the version line, the summary and
 // when it was made; for a live page the data its script reads.
 std::string block(const WebBoard& board, const PageOptions& options, BlockKind kind) {
     const ColourSet& colours = board.config.colours;
     const bool live = kind == BlockKind::kPage && options.live;
+    const BlockIds ids = blockIds(options.idPrefix);
     SgrState state;
 
     // A site's page that includes the fragment has a heading of its own.
     const std::string heading = kind == BlockKind::kPage ? "h1" : "h2";
-    std::string lines = "<" + heading + " class=\"line header\" id=\"zavi-title\">" +
+    std::string lines = "<" + heading + " class=\"line header\" id=\"" + ids.title + "\">" +
                         frameLineHtml(shownRuns(boardHeaderLine(board).colour, state)) + "</" +
                         heading + ">\n";
     auto rule = [&](const RowElement& line) {
@@ -474,9 +519,10 @@ std::string block(const WebBoard& board, const PageOptions& options, BlockKind k
              "</div>\n";
 
     const std::vector<ColumnTitle> titles = columnTitles(board.config, state);
-    std::string table =
-        "<table role=\"table\" aria-labelledby=\"zavi-title\" aria-describedby=\"zavi-summary\">\n"
-        "<thead role=\"rowgroup\">\n<tr role=\"row\" class=\"line titles\">";
+    std::string table = "<table role=\"table\" aria-labelledby=\"" + ids.title +
+                        "\" aria-describedby=\"" + ids.summary +
+                        "\">\n"
+                        "<thead role=\"rowgroup\">\n<tr role=\"row\" class=\"line titles\">";
     for (std::size_t index = 0; index < titles.size() && index < kCallerCellClasses.size();
          ++index) {
         const ColumnTitle& title = titles[index];
@@ -506,7 +552,7 @@ std::string block(const WebBoard& board, const PageOptions& options, BlockKind k
                 attributes += " data-text=\"" + shownFreeText(row) + "\"";
             }
         }
-        table += "<tr role=\"row\" class=\"" + rowClasses(row) + "\" id=\"node-" +
+        table += "<tr role=\"row\" class=\"" + rowClasses(row) + "\" id=\"" + ids.row +
                  std::to_string(row.node) + "\"" + attributes + ">" + cells.cells + "</tr>\n";
     }
     table += "</tbody>\n</table>\n";
@@ -515,14 +561,14 @@ std::string block(const WebBoard& board, const PageOptions& options, BlockKind k
                          rule(doubleRuleLine(colours)) + "</div>\n<p class=\"line version\">" +
                          frameLineHtml(shownRuns(versionLine().colour, state)) + "</p>\n";
     const std::size_t count = board.rows.size();
-    footer += "<p class=\"summary\" id=\"zavi-summary\"><span class=\"in-use\">" +
+    footer += "<p class=\"summary\" id=\"" + ids.summary + "\"><span class=\"in-use\">" +
               std::to_string(nodesInUse(board)) + "</span> of " + std::to_string(count) +
               (count == 1 ? " node" : " nodes") + " in use</p>\n";
     const std::string time =
         "<time datetime=\"" + isoTime(board.madeAt) + "\">" + shownTime(board.madeAt) + "</time>";
     if (!live) {
         footer += "<p class=\"made\">Made " + time + "</p>\n";
-        return "<section class=\"zavi\" aria-labelledby=\"zavi-title\">\n" + lines + table +
+        return "<section class=\"zavi\" aria-labelledby=\"" + ids.title + "\">\n" + lines + table +
                footer + "</section>\n";
     }
     footer += "<p class=\"made\">Last updated " + time +
@@ -564,18 +610,26 @@ std::string block(const WebBoard& board, const PageOptions& options, BlockKind k
     gaps += "]";
 
     const LiveUpdates& updates = *options.live;
-    return "<section class=\"zavi\" aria-labelledby=\"zavi-title\" data-live=\"" +
+    return "<section class=\"zavi\" aria-labelledby=\"" + ids.title + "\" data-live=\"" +
            std::to_string(updates.seconds) + "\" data-json=\"" + escapedText(updates.jsonUrl) +
            "\" data-board=\"" + escapedText(board.boardName) + "\" data-last-field=\"" +
            std::string(lastFieldKind(board.config.showsSecurityLevel())) + "\" data-nodes=\"" +
            std::to_string(board.rows.size()) + "\" data-made=\"" + isoTime(board.madeAt) +
            "\" data-stale-after=\"" + std::to_string(2 * kRewriteSeconds + updates.seconds) +
            "\" data-start=\"" + std::to_string(first) + "\" data-gaps=\"" + escapedText(gaps) +
-           "\"" + (options.hideIdle ? " data-hide-idle=\"\"" : "") + ">\n" + lines + table +
-           footer + templates + "</section>\n";
+           "\" data-row-id=\"" + ids.row + "\"" + (options.hideIdle ? " data-hide-idle=\"\"" : "") +
+           ">\n" + lines + table + footer + templates + "</section>\n";
 }
 
 }  // namespace
+
+bool isIdPrefix(std::string_view prefix) {
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    return !prefix.empty() && prefix.size() <= kIdPrefixLimit && letter(prefix.front()) &&
+           std::all_of(prefix.begin(), prefix.end(), [&](char c) {
+               return letter(c) || (c >= '0' && c <= '9') || c == '-' || c == '_';
+           });
+}
 
 std::optional<std::string> stylesheetSource(std::string_view url) {
     if (url.empty() || std::any_of(url.begin(), url.end(), [](char c) {
@@ -641,6 +695,7 @@ std::string htmlPage(const WebBoard& board, const PageOptions& options) {
 std::string htmlFragment(const WebBoard& board, const PageOptions& options) {
     PageOptions fragment;
     fragment.hideIdle = options.hideIdle;
+    fragment.idPrefix = options.idPrefix;
     std::string html = block(board, fragment, BlockKind::kFragment);
     // The style sheet goes inside the block, so that the block is whole.
     html.insert(html.find('\n') + 1, "<style>\n" + blockStyleSheet(titlesOf(board)) + "</style>\n");

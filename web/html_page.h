@@ -20,8 +20,13 @@
 // bulletin's columns, for a site's style sheet to lay out as it likes:
 //   <tr class="row caller" id="node-N"> or <tr class="row free[ refused]" id="node-N">
 // with one <td> per column: name, from, is, node, bps, last in a caller row;
-// words, text, node in a row without a caller. The block is
-// <section class="zavi">; every rule of its style sheet starts with .zavi.
+// words, text (spanning From and Is, the columns it stands in), node in a
+// row without a caller. The block is <section class="zavi">; every rule of
+// its style sheet starts with .zavi. It first sets back what a site's rules
+// for elements would reach in it (the text properties handed down, the
+// boxes, borders and backgrounds of the elements it is made of), so that a
+// site's theme leaves its columns and colours as they are; a site's rules
+// written for the block (.zavi .row .name) win as before.
 //
 // The page holds its style sheet, and a script only when it is live: its
 // content security policy lets nothing else run or load but a site's style
@@ -54,14 +59,25 @@ struct PageOptions {
     std::optional<std::string> stylesheetUrl;
     // Nodes without a caller are left out (the summary still counts them).
     bool hideIdle = false;
+    // What the block's ids begin with, for a page that shows more than one
+    // block: PREFIX-title, PREFIX-summary and PREFIX-node-N; without one,
+    // zavi-title, zavi-summary and node-N. One that isIdPrefix accepts.
+    std::optional<std::string> idPrefix;
 };
+
+// An id prefix that stands in ids, attributes and style sheets as it is: an
+// ASCII letter, then ASCII letters, digits, "-" or "_", at most
+// kIdPrefixLimit in all.
+inline constexpr std::size_t kIdPrefixLimit = 32;
+bool isIdPrefix(std::string_view prefix);
 
 // The whole page, UTF-8.
 std::string htmlPage(const WebBoard& board, const PageOptions& options);
 
 // The list alone, for a site that includes it in its own page: the block
 // with its style sheet inline, without html, head or body, and without a
-// script (live updates are the page's); only `hideIdle` of the options counts.
+// script (live updates are the page's); only `hideIdle` and `idPrefix` of
+// the options count.
 std::string htmlFragment(const WebBoard& board, const PageOptions& options);
 
 // What a page's content security policy names to let `url` be linked as a

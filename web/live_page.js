@@ -5,8 +5,9 @@
 // made, and that it is out of date when the document has stopped changing.
 //
 // The page gives it what it needs in the block's data attributes: the
-// document's address, the seconds between reads, the board the page shows,
-// when the page was made and the age after which a list is out of date.
+// document's address, the seconds between reads, how its rows' ids begin,
+// the board the page shows, when the page was made and the age after which
+// a list is out of date.
 // Each row says which look it has (its kind: c a caller, u a caller whose
 // activity is unknown, f a free node; and the number of the colour state it
 // starts in) and which state it leaves; templates hold every other look a
@@ -19,6 +20,7 @@
     return;
   }
   const data = block.dataset;
+  const rowId = data.rowId;  // a row's id, without its node's number
   const seconds = Math.max(1, Number(data.live));
   const staleAfter = Number(data.staleAfter) * 1000;
   const hideIdle = "hideIdle" in data;
@@ -55,7 +57,7 @@
     }
   }
   for (const row of body.rows) {
-    const node = Number(row.id.slice("node-".length));
+    const node = Number(row.id.slice(rowId.length));
     rows.set(node, row);
     if (row.dataset.k.startsWith("f")) {
       freeLooks.set(node, freeLook(row, row.dataset.e, row.dataset.text));
@@ -104,7 +106,7 @@
         if (!row) {
           row = document.createElement("tr");
           row.setAttribute("role", "row");
-          row.id = "node-" + node.node;
+          row.id = rowId + node.node;
           body.insertBefore(row, before ? before.nextSibling : body.firstChild);
           rows.set(node.node, row);
         }
@@ -142,7 +144,12 @@
   let timer = 0;
   let made = pageMade;
   let clockOffset = 0;  // the server's clock less this one's, as its answers tell
-  let failed = false;
+  // Reads that failed in a row: the next waits twice as long after each,
+  // up to a minute (never less than the page's own interval), so that a
+  // server that is down is not asked every few seconds; the first answer
+  // brings the interval back.
+  let failures = 0;
+  const longestWait = 60;
 
   const showState = () => {
     const age = Date.now() + clockOffset - made;
@@ -152,7 +159,7 @@
     } else if (age > staleAfter) {
       text = " \u2014 out of date: the list has not been renewed for " +
              Math.round(age / 60000) + " minutes; its updates have stopped";
-    } else if (failed) {
+    } else if (failures > 0) {
       text = " (the newest list could not be read)";
     }
     if (state.textContent !== text) {
@@ -185,9 +192,9 @@
           return;
         }
       }
-      failed = false;
+      failures = 0;
     } catch (error) {
-      failed = true;
+      failures += 1;
     }
     showState();
     schedule();
@@ -195,7 +202,10 @@
 
   const schedule = () => {
     if (!paused && !timer) {
-      timer = setTimeout(update, seconds * 1000);
+      const wait = failures === 0
+                       ? seconds
+                       : Math.max(seconds, Math.min(longestWait, seconds * 2 ** failures));
+      timer = setTimeout(update, wait * 1000);
     }
   };
 

@@ -44,6 +44,9 @@ constexpr std::string_view kHelp =
     "                       seconds and update its rows in place (needs --json)\n"
     "  -r, --refresh=SECONDS  make the page reload itself every SECONDS seconds\n"
     "      --stylesheet=URL  link the site's style sheet URL from the page\n"
+    "      --id-prefix=PREFIX  begin the ids of the page and the fragment with\n"
+    "                       PREFIX- (PREFIX-title, PREFIX-node-N, ...), so that\n"
+    "                       two boards' fragments can share a page\n"
     "  -w, --watch          stay running and write the files again whenever the\n"
     "                       host's files or ZAVI.CFG change (at most once a second)\n"
     "                       and at least once a minute, trying a failed pass again\n"
@@ -79,6 +82,7 @@ const std::vector<OptionSpec> kOptions = {
     {"config", 'c', true},   {"html", 0, true},       {"fragment", 0, true}, {"json", 0, true},
     {"level", 'l', true},    {"hide-idle", 0, false}, {"live", 0, true},     {"refresh", 'r', true},
     {"stylesheet", 0, true}, {"watch", 'w', false},   {"help", 0, false},    {"version", 0, false},
+    {"id-prefix", 0, true},
 };
 
 // Takes one option, other than --help and --version, into `options`: what
@@ -105,6 +109,13 @@ std::optional<std::string> takeOption(const GivenOption& option, WebOptions& opt
                    "without blanks, quotes, backslashes, ';' or ','";
         }
         options.stylesheet = value;
+    } else if (name == "id-prefix") {
+        if (!isIdPrefix(value)) {
+            return "invalid id prefix '" + value +
+                   "': a letter, then letters, digits, '-' or '_', " +
+                   std::to_string(kIdPrefixLimit) + " characters at most";
+        }
+        options.idPrefix = value;
     } else if (name == "live") {
         // A day at the longest: a browser's timer holds no more than about
         // 24 days.
@@ -218,6 +229,7 @@ PageOptions pageOptions(Platform& platform, const WebOptions& options) {
     page.refreshSeconds = options.refreshSeconds;
     page.stylesheetUrl = options.stylesheet;
     page.hideIdle = options.hideIdle;
+    page.idPrefix = options.idPrefix;
     if (options.liveSeconds && options.htmlPath && options.jsonPath) {
         page.live = LiveUpdates{*options.liveSeconds,
                                 jsonUrlFromPage(platform, *options.htmlPath, *options.jsonPath)};

@@ -28,6 +28,7 @@ struct WebOptions {
     std::optional<int> refreshSeconds;
     std::optional<int> liveSeconds;         // needs htmlPath and jsonPath
     std::optional<std::string> stylesheet;  // a URL that stylesheetSource accepts
+    std::optional<std::string> idPrefix;    // one that isIdPrefix accepts
     bool hideIdle = false;
     bool watch = false;
 };

@@ -67,16 +67,20 @@ std::vector<PageLine> pageLines(const std::string& html) {
         PageLine page;
         page.element = match[1];
         page.classes = classes;
+        // A row's id ends in node-N, after a prefix when the page has one.
         const std::string id = attribute(attributes, "id");
-        page.node = id.starts_with("node-") ? std::stoi(id.substr(5)) : 0;
+        std::smatch node;
+        page.node =
+            std::regex_search(id, node, std::regex("(^|-)node-([0-9]+)$")) ? std::stoi(node[2]) : 0;
         page.hidden = attribute(attributes, "aria-hidden") == "true";
         const std::string content = match[3];
         page.text = shownText(content);
         if (page.element == "tr") {
             for (std::sregex_iterator cell(content.begin(), content.end(), kCell), end; cell != end;
                  ++cell) {
-                page.cells.push_back(
-                    PageCell{attribute((*cell)[2], "class"), shownText((*cell)[3])});
+                const std::string span = attribute((*cell)[2], "colspan");
+                page.cells.push_back(PageCell{attribute((*cell)[2], "class"), shownText((*cell)[3]),
+                                              span.empty() ? 1 : std::stoi(span)});
             }
         }
         lines.push_back(std::move(page));

@@ -11,6 +11,7 @@ namespace zavi::testing {
 struct PageCell {
     std::string classes;
     std::string text;  // UTF-8
+    int columns = 1;   // the columns it spans
 };
 
 // One line element of the page (the header, a rule, the titles, a row, the

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -127,7 +128,7 @@ TEST(HtmlPage, SaysItIsDarkAndSizesItsTextInRem) {
     const std::string html = htmlPage(sampleBoard(), PageOptions{});
     EXPECT_NE(html.find("<meta name=\"color-scheme\" content=\"dark\">"), std::string::npos);
     EXPECT_NE(html.find(";color-scheme:dark;"), std::string::npos);
-    EXPECT_NE(html.find("font-size:1rem;"), std::string::npos);
+    EXPECT_NE(html.find("font:1rem/1.25 "), std::string::npos);
     const std::regex kSize("(font-size|padding|margin):([^;}]*)");
     for (std::sregex_iterator size(html.begin(), html.end(), kSize), end; size != end; ++size) {
         EXPECT_TRUE(std::regex_match((*size)[2].str(), std::regex("([.0-9]+(rem|em)|0)( |$)*.*")))
@@ -181,6 +182,77 @@ TEST(HtmlPage, TheListIsATableWithHeadersAndItsDecorationIsHidden) {
     EXPECT_NE(html.find("<tr role=\"row\" class=\"row caller\" id=\"node-1\"><td role=\"cell\" "
                         "class=\"name f11\">Marcus Holloway</td>"),
               std::string::npos);
+}
+
+// Each cell stands under the titles of the columns it spans, as a screen
+// reader finds them: a free node's text under From and Is, its number under
+// Node.
+TEST(HtmlPage, EveryCellStandsUnderTheTitlesOfItsColumns) {
+    const std::vector<PageLine> lines = pageLines(htmlPage(sampleBoard(), PageOptions{}));
+    ASSERT_EQ(lines.size(), 8u);
+    std::vector<std::string> titles;
+    for (const PageCell& title : lines[2].cells) {
+        titles.push_back(title.text);
+    }
+    // The titles over each cell of a row, joined by "+".
+    auto headersOf = [&](const PageLine& row) {
+        std::vector<std::string> headers;
+        std::size_t column = 0;
+        for (const PageCell& cell : row.cells) {
+            std::string over;
+            for (int span = 0; span < cell.columns && column < titles.size(); ++span) {
+                over += (span > 0 ? "+" : "") + titles[column++];
+            }
+            headers.push_back(over);
+        }
+        return headers;
+    };
+    EXPECT_EQ(headersOf(lines[4]),
+              (std::vector<std::string>{"Caller", "From", "Is", "Node", "Bps", "Calls"}));
+    EXPECT_EQ(headersOf(lines[5]), (std::vector<std::string>{"Caller", "From+Is", "Node"}));
+}
+
+// The ids of a block, and what names and describes the list and its table
+// by them: as they always were without a prefix; each beginning with the
+// prefix given, for the page, the live page and the fragment alike.
+TEST(HtmlPage, AnIdPrefixBeginsEveryIdOfTheBlock) {
+    struct Case {
+        std::optional<std::string> prefix;
+        std::vector<std::string> ids;
+    };
+    const Case cases[] = {
+        {std::nullopt, {"zavi-title", "node-1", "node-2", "zavi-summary"}},
+        {"retro", {"retro-title", "retro-node-1", "retro-node-2", "retro-summary"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prefix.value_or("no prefix"));
+        PageOptions plain;
+        plain.idPrefix = c.prefix;
+        PageOptions live = liveOptions();
+        live.idPrefix = c.prefix;
+        const std::string title = c.ids[0];
+        const std::string summary = c.ids[3];
+        for (const std::string& html :
+             {htmlPage(sampleBoard(), plain), htmlPage(sampleBoard(), live),
+              htmlFragment(sampleBoard(), plain)}) {
+            std::vector<std::string> ids;
+            const std::regex kId(" id=\"([^\"]*)\"");
+            for (std::sregex_iterator id(html.begin(), html.end(), kId), end; id != end; ++id) {
+                ids.push_back((*id)[1]);
+            }
+            EXPECT_EQ(ids, c.ids);
+            EXPECT_NE(html.find("<section class=\"zavi\" aria-labelledby=\"" + title + "\""),
+                      std::string::npos);
+            EXPECT_NE(html.find("<table role=\"table\" aria-labelledby=\"" + title +
+                                "\" aria-describedby=\"" + summary + "\">"),
+                      std::string::npos);
+            EXPECT_EQ(rowOf(html, 2).node, 2);
+        }
+        // The live page's script names the rows it makes as the page does.
+        EXPECT_NE(htmlPage(sampleBoard(), live)
+                      .find(" data-row-id=\"" + c.ids[1].substr(0, c.ids[1].size() - 1) + "\""),
+                  std::string::npos);
+    }
 }
 
 // The cells hold their values alone: the columns' filling blanks are the
@@ -263,8 +335,8 @@ TEST(HtmlPage, TheSysopsColourCodesInANodeTextColourItAsInTheColourBulletin) {
     const PageLine first = rowOf(html, 1);
     EXPECT_EQ(cellTexts(first),
               (std::vector<std::string>{"No caller this node", "Back at nine!", "1"}));
-    EXPECT_NE(html.find("<td role=\"cell\" class=\"text\">Back <span class=\"f4 b0 k\">at "
-                        "nine</span>!</td>"),
+    EXPECT_NE(html.find("<td role=\"cell\" class=\"text\" colspan=\"2\">Back <span "
+                        "class=\"f4 b0 k\">at nine</span>!</td>"),
               std::string::npos);
     EXPECT_EQ(cellClasses(html, 1, "node"), "node f14");
     // What the text leaves is the colour of the filling blanks and of the

@@ -90,6 +90,20 @@ TEST(WebCommand, AWrongCommandLineSaysWhatIsWrongAndEndsWithTwo) {
         {{"--html=a.html", "--json=a.json", "--live=30", "--refresh=30"},
          "--live and --refresh do not go together: a live page updates itself in place"},
         {{"--html=a.html", "--hide-idle=yes"}, "option '--hide-idle' doesn't allow an argument"},
+        {{"--html=a.html", "--id-prefix="},
+         "invalid id prefix '': a letter, then letters, digits, '-' or '_', 32 characters at most"},
+        {{"--html=a.html", "--id-prefix", "1st"},
+         "invalid id prefix '1st': a letter, then letters, digits, '-' or '_', 32 characters at "
+         "most"},
+        {{"--html=a.html", "--id-prefix=a\"b"},
+         "invalid id prefix 'a\"b': a letter, then letters, digits, '-' or '_', 32 characters at "
+         "most"},
+        {{"--html=a.html", "--id-prefix=main board"},
+         "invalid id prefix 'main board': a letter, then letters, digits, '-' or '_', 32 "
+         "characters at most"},
+        {{"--html=a.html", "--id-prefix=" + std::string(33, 'a')},
+         "invalid id prefix '" + std::string(33, 'a') +
+             "': a letter, then letters, digits, '-' or '_', 32 characters at most"},
         {{"--html=a.html", "--stylesheet", "javascript:alert(1)"},
          "invalid style sheet URL 'javascript:alert(1)': an http or https URL or a path on the "
          "page's own site, without blanks, quotes, backslashes, ';' or ','"},
