@@ -119,8 +119,9 @@ void HttpServer::answer(int connection) const {
     std::tm utc{};
     ::gmtime_r(&now, &utc);
     std::strftime(date, sizeof date, "%a, %d %b %Y %H:%M:%S GMT", &utc);
-    const std::string status = body ? "200 OK" : "404 Not Found";
-    const std::string content = body.value_or("not found");
+    const std::string status =
+        failing_ ? "503 Service Unavailable" : (body ? "200 OK" : "404 Not Found");
+    const std::string content = failing_ ? "unavailable" : body.value_or("not found");
     sendAll(connection,
             "HTTP/1.1 " + status + "\r\nDate: " + date + "\r\nContent-Type: " + contentType(file) +
                 "\r\nCache-Control: no-store\r\nContent-Length: " + std::to_string(content.size()) +

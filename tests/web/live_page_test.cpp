@@ -13,6 +13,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -208,27 +209,86 @@ TEST_F(LivePageTest, RowsChangeInPlaceKeepingScrollAndFocusAndPauseStopsThem) {
 }
 
 // With idle nodes left out, a node that gets a caller comes into the list
-// in its place, and one whose caller leaves goes out of it.
+// in its place, and one whose caller leaves goes out of it; the rows it
+// makes have the ids of the page's, with an id prefix too.
 TEST_F(LivePageTest, WithIdleNodesLeftOutRowsComeAndGo) {
-    const std::unique_ptr<BackgroundProgram> program = startWatch({"--hide-idle"});
+    for (const std::string prefix : {"", "main-"}) {
+        SCOPED_TRACE(prefix.empty() ? "without an id prefix" : "with an id prefix");
+        writeStatus(statusFile({{1, {0, 'L'}}, {2, {1, 'D'}}}));
+        std::vector<std::string> options = {"--hide-idle"};
+        if (!prefix.empty()) {
+            options.push_back("--id-prefix=main");
+        }
+        fs::remove(site() / "who.json");
+        const std::unique_ptr<BackgroundProgram> program = startWatch(options);
+        HttpServer server(site());
+        const fs::path profile = root.path() / ("profile-" + std::to_string(prefix.size()));
+        fs::create_directories(profile);
+        HeadlessBrowser browser(*chromium, profile);
+        BrowserTab tab(browser, 1280, 800);
+        tab.open(server.url("/who.html"));
+        ASSERT_TRUE(tab.waitUntil("!document.querySelector('.pause').hidden", 10));
+        auto ids = [&](std::vector<std::string> nodes) {
+            json list = json::array();
+            for (const std::string& node : nodes) {
+                list.push_back(prefix + "node-" + node);
+            }
+            return list;
+        };
+        EXPECT_EQ(tab.evaluate("Array.from(document.querySelectorAll('tbody tr'), r => r.id)"),
+                  ids({"1", "2"}));
+
+        writeStatus(statusFile({{2, {1, 'D'}}, {5, {2, 'T'}}, {12, {0, 'F'}}}));
+        ASSERT_TRUE(tab.waitUntil("!document.getElementById('" + prefix +
+                                      "node-1') && !!document.getElementById('" + prefix +
+                                      "node-12')",
+                                  10))
+            << program->errorsSoFar();
+        EXPECT_EQ(tab.evaluate("Array.from(document.querySelectorAll('tbody tr'), r => r.id)"),
+                  ids({"2", "5", "12"}));
+        const auto [live, disk] = rowsNowAndOnDisk(tab);
+        EXPECT_EQ(live, disk);
+        program->signal(SIGTERM);
+        ASSERT_TRUE(program->waitForExit(std::chrono::seconds(10)));
+    }
+}
+
+// While the web server fails, each read waits twice as long as the one
+// before, up to a minute, and the page says that the newest list could not
+// be read; the first answer brings back the page's own interval. The page's
+// waits are taken down as it asks for them, and pass fifty times faster.
+TEST_F(LivePageTest, ReadsThatFailComeLessOftenUpToAMinuteAndAnAnswerEndsThat) {
+    const std::unique_ptr<BackgroundProgram> program = startWatch({});
     HttpServer server(site());
     HeadlessBrowser browser(*chromium, root.path() / "profile");
     BrowserTab tab(browser, 1280, 800);
+    tab.call(
+        "Page.addScriptToEvaluateOnNewDocument",
+        {{"source",
+          "window.waits = []; const later = window.setTimeout.bind(window);"
+          "window.setTimeout = (f, ms) => { window.waits.push(ms); return later(f, ms / 50); };"}});
     tab.open(server.url("/who.html"));
     ASSERT_TRUE(tab.waitUntil("!document.querySelector('.pause').hidden", 10));
-    EXPECT_EQ(tab.evaluate("Array.from(document.querySelectorAll('tbody tr'), r => r.id)"),
-              json::array({"node-1", "node-2"}));
+    ASSERT_TRUE(tab.waitUntil("window.waits.length >= 3", 10));
+    const int before = tab.evaluate("window.waits.length").get<int>();
 
-    writeStatus(statusFile({{2, {1, 'D'}}, {5, {2, 'T'}}, {12, {0, 'F'}}}));
-    ASSERT_TRUE(
-        tab.waitUntil("!document.querySelector('#node-1') && "
-                      "!!document.querySelector('#node-12')",
-                      10))
-        << program->errorsSoFar();
-    EXPECT_EQ(tab.evaluate("Array.from(document.querySelectorAll('tbody tr'), r => r.id)"),
-              json::array({"node-2", "node-5", "node-12"}));
-    const auto [live, disk] = rowsNowAndOnDisk(tab);
-    EXPECT_EQ(live, disk);
+    server.setFailing(true);
+    ASSERT_TRUE(tab.waitUntil("window.waits.filter(ms => ms === 60000).length >= 2", 20))
+        << tab.evaluate("JSON.stringify(window.waits)").dump();
+    EXPECT_EQ(tab.evaluate("document.querySelector('.made .state').textContent"),
+              " (the newest list could not be read)");
+    server.setFailing(false);
+    ASSERT_TRUE(tab.waitUntil("window.waits.lastIndexOf(1000) > window.waits.indexOf(60000)", 20));
+    EXPECT_TRUE(tab.waitUntil("document.querySelector('.made .state').textContent === ''", 10));
+
+    const json waits = tab.evaluate("window.waits.slice(" + std::to_string(before) + ")");
+    std::string shown;
+    for (const json& wait : waits) {
+        shown += std::to_string(wait.get<int>()) + ",";
+    }
+    EXPECT_TRUE(std::regex_search(
+        shown, std::regex("^(1000,)*2000,4000,8000,16000,32000,60000,60000,(60000,)*1000,")))
+        << shown;
     program->signal(SIGTERM);
 }
 
