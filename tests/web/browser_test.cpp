@@ -391,5 +391,203 @@ TEST_F(BrowserTest, ASitesStyleSheetApplies) {
     }
 }
 
+// A site's generic theme: rules for the elements the block is made of, and
+// text properties that its elements hand down. Linked after the block, so
+// that it wins every tie.
+constexpr const char* kSiteTheme = R"css(
+body{font-family:Georgia,serif;font-size:18px;line-height:1.8;color:#222;background:#fafafa;
+     letter-spacing:.03em;word-spacing:.2em;text-align:justify;font-style:oblique}
+section{border:3px solid #c00;margin:2em;padding:2em;background:#fff;border-radius:8px;
+        box-shadow:0 0 5px #000;display:grid}
+h1,h2{text-transform:uppercase;letter-spacing:.2em;font-family:Impact,sans-serif;margin:1em 0;
+      border-bottom:2px solid #ccc;color:#036;font-size:2.5em}
+table{border-collapse:collapse;width:100%;margin:1em 0}
+th,td{border:1px solid #ccc;padding:.5em 1em;text-align:center;vertical-align:middle;color:#333;
+      white-space:normal;width:10%}
+th{position:sticky;top:0;background:#ddd}
+tr:nth-child(even){background:#eee}
+tbody tr:nth-child(odd) td{background:#f8f8f8}
+p{margin:1.5em 0;text-indent:2em;line-height:2}
+time{font-style:italic;font-weight:bold}
+span{text-decoration:underline;padding:2px}
+div{padding:.3em;border-left:4px solid #999}
+button{background:hotpink;border:3px solid #000;border-radius:1em;padding:1em;font-size:2em;
+       text-transform:uppercase}
+)css";
+
+// Every element of the block: where its box lies from the block's corner,
+// its size, its colours and its text's look, keyed by its place in the
+// block; the block's own box and colours.
+constexpr const char* kBlockLooks = R"js((() => {
+    const block = document.querySelector('.zavi');
+    const corner = block.getBoundingClientRect();
+    const look = (element) => {
+        const box = element.getBoundingClientRect();
+        const style = getComputedStyle(element);
+        return [Math.round(box.left - corner.left), Math.round(box.top - corner.top),
+                Math.round(box.width), Math.round(box.height), style.color, style.backgroundColor,
+                style.borderTopWidth, style.borderLeftWidth, style.fontFamily, style.fontSize,
+                style.fontStyle, style.fontWeight, style.letterSpacing, style.wordSpacing,
+                style.textTransform, style.textDecorationLine, style.textIndent, style.whiteSpace,
+                style.backgroundImage, style.boxShadow, style.borderRadius].join(' | ');
+    };
+    const looks = {block: [Math.round(corner.width), Math.round(corner.height),
+                           getComputedStyle(block).backgroundColor, getComputedStyle(block).borderTopWidth,
+                           getComputedStyle(block).boxShadow].join(' | ')};
+    const all = Array.from(block.querySelectorAll('*')).filter(
+        e => !['STYLE', 'TEMPLATE'].includes(e.tagName) && !e.closest('template'));
+    all.forEach((element, index) => {
+        looks[index + ' ' + element.tagName.toLowerCase() + '.' + element.className] = look(element);
+    });
+    return looks;
+})())js";
+
+// The fragment in a site's page whose theme styles every element it is made
+// of (borders on the cells, zebra rows, capitals in the heading, spacing
+// handed down, italic times, a framed section): every box of the block
+// stands where it stands in a page without the theme, in the same colours;
+// and so for the page that links the theme as its style sheet, its pause
+// button included.
+TEST_F(BrowserTest, ASitesThemeLeavesTheBlocksBoxesAndColoursAsTheyAre) {
+    writePage({"--fragment", (root.path() / "site" / "list.html").string(), "--live=30"});
+    const std::string fragment = readFileBytes(root.path() / "site" / "list.html").value_or("");
+    ASSERT_FALSE(fragment.empty());
+    writeFileBytes(root.path() / "site" / "theme.css", kSiteTheme);
+    const std::string start =
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head><meta charset=\"utf-8\">"
+        "<title>A site</title></head>\n<body>\n<h1>Our board</h1>\n";
+    writeFileBytes(root.path() / "site" / "plain.html", start + fragment + "</body></html>\n");
+    writeFileBytes(root.path() / "site" / "themed.html",
+                   start + fragment +
+                       "<p>More of the site.</p>\n<link rel=\"stylesheet\" href=\"theme.css\">\n"
+                       "</body></html>\n");
+    // The page as it is, and once more linking the theme as the site's style sheet.
+    fs::copy_file(page(), root.path() / "site" / "unthemed.html");
+    writePage({"--live=30", "--stylesheet=/theme.css"});
+
+    HttpServer server(root.path() / "site");
+    HeadlessBrowser browser(*chromium, root.path() / "profile");
+    BrowserTab tab(browser, 1280, 1000);
+    tab.call(
+        "Emulation.setEmulatedMedia",
+        {{"features", json::array({{{"name", "prefers-reduced-motion"}, {"value", "reduce"}}})}});
+    const std::pair<std::string, std::string> pairs[] = {{"/plain.html", "/themed.html"},
+                                                         {"/unthemed.html", "/who.html"}};
+    for (const auto& [bare, themed] : pairs) {
+        SCOPED_TRACE(themed);
+        tab.open(server.url(bare));
+        ASSERT_TRUE(tab.waitUntil("document.readyState === 'complete'", 10));
+        if (bare == "/unthemed.html") {
+            ASSERT_TRUE(tab.waitUntil("!document.querySelector('.pause').hidden", 10));
+        }
+        const json expected = tab.evaluate(kBlockLooks);
+        tab.open(server.url(themed));
+        ASSERT_TRUE(tab.waitUntil("document.styleSheets.length >= 2", 10));
+        if (bare == "/unthemed.html") {
+            ASSERT_TRUE(tab.waitUntil("!document.querySelector('.pause').hidden", 10));
+        }
+        // The theme reached the site's own elements.
+        EXPECT_EQ(tab.evaluate("getComputedStyle(document.body).letterSpacing"), "0.54px");
+        const json looks = tab.evaluate(kBlockLooks);
+        ASSERT_EQ(looks.size(), expected.size());
+        ASSERT_GT(looks.size(), 50u);
+        for (const auto& [element, look] : expected.items()) {
+            EXPECT_EQ(looks.value(element, json()), look) << element;
+        }
+    }
+}
+
+// Two boards' fragments on one page, each with an id prefix of its own: no
+// id is repeated, and a screen reader finds two lists, each named by its own
+// heading, whose tables are described by their own summaries.
+TEST_F(BrowserTest, TwoFragmentsWithIdPrefixesShareAPage) {
+    std::string body;
+    for (const std::string board : {"Lighthouse", "Retro"}) {
+        const fs::path fragment = root.path() / "site" / (board + ".html");
+        const ProgramOutcome web =
+            runProgram(ProgramRun{{builtProgram("zavi-web").string(), "--config", config.string(),
+                                   "--fragment", fragment.string(), "--id-prefix=" + board},
+                                  "",
+                                  {"ZAVI_BOARD_NAME=" + board}});
+        ASSERT_EQ(web.exitCode, 0) << web.errors;
+        body += readFileBytes(fragment).value_or("");
+    }
+    writeFileBytes(root.path() / "site" / "both.html",
+                   "<!DOCTYPE html>\n<html lang=\"en\">\n<head><meta charset=\"utf-8\">"
+                   "<title>Both boards</title></head>\n<body>\n<main>\n" +
+                       body + "</main>\n</body></html>\n");
+    HeadlessBrowser browser(*chromium, root.path() / "profile");
+    BrowserTab tab(browser, 1280, 800);
+    tab.open("file://" + (root.path() / "site" / "both.html").string());
+
+    EXPECT_EQ(tab.evaluate("(() => { const ids = Array.from(document.querySelectorAll('[id]'), "
+                           "e => e.id); return ids.length === new Set(ids).size && "
+                           "ids.length > 10; })()"),
+              true);
+    // Every id that names or describes refers to an element of its own block.
+    EXPECT_EQ(tab.evaluate(R"js(Array.from(document.querySelectorAll(
+                  '[aria-labelledby], [aria-describedby]')).every(e =>
+                  [e.getAttribute('aria-labelledby'), e.getAttribute('aria-describedby')]
+                      .filter(Boolean).every(id => e.closest('.zavi').contains(
+                          document.getElementById(id)))))js"),
+              true);
+
+    tab.call("Accessibility.enable");
+    std::vector<std::string> regions;
+    std::vector<std::string> tables;
+    const json tree = tab.call("Accessibility.getFullAXTree");
+    for (const json& node : tree["nodes"]) {
+        const std::string role = node.value("role", json::object()).value("value", "");
+        const std::string name = node.value("name", json::object()).value("value", "");
+        if (role == "region") {
+            regions.push_back(name);
+        } else if (role == "table") {
+            tables.push_back(name + " / " +
+                             node.value("description", json::object()).value("value", ""));
+        }
+    }
+    EXPECT_EQ(regions, (std::vector<std::string>{"Who is logged on Lighthouse now?",
+                                                 "Who is logged on Retro now?"}));
+    EXPECT_EQ(tables,
+              (std::vector<std::string>{"Who is logged on Lighthouse now? / 3 of 5 nodes in use",
+                                        "Who is logged on Retro now? / 3 of 5 nodes in use"}));
+}
+
+// On a phone, what the list says of itself (how many nodes are in use, when
+// it was made, the pause button of a live page) stands under the heading,
+// on the first screen; on a desktop under the list, as in the bulletin.
+TEST_F(BrowserTest, OnAPhoneTheSummaryAndThePauseButtonComeBeforeTheList) {
+    writePage({"--live=30"});
+    HeadlessBrowser browser(*chromium, root.path() / "profile");
+    constexpr const char* kTops = R"js((() => {
+        const top = (selector) => document.querySelector(selector).getBoundingClientRect().top;
+        const table = document.querySelector('.zavi table').getBoundingClientRect();
+        return {header: top('.zavi .header'), summary: top('.zavi .summary'),
+                made: top('.zavi .made'), pause: top('.zavi .pause'), table: table.top,
+                tableEnd: table.bottom, screen: innerHeight};
+    })())js";
+    {
+        BrowserTab phone(browser, 390, 844);
+        phone.open("file://" + page().string());
+        ASSERT_TRUE(phone.waitUntil("!document.querySelector('.pause').hidden", 10));
+        const json tops = phone.evaluate(kTops);
+        SCOPED_TRACE(tops.dump());
+        EXPECT_LT(tops["header"], tops["summary"]);
+        EXPECT_LT(tops["summary"], tops["made"]);
+        EXPECT_LT(tops["made"], tops["table"]);
+        EXPECT_LT(tops["pause"].get<double>(), tops["screen"].get<double>() / 4);
+    }
+    {
+        BrowserTab desktop(browser, 1280, 800);
+        desktop.open("file://" + page().string());
+        ASSERT_TRUE(desktop.waitUntil("!document.querySelector('.pause').hidden", 10));
+        const json tops = desktop.evaluate(kTops);
+        SCOPED_TRACE(tops.dump());
+        EXPECT_LT(tops["header"], tops["table"]);
+        EXPECT_GT(tops["summary"], tops["tableEnd"]);
+        EXPECT_GT(tops["made"], tops["summary"]);
+    }
+}
+
 }  // namespace
 }  // namespace zavi::testing
