@@ -144,6 +144,8 @@ TEST_F(PackageTest, ControlFieldsAndFileList) {
     for (const char* package : {"adduser", "libc6", "libstdc++6"}) {
         EXPECT_NE(depends.find(package), std::string::npos) << depends;
     }
+    // A minimal system has no logrotate, which rotates the logs.
+    EXPECT_EQ(field("Recommends"), "logrotate");
 
     ASSERT_NO_FATAL_FAILURE(unpack());
     TreeListing expected = usrInstallTree();
