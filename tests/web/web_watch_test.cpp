@@ -447,6 +447,31 @@ std::optional<std::string> nodeTwoText(const fs::path& document) {
     }
 }
 
+// Waits until the first pass of `program` has written node 2's text, then
+// more than a second, so that a change is written at once.
+void waitForTheFirstPass(const BackgroundProgram& program, const fs::path& site) {
+    ASSERT_TRUE(waitUntil([&] { return nodeTwoText(site / "who.json") == "Free for a caller"; },
+                          std::chrono::seconds(10)))
+        << program.errorsSoFar();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+}
+
+// ZAVI.CFG below `root` as it is, with node 2's text changed to "Back at nine".
+std::string configBackAtNine(const fs::path& root) {
+    std::string text = readFileBytes(root / "bin" / "ZAVI.CFG").value_or("");
+    text.replace(text.find("Free for a caller"), 17, "Back at nine");
+    return text;
+}
+
+// Ends `program` with SIGTERM: exit status 0, and nothing said.
+void expectQuietEnd(BackgroundProgram& program) {
+    program.signal(SIGTERM);
+    const std::optional<ProgramOutcome> outcome = program.waitForExit(std::chrono::seconds(10));
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->exitCode, 0);
+    EXPECT_EQ(outcome->errors, "");
+}
+
 // An editor writes ZAVI.CFG anew in place: it empties the file, pauses,
 // writes half of it, pauses, writes the rest and closes it. The watch reads
 // it once it is closed: the next page is the right one, and nothing is said
@@ -456,15 +481,10 @@ TEST(WatchProcess, ZaviCfgRewrittenInPlaceShowsTheRightPageAndNothingIsSaid) {
     ScratchDirectory root;
     const fs::path site = root.path() / "site";
     BackgroundProgram program = watchBoard(root.path(), site);
-    ASSERT_TRUE(waitUntil([&] { return nodeTwoText(site / "who.json") == "Free for a caller"; },
-                          std::chrono::seconds(10)))
-        << program.errorsSoFar();
-    // More than a second after that pass, so that a change is written at once.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_NO_FATAL_FAILURE(waitForTheFirstPass(program, site));
 
     const fs::path config = root.path() / "bin" / "ZAVI.CFG";
-    std::string text = readFileBytes(config).value_or("");
-    text.replace(text.find("Free for a caller"), 17, "Back at nine");
+    const std::string text = configBackAtNine(root.path());
     std::FILE* file = std::fopen(config.c_str(), "r+");
     ASSERT_NE(file, nullptr);
     ASSERT_EQ(::ftruncate(::fileno(file), 0), 0);
@@ -477,11 +497,7 @@ TEST(WatchProcess, ZaviCfgRewrittenInPlaceShowsTheRightPageAndNothingIsSaid) {
 
     EXPECT_TRUE(waitUntil([&] { return nodeTwoText(site / "who.json") == "Back at nine"; },
                           std::chrono::seconds(10)));
-    program.signal(SIGTERM);
-    const std::optional<ProgramOutcome> outcome = program.waitForExit(std::chrono::seconds(10));
-    ASSERT_TRUE(outcome);
-    EXPECT_EQ(outcome->exitCode, 0);
-    EXPECT_EQ(outcome->errors, "");
+    expectQuietEnd(program);
 }
 
 // A writer cuts ZAVI.CFG before its node count and holds it open, unwritten,
@@ -491,14 +507,10 @@ TEST(WatchProcess, AZaviCfgHeldOpenHalfWrittenIsNeverPublished) {
     ScratchDirectory root;
     const fs::path site = root.path() / "site";
     BackgroundProgram program = watchBoard(root.path(), site);
-    ASSERT_TRUE(waitUntil([&] { return nodeTwoText(site / "who.json") == "Free for a caller"; },
-                          std::chrono::seconds(10)))
-        << program.errorsSoFar();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_NO_FATAL_FAILURE(waitForTheFirstPass(program, site));
 
     const fs::path config = root.path() / "bin" / "ZAVI.CFG";
-    std::string text = readFileBytes(config).value_or("");
-    text.replace(text.find("Free for a caller"), 17, "Back at nine");
+    const std::string text = configBackAtNine(root.path());
     const std::size_t beforeNodeCount = text.find("\r\n", text.find("\r\n") + 2) + 2;
     std::FILE* file = std::fopen(config.c_str(), "r+");
     ASSERT_NE(file, nullptr);
@@ -531,11 +543,7 @@ TEST(WatchProcess, AZaviCfgHeldOpenHalfWrittenIsNeverPublished) {
         std::chrono::seconds(10)));
     EXPECT_EQ(std::count(nodeCounts.begin(), nodeCounts.end(), 2u),
               static_cast<std::ptrdiff_t>(nodeCounts.size()));
-    program.signal(SIGTERM);
-    const std::optional<ProgramOutcome> outcome = program.waitForExit(std::chrono::seconds(10));
-    ASSERT_TRUE(outcome);
-    EXPECT_EQ(outcome->exitCode, 0);
-    EXPECT_EQ(outcome->errors, "");
+    expectQuietEnd(program);
 }
 
 // A pass that cannot write the page (its directory has gone) is tried again
