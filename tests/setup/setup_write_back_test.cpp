@@ -418,8 +418,8 @@ TEST(SymbolicLinks, AGeneratorFoundThroughALinkGivesItsRealDirectory) {
         fake.env["PATH"] = fake.path(pathEntry);
         fake.keys = kEditKeys;
         ASSERT_EQ(runSetup(fake), 0) << fake.stdoutBytes;
-        EXPECT_NE(fake.stdoutBytes.find("Path to zavi = \033[1;37m" +
-                                        fake.path("lib/zavi/zavi") + "\033[0m\r\nIs this"),
+        EXPECT_NE(fake.stdoutBytes.find("Path to zavi = \033[1;37m" + fake.path("lib/zavi/zavi") +
+                                        "\033[0m\r\nIs this"),
                   std::string::npos)
             << fake.stdoutBytes;
         EXPECT_EQ(fake.readFile("lib/zavi/ZAVI.CFG"), kEdited);
