@@ -1,5 +1,7 @@
 #include "generator/progress_screen.h"
 
+#include <array>
+#include <charconv>
 #include <string>
 
 #include "common/version.h"
@@ -41,6 +43,21 @@ bool drawn(const ProgressScreen& progress) {
     return progress.screen.active();
 }
 
+// Sends the screen as it stands.
+void send(ProgressScreen& progress) {
+    progress.sentAt = progress.platform.steadyMilliseconds();
+    progress.screen.flush();
+}
+
+// Sends an update at once, or in the rows once a frame's time has passed.
+void sendUpdate(ProgressScreen& progress) {
+    if (progress.inRows &&
+        progress.platform.steadyMilliseconds() - progress.sentAt < kRowFrameMilliseconds) {
+        return;
+    }
+    send(progress);
+}
+
 }  // namespace
 
 void setUpProgressScreen(ProgressScreen& progress) {
@@ -70,7 +87,7 @@ void setUpProgressScreen(ProgressScreen& progress) {
                  repeat(kHorizontal, 36) + kBottomRight + " ");
 
     clearLeftPane(screen);
-    screen.flush();
+    send(progress);
 }
 
 void showStepMessage(ProgressScreen& progress, std::string_view text) {
@@ -79,7 +96,7 @@ void showStepMessage(ProgressScreen& progress, std::string_view text) {
     }
     clearLeftPane(progress.screen);
     progress.screen.write(text);
-    progress.screen.flush();
+    sendUpdate(progress);
 }
 
 void clearStepPane(ProgressScreen& progress) {
@@ -87,7 +104,7 @@ void clearStepPane(ProgressScreen& progress) {
         return;
     }
     clearLeftPane(progress.screen);
-    progress.screen.flush();
+    sendUpdate(progress);
 }
 
 void showNodeMessage(ProgressScreen& progress, int nodeNumber) {
@@ -98,9 +115,16 @@ void showNodeMessage(ProgressScreen& progress, int nodeNumber) {
     useRightPane(screen);
     screen.setAttribute(kPaneAttribute);
     screen.clearWindow();
-    screen.write("Writing results for Node " + std::to_string(nodeNumber) + ".");
+    // Made in place: it comes for every node.
+    constexpr std::string_view kLead = "Writing results for Node ";
+    std::array<char, kLead.size() + 12> text;
+    std::copy(kLead.begin(), kLead.end(), text.begin());
+    char* end =
+        std::to_chars(text.data() + kLead.size(), text.data() + text.size() - 1, nodeNumber).ptr;
+    *end++ = '.';
+    screen.write(std::string_view(text.data(), static_cast<std::size_t>(end - text.data())));
     useLeftPane(screen);
-    screen.flush();
+    sendUpdate(progress);
 }
 
 void prepareDone(ProgressScreen& progress) {
@@ -111,7 +135,7 @@ void prepareDone(ProgressScreen& progress) {
     screen.setAttribute(kDoneAttribute);
     useRightPane(screen);
     screen.clearWindow();
-    screen.flush();
+    send(progress);
 }
 
 void showDone(ProgressScreen& progress) {
@@ -119,7 +143,7 @@ void showDone(ProgressScreen& progress) {
         return;
     }
     progress.screen.write("Done!");
-    progress.screen.flush();
+    send(progress);
 }
 
 // The line ends only move the cursor below the box; without a screen they
@@ -132,12 +156,12 @@ void restoreScreen(ProgressScreen& progress, int lineEnds) {
     screen.resetWindow();
     screen.setNormalAttribute();
     screen.writeText(repeat('\n', lineEnds));
-    screen.flush();
+    send(progress);
 }
 
 void writeConsoleText(ProgressScreen& progress, std::string_view text) {
     progress.screen.writeText(visibleControls(text));
-    progress.screen.flush();
+    send(progress);
 }
 
 void ProgressScreen::stepMessage(std::string_view text) {
@@ -154,6 +178,18 @@ void ProgressScreen::nodeMessage(int nodeNumber) {
 
 void ProgressScreen::consoleText(std::string_view text) {
     writeConsoleText(*this, text);
+}
+
+void ProgressScreen::rowsStarted() {
+    inRows = true;
+}
+
+// The last row's screen is shown, whatever the pace held back.
+void ProgressScreen::rowsFinished() {
+    inRows = false;
+    if (drawn(*this)) {
+        send(*this);
+    }
 }
 
 }  // namespace zavi

@@ -16,6 +16,45 @@ namespace zavi::testing {
     return ::testing::AssertionSuccess();
 }
 
+namespace {
+
+std::string withoutTrailingBlanks(std::string text) {
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+}  // namespace
+
+std::string throughTerminalDriver(std::string_view written) {
+    std::string bytes;
+    for (char byte : written) {
+        if (byte == '\n') {
+            bytes += '\r';
+        }
+        bytes += byte;
+    }
+    return bytes;
+}
+
+Panes panesOf(const VtScreen& screen) {
+    return Panes{withoutTrailingBlanks(screen.text(6, 4, 37)),
+                 withoutTrailingBlanks(screen.text(6, 43, 77))};
+}
+
+std::vector<Panes> panesAfterEach(const std::vector<std::string>& writes) {
+    VtScreen screen;
+    std::vector<Panes> panes;
+    for (const std::string& write : writes) {
+        screen.feed(throughTerminalDriver(write));
+        panes.push_back(panesOf(screen));
+    }
+    return panes;
+}
+
+void PrintTo(const Panes& panes, std::ostream* out) {
+    *out << "step pane \"" << panes.step << "\", node pane \"" << panes.node << "\"";
+}
+
 ::testing::AssertionResult noC1Control(std::string_view output) {
     std::size_t at = 0;
     while (at < output.size()) {
