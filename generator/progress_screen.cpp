@@ -1,5 +1,6 @@
 #include "generator/progress_screen.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <string>
@@ -15,7 +16,7 @@ namespace {
 // The panes inside the progress window, on row 6.
 constexpr int kPaneRow = 6;
 constexpr int kLeftPaneFirst = 4;
-constexpr int kLeftPaneLast = 37;
+constexpr int kLeftPaneLast = kLeftPaneFirst + static_cast<int>(kStepPaneWidth) - 1;
 constexpr int kRightPaneFirst = 43;
 constexpr int kRightPaneLast = 77;
 
@@ -37,25 +38,60 @@ void clearLeftPane(TextScreen& screen) {
     screen.clearWindow();
 }
 
+void drawStepMessage(TextScreen& screen, std::string_view text) {
+    clearLeftPane(screen);
+    screen.write(text);
+}
+
+void drawNodeMessage(TextScreen& screen, int nodeNumber) {
+    useRightPane(screen);
+    screen.setAttribute(kPaneAttribute);
+    screen.clearWindow();
+    constexpr std::string_view kLead = "Writing results for Node ";
+    std::array<char, kLead.size() + 12> text;
+    std::copy(kLead.begin(), kLead.end(), text.begin());
+    char* end =
+        std::to_chars(text.data() + kLead.size(), text.data() + text.size() - 1, nodeNumber).ptr;
+    *end++ = '.';
+    screen.write(std::string_view(text.data(), static_cast<std::size_t>(end - text.data())));
+    useLeftPane(screen);
+}
+
 // Whether the screen is drawn at all: outside a terminal nothing of it is
 // sent, so nothing of it need be made either.
 bool drawn(const ProgressScreen& progress) {
     return progress.screen.active();
 }
 
+// The updates held back, drawn as they would have been one after another:
+// each pane as the last of them left it, the cursor where the last left it.
+void drawHeld(ProgressScreen& progress) {
+    HeldPanes& held = progress.held;
+    if (held.node) {
+        drawNodeMessage(progress.screen, held.nodeNumber);
+    }
+    if (held.step) {
+        drawStepMessage(progress.screen, std::string_view(held.stepText.data(), held.stepLength));
+    }
+    if ((held.node || held.step) && !held.cursorAfterStep) {
+        useLeftPane(progress.screen);
+    }
+    held = HeldPanes{};
+}
+
 // Sends the screen as it stands.
 void send(ProgressScreen& progress) {
+    drawHeld(progress);
     progress.sentAt = progress.platform.steadyMilliseconds();
     progress.screen.flush();
 }
 
-// Sends an update at once, or in the rows once a frame's time has passed.
-void sendUpdate(ProgressScreen& progress) {
-    if (progress.inRows &&
-        progress.platform.steadyMilliseconds() - progress.sentAt < kRowFrameMilliseconds) {
-        return;
+// In the rows, sends the screen once a frame's time has passed since it was
+// last sent.
+void sendWhenDue(ProgressScreen& progress) {
+    if (progress.platform.steadyMilliseconds() - progress.sentAt >= kRowFrameMilliseconds) {
+        send(progress);
     }
-    send(progress);
 }
 
 }  // namespace
@@ -94,37 +130,37 @@ void showStepMessage(ProgressScreen& progress, std::string_view text) {
     if (!drawn(progress)) {
         return;
     }
-    clearLeftPane(progress.screen);
-    progress.screen.write(text);
-    sendUpdate(progress);
+    if (!progress.inRows) {
+        drawStepMessage(progress.screen, text);
+        send(progress);
+        return;
+    }
+    HeldPanes& held = progress.held;
+    held.step = true;
+    held.stepLength = std::min(text.size(), kStepPaneWidth);
+    std::copy_n(text.begin(), held.stepLength, held.stepText.begin());
+    held.cursorAfterStep = true;
+    sendWhenDue(progress);
 }
 
 void clearStepPane(ProgressScreen& progress) {
-    if (!drawn(progress)) {
-        return;
-    }
-    clearLeftPane(progress.screen);
-    sendUpdate(progress);
+    showStepMessage(progress, std::string_view());
 }
 
 void showNodeMessage(ProgressScreen& progress, int nodeNumber) {
     if (!drawn(progress)) {
         return;
     }
-    TextScreen& screen = progress.screen;
-    useRightPane(screen);
-    screen.setAttribute(kPaneAttribute);
-    screen.clearWindow();
-    // Made in place: it comes for every node.
-    constexpr std::string_view kLead = "Writing results for Node ";
-    std::array<char, kLead.size() + 12> text;
-    std::copy(kLead.begin(), kLead.end(), text.begin());
-    char* end =
-        std::to_chars(text.data() + kLead.size(), text.data() + text.size() - 1, nodeNumber).ptr;
-    *end++ = '.';
-    screen.write(std::string_view(text.data(), static_cast<std::size_t>(end - text.data())));
-    useLeftPane(screen);
-    sendUpdate(progress);
+    if (!progress.inRows) {
+        drawNodeMessage(progress.screen, nodeNumber);
+        send(progress);
+        return;
+    }
+    HeldPanes& held = progress.held;
+    held.node = true;
+    held.nodeNumber = nodeNumber;
+    held.cursorAfterStep = false;
+    sendWhenDue(progress);
 }
 
 void prepareDone(ProgressScreen& progress) {
@@ -160,6 +196,9 @@ void restoreScreen(ProgressScreen& progress, int lineEnds) {
 }
 
 void writeConsoleText(ProgressScreen& progress, std::string_view text) {
+    // What the rows held back is drawn first: the text goes where the cursor
+    // then stands.
+    drawHeld(progress);
     progress.screen.writeText(visibleControls(text));
     send(progress);
 }
