@@ -1,9 +1,11 @@
 // The DOS console as the programs' output meets it: an 80x25 grid of PC
 // cells (a code page 437 character and an attribute byte, as video memory
 // holds them) that takes the bytes a terminal on Linux gets and does with
-// them what that terminal does. So the screens are drawn on DOS from the
-// same bytes, with no ANSI.SYS loaded; the console (dos_console.cpp) copies
-// the rows that changed into video memory.
+// them what that terminal does. So the setup program's screens are drawn on
+// DOS from the same bytes, with no ANSI.SYS loaded; the console
+// (msdos_console.cpp) copies the rows that changed into video memory. The
+// generator's screen writes its cells itself (CellScreen, platform.h), and
+// they are put here as well, so that this grid always holds what is shown.
 //
 // What it understands is what the programs send (platform/ansi.h):
 //   printable bytes     written at the cursor in the current attribute; at
