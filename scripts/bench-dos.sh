@@ -110,11 +110,12 @@ for board in "${boards[@]}"; do
     done
 done
 batch+=("cd \\LARGE\\HOST" "\\MEASURE.EXE \\RESULTS\\CONSOLE.TXT $runs \\LARGE\\BIN\\ZAVI.EXE")
-# The counting build beside it, under its own name, and its ZAVI.CFG so too.
+# The counting build beside it, under its own name, and its ZAVI.CFG so too;
+# it starts from a cleared screen, as after a host's own.
 cp "$counting_build/ZAVI.EXE" "$drive/LARGE/bin/CELLS.EXE"
 cp "$drive/LARGE/bin/ZAVI.CFG" "$drive/LARGE/bin/CELLS.CFG"
 rm -f "$drive/CELLS.TXT"
-batch+=("\\LARGE\\BIN\\CELLS.EXE")
+batch+=("cls" "\\LARGE\\BIN\\CELLS.EXE")
 dosbox_run "fixed 20000" "${batch[@]}"
 if [ ! -f "$drive/CELLS.TXT" ]; then
     echo "bench-dos: the counting ZAVI.EXE left no C:\\CELLS.TXT." >&2
