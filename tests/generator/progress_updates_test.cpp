@@ -200,7 +200,7 @@ class FreshDrawing {
 
   private:
     static std::string at(int row, int column) { return ansi::cursorTo(row, column); }
-    void send(const std::string& bytes) { screen_.feed(throughTerminalDriver(bytes)); }
+    void send(const std::string& bytes) { screen_.feed(crlf(bytes)); }
     VtScreen screen_;
 };
 
@@ -250,7 +250,7 @@ TEST_P(ProgressUpdatesTest, EachScreenSentShowsWhatTheUpdateShowsDrawnAfresh) {
     } else {
         VtScreen terminal;
         for (const Event& write : platform.eventsOf(Event::Kind::kStdout)) {
-            terminal.feed(throughTerminalDriver(write.bytes));
+            terminal.feed(crlf(write.bytes));
             sent.push_back(shotOf(terminal));
         }
     }
@@ -358,7 +358,7 @@ TEST(ProgressHeldUpdatesTest, TheScreenSentShowsEveryUpdateHeldBackAsDrawnAfresh
                 }
                 const std::vector<Event> writes = platform.eventsOf(Event::Kind::kStdout);
                 for (; fed < writes.size(); ++fed) {
-                    terminal.feed(throughTerminalDriver(writes[fed].bytes));
+                    terminal.feed(crlf(writes[fed].bytes));
                 }
                 return shotOf(terminal);
             };

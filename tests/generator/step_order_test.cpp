@@ -38,7 +38,7 @@ struct Steps {
             const std::string name = fileName(event.file.path);
             switch (event.kind) {
                 case Event::Kind::kStdout: {
-                    screen.feed(throughTerminalDriver(event.bytes));
+                    screen.feed(crlf(event.bytes));
                     const Panes panes = panesOf(screen);
                     journal.push_back("screen|" + event.bytes + "|" + panes.step + "|" +
                                       panes.node);

@@ -12,16 +12,16 @@
 
 #include "platform/cp437.h"
 #include "support/fake_platform.h"
-#include "support/screen_checks.h"
+#include "support/test_files.h"
 #include "support/vt_screen.h"
 
 namespace zavi {
 namespace {
 
+using testing::crlf;
 using testing::Event;
 using testing::FakeCellScreen;
 using testing::FakePlatform;
-using testing::throughTerminalDriver;
 using testing::VtScreen;
 
 TEST(TextScreenTest, DrawsTextInItsAttributesInsideWindows) {
@@ -259,7 +259,7 @@ TEST(TextScreenTest, ATextBufferShowsAfterEveryFlushWhatTheTerminalShows) {
         VtScreen vt;
         for (std::size_t i = 0; i < writes.size(); ++i) {
             SCOPED_TRACE("after flush " + std::to_string(i + 1));
-            vt.feed(throughTerminalDriver(writes[i].bytes));
+            vt.feed(crlf(writes[i].bytes));
             for (int row = 1; row <= kScreenRows; ++row) {
                 for (int column = 1; column <= kScreenColumns; ++column) {
                     const std::uint16_t cell =

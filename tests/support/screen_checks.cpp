@@ -1,5 +1,7 @@
 #include "support/screen_checks.h"
 
+#include "support/test_files.h"
+
 namespace zavi::testing {
 
 ::testing::AssertionResult rowAttribute(const VtScreen& screen, int row, int first, int last,
@@ -25,17 +27,6 @@ std::string withoutTrailingBlanks(std::string text) {
 
 }  // namespace
 
-std::string throughTerminalDriver(std::string_view written) {
-    std::string bytes;
-    for (char byte : written) {
-        if (byte == '\n') {
-            bytes += '\r';
-        }
-        bytes += byte;
-    }
-    return bytes;
-}
-
 Panes panesOf(const VtScreen& screen) {
     return Panes{withoutTrailingBlanks(screen.text(6, 4, 37)),
                  withoutTrailingBlanks(screen.text(6, 43, 77))};
@@ -45,7 +36,7 @@ std::vector<Panes> panesAfterEach(const std::vector<std::string>& writes) {
     VtScreen screen;
     std::vector<Panes> panes;
     for (const std::string& write : writes) {
-        screen.feed(throughTerminalDriver(write));
+        screen.feed(crlf(write));
         panes.push_back(panesOf(screen));
     }
     return panes;

@@ -22,10 +22,6 @@ namespace zavi::testing {
 // CSI, 0x9D a title string). The first one found is named.
 ::testing::AssertionResult noC1Control(std::string_view output);
 
-// Bytes a program wrote as a terminal gets them from Linux's terminal
-// driver (ONLCR): each line feed after a carriage return.
-std::string throughTerminalDriver(std::string_view written);
-
 // What the generator's progress screen shows in its two panes, row 6:
 // columns 4 to 37 (the step pane) and 43 to 77 (the node pane), each
 // without its trailing blanks.
@@ -35,8 +31,8 @@ struct Panes {
     bool operator==(const Panes&) const = default;
 };
 Panes panesOf(const VtScreen& screen);
-// The panes after each of `writes`, fed in order to one terminal through
-// the terminal driver.
+// The panes after each of `writes`, fed in order to one terminal behind
+// Linux's terminal driver (each line feed after a carriage return).
 std::vector<Panes> panesAfterEach(const std::vector<std::string>& writes);
 void PrintTo(const Panes& panes, std::ostream* out);
 
