@@ -169,7 +169,8 @@ class CellScreen {
     };
 
     virtual ~CellScreen() = default;
-    // The screen as it stands now, and as nothing but this screen changes it.
+    // What the screen shows now; before the program drew on it, whatever
+    // was there when it started.
     virtual Shown shown() = 0;
     // Writes `count` cells on row `row` from column `column` on (0-based),
     // all on that row.

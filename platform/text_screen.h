@@ -4,9 +4,9 @@
 // The programs think in DOS console terms: text windows, a current colour
 // attribute byte (low nibble foreground, high nibble background, bit 7 blink),
 // clearing a window, placing the cursor inside it. TextScreen keeps that
-// state and the cells the screen is to show. The operations change only
-// those cells; flush brings the screen to them, and sends only the cells that
-// differ from what the screen shows since the last flush:
+// state, the cells the screen is to show and the cells it shows. The
+// operations change only the first; flush brings the screen to them, sending
+// only the cells that differ:
 //   - on a terminal (standard output is one), as terminal sequences with one
 //     write: a cursor placement only where the next changed cell is not
 //     where the cursor stands, a colour change only where a cell's attribute
