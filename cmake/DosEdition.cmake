@@ -38,6 +38,12 @@ option(ZAVI_DOS_PROFILE "Build ZAVI.EXE with the sampling profiler of bench/dos_
 if(ZAVI_DOS_PROFILE)
   target_sources(zavi PRIVATE bench/dos_sampler.c)
 endif()
+# A counting build (scripts/bench-dos.sh): the console notes how many cells
+# the programs write into the text buffer (platform/msdos/msdos_console.cpp).
+option(ZAVI_DOS_CELL_COUNT "Build the DOS console to note the cells it writes, in C:\\CELLS.TXT" OFF)
+if(ZAVI_DOS_CELL_COUNT)
+  target_compile_definitions(zavi_platform PRIVATE ZAVI_DOS_CELL_COUNT)
+endif()
 add_executable(minimal_run bench/minimal_run.c)
 target_compile_options(minimal_run PRIVATE -Wall -Wextra $<$<BOOL:${ZAVI_WERROR}>:-Werror>)
 target_compile_definitions(minimal_run PRIVATE "BOARD_NAME=\"${ZAVI_BOARD_NAME_LITERAL}\"")

@@ -129,6 +129,14 @@ std::string lastFieldText(const NodeRow& row) {
 
 Status gatherNodeRows(const RowInputs& inputs, const std::function<void(const NodeRow&)>& take) {
     Progress& progress = inputs.progress;
+    // The rows end for the screen on every way out of the loop.
+    struct Rows {
+        explicit Rows(Progress& told) : progress(told) { progress.rowsStarted(); }
+        ~Rows() { progress.rowsFinished(); }
+        Rows(const Rows&) = delete;
+        Rows& operator=(const Rows&) = delete;
+        Progress& progress;
+    } rows(progress);
 
     // The count is tested after the row, so node 1 always gets one. The loop
     // counts in int: a node count of 32767 must not wrap the number around.

@@ -22,6 +22,10 @@ class Progress {
     // that does not end the run says, such as a speed file that cannot be
     // opened.
     virtual void consoleText(std::string_view text) = 0;
+    // The node rows are read between these two calls: there one update
+    // follows another within microseconds, thousands a second.
+    virtual void rowsStarted() {}
+    virtual void rowsFinished() {}
 };
 
 // Progress that nobody is shown.

@@ -1,5 +1,8 @@
 #include "generator/progress_screen.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <string>
 
 #include "common/version.h"
@@ -13,7 +16,7 @@ namespace {
 // The panes inside the progress window, on row 6.
 constexpr int kPaneRow = 6;
 constexpr int kLeftPaneFirst = 4;
-constexpr int kLeftPaneLast = 37;
+constexpr int kLeftPaneLast = kLeftPaneFirst + static_cast<int>(kStepPaneWidth) - 1;
 constexpr int kRightPaneFirst = 43;
 constexpr int kRightPaneLast = 77;
 
@@ -35,10 +38,60 @@ void clearLeftPane(TextScreen& screen) {
     screen.clearWindow();
 }
 
+void drawStepMessage(TextScreen& screen, std::string_view text) {
+    clearLeftPane(screen);
+    screen.write(text);
+}
+
+void drawNodeMessage(TextScreen& screen, int nodeNumber) {
+    useRightPane(screen);
+    screen.setAttribute(kPaneAttribute);
+    screen.clearWindow();
+    constexpr std::string_view kLead = "Writing results for Node ";
+    std::array<char, kLead.size() + 12> text;
+    std::copy(kLead.begin(), kLead.end(), text.begin());
+    char* end =
+        std::to_chars(text.data() + kLead.size(), text.data() + text.size() - 1, nodeNumber).ptr;
+    *end++ = '.';
+    screen.write(std::string_view(text.data(), static_cast<std::size_t>(end - text.data())));
+    useLeftPane(screen);
+}
+
 // Whether the screen is drawn at all: outside a terminal nothing of it is
 // sent, so nothing of it need be made either.
 bool drawn(const ProgressScreen& progress) {
     return progress.screen.active();
+}
+
+// The updates held back, drawn as they would have been one after another:
+// each pane as the last of them left it, the cursor where the last left it.
+void drawHeld(ProgressScreen& progress) {
+    HeldPanes& held = progress.held;
+    if (held.node) {
+        drawNodeMessage(progress.screen, held.nodeNumber);
+    }
+    if (held.step) {
+        drawStepMessage(progress.screen, std::string_view(held.stepText.data(), held.stepLength));
+    }
+    if ((held.node || held.step) && !held.cursorAfterStep) {
+        useLeftPane(progress.screen);
+    }
+    held = HeldPanes{};
+}
+
+// Sends the screen as it stands.
+void send(ProgressScreen& progress) {
+    drawHeld(progress);
+    progress.sentAt = progress.platform.steadyMilliseconds();
+    progress.screen.flush();
+}
+
+// In the rows, sends the screen once a frame's time has passed since it was
+// last sent.
+void sendWhenDue(ProgressScreen& progress) {
+    if (progress.platform.steadyMilliseconds() - progress.sentAt >= kRowFrameMilliseconds) {
+        send(progress);
+    }
 }
 
 }  // namespace
@@ -70,37 +123,44 @@ void setUpProgressScreen(ProgressScreen& progress) {
                  repeat(kHorizontal, 36) + kBottomRight + " ");
 
     clearLeftPane(screen);
-    screen.flush();
+    send(progress);
 }
 
 void showStepMessage(ProgressScreen& progress, std::string_view text) {
     if (!drawn(progress)) {
         return;
     }
-    clearLeftPane(progress.screen);
-    progress.screen.write(text);
-    progress.screen.flush();
+    if (!progress.inRows) {
+        drawStepMessage(progress.screen, text);
+        send(progress);
+        return;
+    }
+    HeldPanes& held = progress.held;
+    held.step = true;
+    held.stepLength = std::min(text.size(), kStepPaneWidth);
+    std::copy_n(text.begin(), held.stepLength, held.stepText.begin());
+    held.cursorAfterStep = true;
+    sendWhenDue(progress);
 }
 
 void clearStepPane(ProgressScreen& progress) {
-    if (!drawn(progress)) {
-        return;
-    }
-    clearLeftPane(progress.screen);
-    progress.screen.flush();
+    showStepMessage(progress, std::string_view());
 }
 
 void showNodeMessage(ProgressScreen& progress, int nodeNumber) {
     if (!drawn(progress)) {
         return;
     }
-    TextScreen& screen = progress.screen;
-    useRightPane(screen);
-    screen.setAttribute(kPaneAttribute);
-    screen.clearWindow();
-    screen.write("Writing results for Node " + std::to_string(nodeNumber) + ".");
-    useLeftPane(screen);
-    screen.flush();
+    if (!progress.inRows) {
+        drawNodeMessage(progress.screen, nodeNumber);
+        send(progress);
+        return;
+    }
+    HeldPanes& held = progress.held;
+    held.node = true;
+    held.nodeNumber = nodeNumber;
+    held.cursorAfterStep = false;
+    sendWhenDue(progress);
 }
 
 void prepareDone(ProgressScreen& progress) {
@@ -111,7 +171,7 @@ void prepareDone(ProgressScreen& progress) {
     screen.setAttribute(kDoneAttribute);
     useRightPane(screen);
     screen.clearWindow();
-    screen.flush();
+    send(progress);
 }
 
 void showDone(ProgressScreen& progress) {
@@ -119,7 +179,7 @@ void showDone(ProgressScreen& progress) {
         return;
     }
     progress.screen.write("Done!");
-    progress.screen.flush();
+    send(progress);
 }
 
 // The line ends only move the cursor below the box; without a screen they
@@ -132,12 +192,15 @@ void restoreScreen(ProgressScreen& progress, int lineEnds) {
     screen.resetWindow();
     screen.setNormalAttribute();
     screen.writeText(repeat('\n', lineEnds));
-    screen.flush();
+    send(progress);
 }
 
 void writeConsoleText(ProgressScreen& progress, std::string_view text) {
+    // What the rows held back is drawn first: the text goes where the cursor
+    // then stands.
+    drawHeld(progress);
     progress.screen.writeText(visibleControls(text));
-    progress.screen.flush();
+    send(progress);
 }
 
 void ProgressScreen::stepMessage(std::string_view text) {
@@ -154,6 +217,18 @@ void ProgressScreen::nodeMessage(int nodeNumber) {
 
 void ProgressScreen::consoleText(std::string_view text) {
     writeConsoleText(*this, text);
+}
+
+void ProgressScreen::rowsStarted() {
+    inRows = true;
+}
+
+// The last row's screen is shown, whatever the pace held back.
+void ProgressScreen::rowsFinished() {
+    inRows = false;
+    if (drawn(*this)) {
+        send(*this);
+    }
 }
 
 }  // namespace zavi

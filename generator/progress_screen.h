@@ -5,11 +5,24 @@
 //              two one-line panes on row 6:
 //                left  (columns 4-37)  step messages, light cyan on red (0x4B)
 //                right (columns 43-77) node messages and the closing "Done!"
-// The panes are text windows; outside a terminal nothing is drawn. Each
-// operation below is one update of the screen, sent with one write. It is
+// The panes are text windows; outside a terminal nothing is drawn. It is
 // the Progress (progress.h) of a run of the generator.
+//
+// Each operation below is one update of the screen, and the screen sends
+// only what it changes (text_screen.h). An update is shown at once, but for
+// those of the node rows: a row's steps follow one another within
+// microseconds, faster than any screen shows them or anyone reads them, so
+// there the screen is sent at most once every kRowFrameMilliseconds, always
+// as it stands after the update that sends it, and once more when the rows
+// end. An update held back is only noted (what each pane is to show) and
+// drawn when the screen is sent. A wait, a tone or a text on the console
+// never comes with an update held back: the rows wait for nothing, and a
+// text is sent with what the screen holds.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "generator/progress.h"
@@ -22,15 +35,39 @@ inline constexpr std::uint8_t kBoxAttribute = 0x47;
 inline constexpr std::uint8_t kPaneAttribute = 0x4B;
 inline constexpr std::uint8_t kDoneAttribute = 0xCF;
 
+// While the rows are read, the screen is sent at most this often.
+inline constexpr std::int64_t kRowFrameMilliseconds = 40;
+
+inline constexpr std::size_t kStepPaneWidth = 34;
+
+// What the panes are to show after the updates held back.
+struct HeldPanes {
+    bool step = false;  // a step message (or an empty step pane) is held
+    std::array<char, kStepPaneWidth> stepText{};
+    std::size_t stepLength = 0;
+    bool node = false;  // a node message is held
+    int nodeNumber = 0;
+    // Where the last update left the cursor: after the step text, or at the
+    // start of the step pane.
+    bool cursorAfterStep = false;
+};
+
 struct ProgressScreen final : Progress {
-    explicit ProgressScreen(Platform& platform) : screen(platform) {}
+    explicit ProgressScreen(Platform& platform) : platform(platform), screen(platform) {}
+    Platform& platform;
     TextScreen screen;
+    bool inRows = false;
+    HeldPanes held;
+    // On the platform's steady clock: when the screen was last sent.
+    std::int64_t sentAt = 0;
 
     // Progress, by the operations below.
     void stepMessage(std::string_view text) override;
     void clearStep() override;
     void nodeMessage(int nodeNumber) override;
     void consoleText(std::string_view text) override;
+    void rowsStarted() override;
+    void rowsFinished() override;
 };
 
 // Clears the screen, draws the title line and the box, and leaves the left

@@ -18,6 +18,7 @@
 // (platform/host_path.h).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -146,6 +147,38 @@ enum class ChangeKind {
 struct TerminalSize {
     int columns = 80;
     int rows = 25;
+};
+
+// A console's own text screen, drawn on cell by cell: the PC's text buffer
+// on DOS. A cell is a word as video memory holds it, the code page 437
+// character in the low byte and the attribute in the high one; what is
+// written shows at once, and nothing of it goes through standard output.
+class CellScreen {
+  public:
+    static constexpr int kColumns = 80;
+    static constexpr int kRows = 25;
+    using Cells = std::array<std::uint16_t, kColumns * kRows>;
+
+    // What the screen shows: its cells, the cursor (0-based), and the
+    // attribute the console had when the program started (its normal one).
+    struct Shown {
+        Cells cells{};
+        int cursorRow = 0;
+        int cursorColumn = 0;
+        std::uint8_t normalAttribute = 0x07;
+    };
+
+    virtual ~CellScreen() = default;
+    // What the screen shows now; before the program drew on it, whatever
+    // was there when it started.
+    virtual Shown shown() = 0;
+    // Writes `count` cells on row `row` from column `column` on (0-based),
+    // all on that row.
+    virtual void writeCells(int row, int column, const std::uint16_t* cells, int count) = 0;
+    // Ends a frame of writes: the cursor is shown at row, column (0-based).
+    virtual void endFrame(int cursorRow, int cursorColumn) = 0;
+    // Rings the console's bell.
+    virtual void ringBell() = 0;
 };
 
 // A change that a directory watch saw: an entry of a watched directory was
@@ -290,6 +323,11 @@ class Platform {
     // Writes bytes to standard output as they are (screen sequences and
     // standard-output texts share this one stream, in order).
     virtual void writeStdout(std::string_view bytes) = 0;
+    // The console's own text screen, when standard output is a console that
+    // is drawn on cell by cell (DOS's): the programs draw their screens
+    // there rather than send sequences. nullptr when standard output is a
+    // terminal that its bytes reach (Linux), or no console at all.
+    virtual CellScreen* cellScreen() = 0;
     // True when standard input is a terminal.
     virtual bool stdinIsTerminal() = 0;
     // Puts a terminal on standard input into single-key mode (no echo, no line
@@ -350,6 +388,11 @@ class Platform {
     virtual void tone(int hertz, int milliseconds) = 0;
     // Waits this long.
     virtual void sleepMilliseconds(int milliseconds) = 0;
+    // The time on a steady clock, in milliseconds from a start of its own,
+    // unmoved by changes of the calendar time: for pacing what a screen
+    // shows. Its steps may be coarse: a few milliseconds on Linux, the
+    // BIOS's 55 on DOS.
+    virtual std::int64_t steadyMilliseconds() = 0;
     // The local date and time now.
     virtual LocalTime localTime() = 0;
 };

@@ -50,6 +50,15 @@ void PosixPlatform::sleepMilliseconds(int milliseconds) {
     }
 }
 
+// The coarse clock is read without a system call and steps by the kernel's
+// tick: fine enough to pace a screen, and cheap enough to be asked at every
+// update of one.
+std::int64_t PosixPlatform::steadyMilliseconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 LocalTime PosixPlatform::localTime() {
     std::time_t now = std::time(nullptr);
     std::tm parts{};

@@ -54,6 +54,7 @@ class PosixPlatform final : public Platform {
     const TerminalCharset& terminalCharset() override;
     std::optional<TerminalSize> terminalSize() override;
     void writeStdout(std::string_view bytes) override;
+    CellScreen* cellScreen() override;
     bool stdinIsTerminal() override;
     void beginKeyInput() override;
     void endKeyInput() override;
@@ -70,6 +71,7 @@ class PosixPlatform final : public Platform {
 
     void tone(int hertz, int milliseconds) override;
     void sleepMilliseconds(int milliseconds) override;
+    std::int64_t steadyMilliseconds() override;
     LocalTime localTime() override;
 
   private:

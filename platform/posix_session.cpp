@@ -249,6 +249,11 @@ void PosixPlatform::writeStdout(std::string_view bytes) {
     posix::writeAll(STDOUT_FILENO, bytes);
 }
 
+// A terminal is drawn on through standard output, with sequences.
+CellScreen* PosixPlatform::cellScreen() {
+    return nullptr;
+}
+
 bool PosixPlatform::stdinIsTerminal() {
     return ::isatty(STDIN_FILENO) == 1;
 }

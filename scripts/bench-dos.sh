@@ -11,8 +11,11 @@
 #   single   1 node with a caller (the fixed cost of a run)
 #
 # Printed: the time of a run beyond the mandated 15 ms beep, the fastest of
-# RUNS, with standard output NUL (as the floor program runs) and, for the
-# large board, on the console with the progress screen drawn; the sizes of
+# RUNS, with standard output NUL (as the floor program runs); for the large
+# board, ZAVI.EXE on the console with the progress screen drawn beside it
+# with standard output NUL, the ratios to that and to the floor program, and
+# the cells the screen wrote into the text buffer, in all and per node (a
+# counting build of ZAVI.EXE, ZAVI_DOS_CELL_COUNT, in DOS_BUILD-cells); the sizes of
 # the programs; the least memory each runs the large board in, found by
 # MEASURE.EXE taking the rest away: DPMI memory, and DOS's conventional
 # memory, with what HDPMI32.EXE keeps of it while it serves (shown by MEM
@@ -47,6 +50,10 @@ fi
 
 beep_us=15000
 max_ratio=1.5
+# What the progress screen may add to a run on the console, and what the run
+# with it may take against the floor program.
+max_screen_ratio=1.10
+max_screen_floor_ratio=1.25
 memory_mb=4
 drive="$dos_build/bench-run"
 rm -rf "$drive"
@@ -59,6 +66,16 @@ boards=(
     "FREE 999 10 none"
     "SINGLE 1 10 all"
 )
+# The counting build: the same ZAVI.EXE but for the count it leaves in
+# C:\CELLS.TXT.
+prefix=$(sed -n 's/^ZAVI_DJGPP_PREFIX:PATH=//p' "$dos_build/CMakeCache.txt")
+counting_build=$dos_build-cells
+echo "Building the counting ZAVI.EXE in $counting_build ..."
+cmake -S "$(dirname "$0")/.." -B "$counting_build" \
+    -DCMAKE_TOOLCHAIN_FILE="$(cd "$(dirname "$0")/.." && pwd)/cmake/djgpp.cmake" \
+    -DZAVI_DJGPP_PREFIX="$prefix" -DZAVI_DOS_CELL_COUNT=ON >/dev/null
+cmake --build "$counting_build" --target zavi -j "${JOBS:-2}" >/dev/null
+
 for board in "${boards[@]}"; do
     read -r name nodes users callers <<<"$board"
     "$build/bin/make_board" --root "$drive/$name" --nodes "$nodes" --users "$users" \
@@ -93,7 +110,19 @@ for board in "${boards[@]}"; do
     done
 done
 batch+=("cd \\LARGE\\HOST" "\\MEASURE.EXE \\RESULTS\\CONSOLE.TXT $runs \\LARGE\\BIN\\ZAVI.EXE")
+# The counting build beside it, under its own name, and its ZAVI.CFG so too;
+# it starts from a cleared screen, as after a host's own.
+cp "$counting_build/ZAVI.EXE" "$drive/LARGE/bin/CELLS.EXE"
+cp "$drive/LARGE/bin/ZAVI.CFG" "$drive/LARGE/bin/CELLS.CFG"
+rm -f "$drive/CELLS.TXT"
+batch+=("cls" "\\LARGE\\BIN\\CELLS.EXE")
 dosbox_run "fixed 20000" "${batch[@]}"
+if [ ! -f "$drive/CELLS.TXT" ]; then
+    echo "bench-dos: the counting ZAVI.EXE left no C:\\CELLS.TXT." >&2
+    exit 1
+fi
+cells_written=$(awk '{ print $2 }' "$drive/CELLS.TXT")
+cell_frames=$(awk '{ print $4 }' "$drive/CELLS.TXT")
 
 echo "Finding the least memory (DOSBox at full speed) ..."
 batch=("cd \\LARGE\\HOST")
@@ -155,12 +184,24 @@ row "time, 999 nodes, none on line (ms)" "$(ms "${time_us[FREE.Z]}")" \
     "$(ms "${time_us[FREE.M]}")" "$(ratio "${time_us[FREE.Z]}" "${time_us[FREE.M]}")"
 row "time, 1 node (ms)" "$(ms "${time_us[SINGLE.Z]}")" \
     "$(ms "${time_us[SINGLE.M]}")" "$(ratio "${time_us[SINGLE.Z]}" "${time_us[SINGLE.M]}")"
-row "time, 999 nodes, progress screen drawn (ms)" "$(ms "$console_us")" "-" ""
 row "size (bytes)" "$(stat -c %s "$dos_build/ZAVI.EXE")" \
     "$(stat -c %s "$dos_build/bench/MINIMAL.EXE")" ""
 row "least DPMI memory, 999 nodes (KB)" "$(least Z 2)" "$(least M 2)" ""
 row "least conventional memory, 999 nodes (KB)" "$(least Z 3)" "$(least M 3)" ""
 echo "  and HDPMI32.EXE's own, while it serves: $host_kb KB of conventional memory"
+echo
+echo "ZAVI.EXE with its progress screen on the console, beside the same run with"
+echo "standard output NUL (999 nodes, 32767 users; the fastest of $runs runs)"
+echo
+row "" "screen" "no screen" "ratio"
+row "" "------" "---------" "-----"
+row "time beyond the beep (ms)" "$(ms "$console_us")" "$(ms "${time_us[LARGE.Z]}")" \
+    "$(ratio "$console_us" "${time_us[LARGE.Z]}")"
+row "  against MINIMAL.EXE's $(ms "${time_us[LARGE.M]}") ms" "" "" \
+    "$(ratio "$console_us" "${time_us[LARGE.M]}")"
+row "cells written into the text buffer" "$cells_written" "" ""
+row "  per node" "$(awk -v n="$cells_written" 'BEGIN { printf "%.2f", n / 999 }')" "" ""
+row "  in frames" "$cell_frames" "" ""
 echo
 echo "ZAVICFG.EXE: $(stat -c %s "$dos_build/ZAVICFG.EXE") bytes; HDPMI32.EXE: $(stat -c %s "$dos_build/HDPMI32.EXE") bytes"
 echo "Boards and results: $drive"
@@ -175,4 +216,13 @@ for name in LARGE SINGLE; do
         failed=1
     fi
 done
+if ! awk "BEGIN { exit !($(ratio "$console_us" "${time_us[LARGE.Z]}") <= $max_screen_ratio) }"; then
+    echo "bench-dos: the progress screen adds more than $max_screen_ratio times to a run." >&2
+    failed=1
+fi
+if ! awk "BEGIN { exit !($(ratio "$console_us" "${time_us[LARGE.M]}") <= $max_screen_floor_ratio) }"; then
+    echo "bench-dos: ZAVI.EXE with its screen takes more than $max_screen_floor_ratio times as" \
+        "long as MINIMAL.EXE." >&2
+    failed=1
+fi
 exit "$failed"

@@ -14,8 +14,10 @@
 # run beyond the mandated 15 ms beep (the fastest of RUNS) and the ratio of the
 # two programs; the system calls of a run (strace -c), per caller row and per
 # row without a caller; the peak memory; the time with 32767 users against 10
-# users. Then the large board on a pseudo-terminal: the writes to the
-# terminal, their bytes and the time.
+# users. Then zavi on the large board with its progress screen drawn on a
+# pseudo-terminal beside the same run with standard output not a terminal,
+# timed in the same rounds: both times, their ratio, and the writes to the
+# terminal and their bytes, in all and per node.
 #
 #   scripts/bench.sh BUILD [RUNS]
 #
@@ -44,6 +46,10 @@ beep_us=15000  # the mandated closing beep of every good run
 max_peak_kb=4096
 max_users_percent=5
 max_fixed_ratio=1.5
+# What the progress screen may add to a run on a terminal.
+max_screen_ratio=1.10
+max_screen_bytes_per_node=64
+max_screen_writes_per_node=1
 
 # System calls are counted with strace; as root it is installed when missing.
 if ! command -v strace >/dev/null; then
@@ -88,17 +94,18 @@ count_calls() {
     awk '$NF == "total" { print $4 }' "$summary"
 }
 
-# One run of `program` on `board`: "wall_us maxrss_kb".
+# One run of `program` on `board`: "wall_us maxrss_kb bytes"; with a third
+# argument --pty, on a pseudo-terminal, the bytes being those it was sent.
 run_once() {
     local board=$1 program=$2 output
-    output=$("$run_measured" --cwd "$bench/$board/host" --runs 1 -- \
+    output=$("$run_measured" ${3:-} --cwd "$bench/$board/host" --runs 1 -- \
         "$bench/$board/bin/$program") || {
         echo "bench: $program failed on the $board board:" >&2
         echo "$output" >&2
         cat "$bench/$board/work/ZAVI.ERR" >&2 2>/dev/null || true
         exit 1
     }
-    awk '$1 == "run" { print $6, $8 }' <<<"$output"
+    awk '$1 == "run" { print $6, $8, $10 }' <<<"$output"
 }
 
 programs=(zavi minimal_run)
@@ -136,6 +143,7 @@ for round in $(seq "$runs"); do
             run_once "$name" "$program" >>"$bench/$name.$program.runs"
         done
     done
+    run_once large zavi --pty >>"$bench/large.pty.runs"
 done
 declare -A time_us peak_kb
 for board in "${boards[@]}"; do
@@ -147,18 +155,12 @@ for board in "${boards[@]}"; do
     done
 done
 
-echo "Running the large board on a pseudo-terminal ..."
-pty_output=$("$run_measured" --pty --cwd "$bench/large/host" --runs 7 -- \
-    "$bench/large/bin/zavi") || {
-    echo "bench: zavi failed on a pseudo-terminal:" >&2
-    echo "$pty_output" >&2
-    exit 1
-}
-pty_time_us=$(awk '$1 == "median_wall_us" { print $2 }' <<<"$pty_output")
-pty_bytes=$(awk '$1 == "median_bytes" { print $2 }' <<<"$pty_output")
+# The writes of a run with the screen drawn (strace on the pseudo-terminal).
 "$run_measured" --pty --cwd "$bench/large/host" --runs 1 -- "$(command -v strace)" \
     -o "$bench/pty.strace" -e trace=write -e signal=none "$bench/large/bin/zavi" >/dev/null
 pty_writes=$(grep -c '^write(1,' "$bench/pty.strace" || true)
+pty_time_us=$(awk 'NR == 1 || $1 < m { m = $1 } END { print m }' "$bench/large.pty.runs")
+pty_bytes=$(awk '$3 > m { m = $3 } END { print m }' "$bench/large.pty.runs")
 
 ms() { awk -v us="$1" -v beep="$beep_us" 'BEGIN { printf "%.2f", (us - beep) / 1000 }'; }
 ratio() { awk -v a="$1" -v b="$2" -v beep="${3:-0}" 'BEGIN { printf "%.2f", (a - beep) / (b - beep) }'; }
@@ -204,8 +206,17 @@ peak() {
 }
 row "peak memory, any board (kB)" "$(peak zavi)" "$(peak minimal_run)" ""
 echo
-echo "zavi on a pseudo-terminal, 999 nodes, 32767 users (median of 7 runs):"
-echo "  writes to the terminal: $pty_writes, bytes: $pty_bytes, time beyond the beep: $(ms "$pty_time_us") ms"
+echo "zavi with its progress screen on a pseudo-terminal, beside the same run with"
+echo "standard output not a terminal (999 nodes, 32767 users; the fastest of $runs rounds, the most bytes of any)"
+echo
+row "" "screen" "no screen" "ratio"
+row "" "------" "---------" "-----"
+row "time beyond the beep (ms)" "$(ms "$pty_time_us")" "$(ms "${time_us[large.zavi]}")" \
+    "$(ratio "$pty_time_us" "${time_us[large.zavi]}" "$beep_us")"
+row "writes to the terminal" "$pty_writes" "" ""
+row "  per node" "$(per_row "$pty_writes" 0 999)" "" ""
+row "bytes to the terminal" "$pty_bytes" "" ""
+row "  per node" "$(per_row "$pty_bytes" 0 999)" "" ""
 echo
 echo "Boards, bulletins and strace summaries: $bench"
 
@@ -224,6 +235,12 @@ check "the fixed cost is more than $max_fixed_ratio times the time of minimal_ru
 check "a caller row makes more than 4 system calls" \
     "$(per_row "${calls[large.zavi]}" "${calls[free.zavi]}" 999) <= 4"
 check "the peak memory is above $max_peak_kb kB" "$(peak zavi) <= $max_peak_kb"
+check "the progress screen adds more than $max_screen_ratio times to a run on a terminal" \
+    "$(ratio "$pty_time_us" "${time_us[large.zavi]}" "$beep_us") <= $max_screen_ratio"
+check "the progress screen sends more than $max_screen_bytes_per_node bytes per node" \
+    "$(per_row "$pty_bytes" 0 999) <= $max_screen_bytes_per_node"
+check "the progress screen makes more than $max_screen_writes_per_node write per node" \
+    "$(per_row "$pty_writes" 0 999) <= $max_screen_writes_per_node"
 users_percent=$(percent "${time_us[large.zavi]}" "${time_us[small.zavi]}")
 check "32767 users take more than $max_users_percent% longer than 10 users" \
     "${users_percent#+} <= $max_users_percent && ${users_percent#+} >= -$max_users_percent"

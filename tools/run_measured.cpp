@@ -6,7 +6,9 @@
 // Each run starts PROGRAM in DIR with standard input and output on /dev/null
 // (so no screen is drawn) and standard error kept; with --pty, on a
 // pseudo-terminal of 80 by 25 instead, all three, whose output is read and
-// counted as it comes. Prints one line per run:
+// counted as it comes; the terminal is made before the clock starts and let
+// go after it stops, so that a run's time is the program's own. Prints one
+// line per run:
 //   run <i> exit <code> wall_us <microseconds> maxrss_kb <kilobytes> bytes <count>
 // (bytes: written to the pseudo-terminal, 0 without --pty), then
 //   median_wall_us <microseconds>
@@ -27,6 +29,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -73,20 +76,39 @@ long long drain(int master) {
 
 Measure runOnce(const std::string& directory, const std::vector<char*>& argv, bool pty) {
     Measure measure;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t child = -1;
+    // The pseudo-terminal is made before the clock starts: its making is
+    // the benchmark's, not the program's, and takes as long as a short run.
+    int master = -1;
+    int slave = -1;
     if (pty) {
         winsize size{};
         size.ws_row = 25;
         size.ws_col = 80;
-        int master = -1;
-        child = forkpty(&master, nullptr, nullptr, &size);
-        if (child == 0) {
-            startChild(directory, argv);
+        if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+            std::perror("run_measured: openpty");
+            std::exit(1);
         }
-        if (child > 0) {
-            measure.bytes = drain(master);
+    }
+    // Its output is taken beside the wait, so that a run ends when the
+    // program does, not once the terminal has told its reader.
+    std::thread reader;
+    if (pty) {
+        reader = std::thread([&measure, master] { measure.bytes = drain(master); });
+    }
+    const auto start = std::chrono::steady_clock::now();
+    pid_t child = -1;
+    if (pty) {
+        child = fork();
+        if (child == 0) {
             close(master);
+            for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+                if (dup2(slave, fd) < 0) {
+                    std::perror("run_measured: preparing the child's terminal");
+                    _exit(127);
+                }
+            }
+            close(slave);
+            startChild(directory, argv);
         }
     } else {
         child = fork();
@@ -110,6 +132,13 @@ Measure runOnce(const std::string& directory, const std::vector<char*>& argv, bo
         std::exit(1);
     }
     const auto end = std::chrono::steady_clock::now();
+    if (pty) {
+        // Held open until now, so that the program's exit is not the last
+        // close of the terminal, whose undoing is no part of the run either.
+        close(slave);
+        reader.join();
+        close(master);
+    }
     measure.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     measure.wallMicroseconds =
         std::chrono::duration_cast<std::chrono::microseconds>(end - start).count();

@@ -16,7 +16,7 @@ constexpr int kTabWidth = 8;
 
 }  // namespace
 
-CellTerminal::CellTerminal(std::uint8_t normalAttribute) {
+CellTerminal::CellTerminal(std::uint8_t normalAttribute) : normalAttribute_(normalAttribute) {
     normal_.foreground = normalAttribute & 0x0F;
     normal_.background = (normalAttribute >> 4) & 0x07;
     normal_.blink = (normalAttribute & 0x80) != 0;
@@ -29,6 +29,10 @@ CellTerminal::CellTerminal(std::uint8_t normalAttribute) {
 void CellTerminal::load(const Cells& cells, int cursorRow, int cursorColumn) {
     cells_ = cells;
     moveTo(cursorRow, cursorColumn);
+}
+
+void CellTerminal::put(int row, int column, const std::uint16_t* cells, int count) {
+    std::copy(cells, cells + count, cells_.begin() + row * kColumns + column);
 }
 
 std::uint8_t CellTerminal::character(int row, int column) const {

@@ -1,9 +1,11 @@
 // The DOS console as the programs' output meets it: an 80x25 grid of PC
 // cells (a code page 437 character and an attribute byte, as video memory
 // holds them) that takes the bytes a terminal on Linux gets and does with
-// them what that terminal does. So the screens are drawn on DOS from the
-// same bytes, with no ANSI.SYS loaded; the console (dos_console.cpp) copies
-// the rows that changed into video memory.
+// them what that terminal does. So the setup program's screens are drawn on
+// DOS from the same bytes, with no ANSI.SYS loaded; the console
+// (msdos_console.cpp) copies the rows that changed into video memory. The
+// generator's screen writes its cells itself (CellScreen, platform.h), and
+// they are put here as well, so that this grid always holds what is shown.
 //
 // What it understands is what the programs send (platform/ansi.h):
 //   printable bytes     written at the cursor in the current attribute; at
@@ -57,12 +59,20 @@ class CellTerminal {
     void setNewLineMode(bool on) { newLineMode_ = on; }
 
     void feed(std::string_view bytes);
+    // What a program that draws cells itself (CellScreen) puts on the screen:
+    // `count` cells on row `row` from column `column` on (0-based); and where
+    // it leaves the cursor. The rows are not noted as changed: that program
+    // has shown them already.
+    void put(int row, int column, const std::uint16_t* cells, int count);
+    void placeCursor(int row, int column) { moveTo(row, column); }
 
     const Cells& cells() const { return cells_; }
     std::uint8_t character(int row, int column) const;  // 0-based
     std::uint8_t attribute(int row, int column) const;
     int cursorRow() const { return row_; }  // 0-based
     int cursorColumn() const { return column_; }
+    // The attribute of ESC [ 0 m.
+    std::uint8_t normalAttribute() const { return normalAttribute_; }
 
     // The first and last row (0-based) changed since the last call, if any.
     std::optional<std::pair<int, int>> takeChangedRows();
@@ -107,6 +117,7 @@ class CellTerminal {
     void restoreCursor();
 
     Cells cells_{};
+    std::uint8_t normalAttribute_;
     Pen normal_;
     Pen pen_;
     std::uint8_t attribute_ = 0;  // the pen's attribute byte, kept as the pen changes

@@ -1,11 +1,16 @@
-// The console of the DOS platform: standard output drawn into the text
-// screen, keys through DOS, and what is given back to the console at exit.
+// The console of the DOS platform: the text screen drawn on cell by cell,
+// standard output drawn into it, keys through DOS, and what is given back
+// to the console at exit.
 //
-// The programs write what a terminal on Linux gets. When standard output is
-// the console, those bytes go through a CellTerminal (a line feed starting
-// its line at the first column, as Linux's terminal driver makes it) and the
-// rows it changed are copied into video memory, with the hardware cursor placed
-// after them; nothing reaches DOS's own console output, so no ANSI.SYS is
+// When standard output is the console, it is a CellScreen (platform.h): the
+// generator's progress screen (platform/text_screen.h) writes its changed
+// cells straight into video memory. What the programs write to standard
+// output there instead, the bytes a terminal on Linux gets (the setup
+// program's dialogue), goes through a CellTerminal (a line feed starting its
+// line at the first column, as Linux's terminal driver makes it) and the
+// rows it changed are copied into video memory, with the hardware cursor
+// placed after them. Both keep the one CellTerminal's cells as what the
+// screen shows. Nothing reaches DOS's own console output, so no ANSI.SYS is
 // needed and no sequence shows as text. Redirected to a file or another
 // device, standard output gets the bytes as they are, as on Linux.
 //
@@ -22,6 +27,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <sys/farptr.h>
+#include <sys/movedata.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -48,6 +54,7 @@ constexpr unsigned long kBiosColumns = 0x44A;        // word: columns of the tex
 constexpr unsigned long kBiosPageStart = 0x44E;      // word: the page's offset in video memory
 constexpr unsigned long kBiosCursorOfPage0 = 0x450;  // column, then row
 constexpr unsigned long kBiosActivePage = 0x462;
+constexpr unsigned long kBiosTicks = 0x46C;     // doubleword: timer ticks since midnight
 constexpr unsigned long kBiosCrtcPort = 0x463;  // word: 3D4h colour, 3B4h monochrome
 constexpr unsigned char kCursorLocationHigh = 0x0E;
 constexpr unsigned char kCursorLocationLow = 0x0F;
@@ -63,6 +70,9 @@ struct ConsoleState {
     // and most of what the programs draw leaves it where it was.
     int cursorRow = -1;
     int cursorColumn = -1;
+    // What the cell screen was given, for the benchmark (ZAVI_DOS_CELL_COUNT).
+    unsigned long cellsWritten = 0;
+    unsigned long frames = 0;
 };
 ConsoleState gConsole;
 
@@ -119,7 +129,7 @@ CellTerminal& screen() {
 }
 
 // The BIOS's teletype output rings the speaker for a BEL and draws nothing.
-void ringBell() {
+void ringConsoleBell() {
     __dpmi_regs regs{};
     regs.h.ah = 0x0E;
     regs.h.al = '\a';
@@ -148,6 +158,16 @@ void placeCursor(int row, int column) {
     _farpokeb(_dos_ds, kBiosCursorOfPage0 + 1, static_cast<unsigned char>(row));
 }
 
+// The hardware cursor where the screen's cursor is, when it moved.
+void showCursor(const CellTerminal& terminal) {
+    if (terminal.cursorRow() != gConsole.cursorRow ||
+        terminal.cursorColumn() != gConsole.cursorColumn) {
+        gConsole.cursorRow = terminal.cursorRow();
+        gConsole.cursorColumn = terminal.cursorColumn();
+        placeCursor(gConsole.cursorRow, gConsole.cursorColumn);
+    }
+}
+
 void draw(std::string_view bytes) {
     CellTerminal& terminal = screen();
     terminal.feed(bytes);
@@ -157,14 +177,9 @@ void draw(std::string_view bytes) {
                 &terminal.cells()[static_cast<std::size_t>(row * CellTerminal::kColumns)], row);
         }
     }
-    if (terminal.cursorRow() != gConsole.cursorRow ||
-        terminal.cursorColumn() != gConsole.cursorColumn) {
-        gConsole.cursorRow = terminal.cursorRow();
-        gConsole.cursorColumn = terminal.cursorColumn();
-        placeCursor(gConsole.cursorRow, gConsole.cursorColumn);
-    }
+    showCursor(terminal);
     for (int bells = terminal.takeBells(); bells > 0; --bells) {
-        ringBell();
+        ringConsoleBell();
     }
 }
 
@@ -174,6 +189,38 @@ bool stdoutIsConsole() {
     }
     return *gConsole.stdoutIsConsole;
 }
+
+// The text screen drawn on cell by cell: each stretch of cells goes into
+// video memory as it is, one copy of its words, and into the CellTerminal's
+// cells, so that what standard output draws later starts from what is shown.
+class ConsoleCells final : public CellScreen {
+  public:
+    Shown shown() override {
+        const CellTerminal& terminal = screen();
+        Shown shown;
+        std::copy(terminal.cells().begin(), terminal.cells().end(), shown.cells.begin());
+        shown.cursorRow = terminal.cursorRow();
+        shown.cursorColumn = terminal.cursorColumn();
+        shown.normalAttribute = terminal.normalAttribute();
+        return shown;
+    }
+
+    void writeCells(int row, int column, const std::uint16_t* cells, int count) override {
+        screen().put(row, column, cells, count);
+        dosmemput(cells, static_cast<std::size_t>(count) * 2,
+                  ScreenPrimary + static_cast<unsigned long>(row * ScreenCols() + column) * 2);
+        gConsole.cellsWritten += static_cast<unsigned long>(count);
+    }
+
+    void endFrame(int cursorRow, int cursorColumn) override {
+        CellTerminal& terminal = screen();
+        terminal.placeCursor(cursorRow, cursorColumn);
+        showCursor(terminal);
+        ++gConsole.frames;
+    }
+
+    void ringBell() override { ringConsoleBell(); }
+};
 
 void writeOutput(std::string_view bytes) {
     if (stdoutIsConsole()) {
@@ -232,6 +279,21 @@ int readRedirectedByte() {
     return !fromNul && ::_read(STDIN_FILENO, &byte, 1) == 1 ? byte : -1;
 }
 
+#ifdef ZAVI_DOS_CELL_COUNT
+// A counting build, for the benchmark (scripts/bench-dos.sh): at the exit,
+// "cells <written> frames <frames>" goes to C:\CELLS.TXT.
+void writeCellCount() {
+    if (FILE* file = fopen("C:\\CELLS.TXT", "w")) {
+        fprintf(file, "cells %lu frames %lu\n", gConsole.cellsWritten, gConsole.frames);
+        fclose(file);
+    }
+}
+
+__attribute__((constructor)) void countCells() {
+    std::atexit(writeCellCount);
+}
+#endif
+
 }  // namespace
 
 MsdosPlatform::MsdosPlatform() = default;
@@ -259,6 +321,27 @@ std::optional<TerminalSize> MsdosPlatform::terminalSize() {
 
 void MsdosPlatform::writeStdout(std::string_view bytes) {
     writeOutput(bytes);
+}
+
+CellScreen* MsdosPlatform::cellScreen() {
+    static ConsoleCells cells;
+    return stdoutIsConsole() ? &cells : nullptr;
+}
+
+// The BIOS counts the timer's ticks since midnight, 18.2 a second, in its
+// data area: read there, the clock costs a move from memory, and a tick is
+// taken for 55 ms. Past midnight the count starts again, and the clock goes
+// on from where it stood.
+std::int64_t MsdosPlatform::steadyMilliseconds() {
+    constexpr std::int64_t kDayMilliseconds = std::int64_t{0x1800B0} * 55;
+    static std::uint32_t lastTicks = 0;
+    static std::int64_t atMidnight = 0;
+    const std::uint32_t ticks = _farpeekl(_dos_ds, kBiosTicks);
+    if (ticks < lastTicks) {
+        atMidnight += kDayMilliseconds;
+    }
+    lastTicks = ticks;
+    return atMidnight + static_cast<std::int64_t>(ticks * 55u);
 }
 
 bool MsdosPlatform::stdinIsTerminal() {

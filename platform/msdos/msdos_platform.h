@@ -12,10 +12,11 @@
 // where DOS has no locking (no SHARE loaded, as in DOSBox) nothing is locked.
 // A rename replaces its target by removing it first: DOS renames only onto
 // a free name.
-// Console (msdos_console.cpp): what the programs send to a terminal is drawn
-// into the 80x25 text screen in video memory (msdos/cell_terminal.h), never
-// handed to the console as ANSI sequences; when standard output is a file
-// or a device other than the console, the bytes go there as they are. Keys
+// Console (msdos_console.cpp): the generator's screen writes its cells into
+// the 80x25 text screen in video memory itself (cellScreen), and what the
+// programs send to a terminal is drawn there too (msdos/cell_terminal.h),
+// never handed to the console as ANSI sequences; when standard output is a
+// file or a device other than the console, the bytes go there as they are. Keys
 // come through DOS, so that redirected input works; an extended key (a 0 or
 // E0h byte and its scan code) reaches the programs as one terminal sequence.
 // Tones through the speaker (sound, nosound), waits through delay, the date
@@ -67,6 +68,7 @@ class MsdosPlatform final : public Platform {
     const TerminalCharset& terminalCharset() override;
     std::optional<TerminalSize> terminalSize() override;
     void writeStdout(std::string_view bytes) override;
+    CellScreen* cellScreen() override;
     bool stdinIsTerminal() override;
     void beginKeyInput() override;
     void endKeyInput() override;
@@ -83,6 +85,7 @@ class MsdosPlatform final : public Platform {
 
     void tone(int hertz, int milliseconds) override;
     void sleepMilliseconds(int milliseconds) override;
+    std::int64_t steadyMilliseconds() override;
     LocalTime localTime() override;
 };
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "generator/progress_screen.h"
+#include "generator/progress.h"
 #include "support/board_parts.h"
 #include "support/fake_platform.h"
 #include "tools/board.h"
@@ -23,12 +23,33 @@ BoardNode statusOf(std::int16_t userIndex, std::uint8_t activityCode) {
 
 constexpr std::string_view kRetryMessage = "RETRYING FOR UNLOCK!";
 
-// The virtual times at which the screen drew the retry message.
-std::vector<long> retryMessageTimes(const FakePlatform& platform) {
+// The step messages the reads show, each with the virtual time it came at.
+class TimedMessages final : public Progress {
+  public:
+    explicit TimedMessages(const FakePlatform& platform) : platform_(platform) {}
+    void stepMessage(std::string_view text) override {
+        messages.push_back({std::string(text), platform_.virtualMilliseconds});
+    }
+    void clearStep() override {}
+    void nodeMessage(int) override {}
+    void consoleText(std::string_view) override {}
+
+    struct Message {
+        std::string text;
+        long at;
+    };
+    std::vector<Message> messages;
+
+  private:
+    const FakePlatform& platform_;
+};
+
+// The virtual times at which the retry message was shown.
+std::vector<long> retryMessageTimes(const TimedMessages& progress) {
     std::vector<long> times;
-    for (const Event& write : platform.eventsOf(Event::Kind::kStdout)) {
-        if (write.bytes.find(kRetryMessage) != std::string::npos) {
-            times.push_back(write.at);
+    for (const TimedMessages::Message& message : progress.messages) {
+        if (message.text == kRetryMessage) {
+            times.push_back(message.at);
         }
     }
     return times;
@@ -73,7 +94,7 @@ class HostRecordsTest : public ::testing::Test {
     UserRecord userAt(std::int16_t index) { return readUserRecord(*userFile, index, progress); }
 
     FakePlatform fake;
-    ProgressScreen progress{fake};
+    TimedMessages progress{fake};
     std::string workDirectory;
     ByteSource statusFile;
     std::unique_ptr<InputFile> userFile;
@@ -97,6 +118,7 @@ TEST_F(HostRecordsTest, StatusFileOpenIsTriedSevenTimesHalfASecondApart) {
         fake.failOpens["SFWHOSON.DAT"] = c.failures;
         fake.virtualMilliseconds = 0;
         fake.clearRecords();
+        progress.messages.clear();
 
         const Result<ByteSource> opened = openStatusFile(workDirectory, fake, progress);
         EXPECT_EQ(opened ? 0 : opened.failure().state, c.error);
@@ -106,7 +128,7 @@ TEST_F(HostRecordsTest, StatusFileOpenIsTriedSevenTimesHalfASecondApart) {
         }
         // Each failed attempt, the seventh too, waits 500 ms and then says so.
         EXPECT_EQ(fake.sleeps, std::vector<int>(c.messageTimes.size(), 500));
-        EXPECT_EQ(retryMessageTimes(fake), c.messageTimes);
+        EXPECT_EQ(retryMessageTimes(progress), c.messageTimes);
     }
 }
 
@@ -114,9 +136,10 @@ TEST_F(HostRecordsTest, StatusFileLockedByTheHostIsWaitedFor) {
     layOut(Board{});
     fake.lockedUntil["SFWHOSON.DAT"] = 1800;  // free before the fifth attempt at 2000 ms
     EXPECT_TRUE(openStatusFile(workDirectory, fake, progress));
-    EXPECT_EQ(retryMessageTimes(fake), (std::vector<long>{500, 1000, 1500, 2000}));
+    EXPECT_EQ(retryMessageTimes(progress), (std::vector<long>{500, 1000, 1500, 2000}));
 
     fake.virtualMilliseconds = 0;
+    progress.messages.clear();
     fake.lockedUntil["SFWHOSON.DAT"] = 10000;  // longer than seven attempts last
     const Result<ByteSource> locked = openStatusFile(workDirectory, fake, progress);
     ASSERT_FALSE(locked);

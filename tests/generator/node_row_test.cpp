@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "opened_board.h"
 #include "support/board_parts.h"
 #include "support/fake_platform.h"
+#include "support/screen_checks.h"
 #include "tools/board.h"
 
 namespace zavi::testing {
@@ -35,6 +37,19 @@ class NodeRowTest : public ::testing::Test {
                                              progress ? static_cast<Progress&>(*progress) : none),
                            [&](const NodeRow& row) { rows.push_back(row); }));
         return rows;
+    }
+
+    // What the node pane showed after each write to the screen.
+    std::vector<std::string> nodePanes() const {
+        std::vector<std::string> writes;
+        for (const Event& write : fake.eventsOf(Event::Kind::kStdout)) {
+            writes.push_back(write.bytes);
+        }
+        std::vector<std::string> shown;
+        for (const Panes& panes : panesAfterEach(writes)) {
+            shown.push_back(panes.node);
+        }
+        return shown;
     }
 
     FakePlatform fake;
@@ -184,7 +199,7 @@ TEST_F(NodeRowTest, NodeOneAlwaysGetsARowAndTheCountEndsTheLoop) {
         board.nodes = {emptyNode("one"), emptyNode("two"), emptyNode("three"), emptyNode("four")};
         board.nodeCountText = c.nodeCountText;
         ProgressScreen progress(fake);
-        fake.stdoutBytes.clear();
+        fake.clearRecords();
         const std::vector<NodeRow> rows = rowsOf(board, 10, &progress);
         ASSERT_EQ(rows.size(), c.rows);
         for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -192,8 +207,10 @@ TEST_F(NodeRowTest, NodeOneAlwaysGetsARowAndTheCountEndsTheLoop) {
         }
         const std::string last = "Writing results for Node " + std::to_string(c.rows) + ".";
         const std::string next = "Writing results for Node " + std::to_string(c.rows + 1) + ".";
-        EXPECT_NE(fake.stdoutBytes.find(last), std::string::npos);
-        EXPECT_EQ(fake.stdoutBytes.find(next), std::string::npos);
+        const std::vector<std::string> shown = nodePanes();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back(), last);
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), next), 0);
     }
 }
 
@@ -222,9 +239,10 @@ TEST_F(NodeRowTest, WithoutAProgressScreenNothingReachesStandardOutput) {
 
     // With one, the reads show their messages and the missing speed file.
     ProgressScreen progress(fake);
-    fake.stdoutBytes.clear();
+    fake.clearRecords();
     EXPECT_EQ(rowsOf(board, 10, &progress).size(), 2u);
-    EXPECT_NE(fake.stdoutBytes.find("Writing results for Node 2."), std::string::npos);
+    ASSERT_FALSE(nodePanes().empty());
+    EXPECT_EQ(nodePanes().back(), "Writing results for Node 2.");
     EXPECT_NE(fake.stdoutBytes.find("Error Handled.  Continuing on!"), std::string::npos);
 }
 

@@ -127,61 +127,42 @@ TEST_F(ProgressScreenPtyTest, PanesShowEachMessageInLightCyanOnRed) {
     ASSERT_EQ(session->waitForExit(), 0) << session->screen().screenText();
     const std::string& output = session->output();
 
-    // The messages reach the terminal in the order of the run.
+    // The messages reach the terminal in the order of the run. The rows'
+    // own updates go out at the pace of a screen, which a run of two rows
+    // is too short for, and their last one when the rows end: node 2's
+    // "Writing no caller msg." (that every update of the rows reaches the
+    // screen when they come slower is the in-process tests' to show).
     const std::vector<std::string> messages = {
-        "Opening ZAVI.CFG file.",
-        "Reading ZAVI.CFG file.",
-        "Opening SFDOORS.DAT file.",
-        "Reading SFDOORS.DAT file.",
-        "Creating ZAVI1.DAT file.",
-        "Writing ZAVI1.DAT file.",
-        "Opening DAT files.",
-        "Checking for Clear flag.",
-        "Writing display header.",
-        "Checking Sec or Times.",
-        "Reading...",
-        "Calculating file position.",
-        "Reading...",
-        "Writing results for Node 1.",
-        "Reading ZAVI1.DAT.",
-        "Checking Sec or Times.",
-        "Reading...",
-        "Writing results for Node 2.",
-        "Writing no caller msg.",
-        "Writing bottom of display.",
-        "Checking for Pause flag.",
-        "Writing SFNOD1.BBS/CLR",
-        "Done!",
+        "Opening ZAVI.CFG file.",    "Reading ZAVI.CFG file.",   "Opening SFDOORS.DAT file.",
+        "Reading SFDOORS.DAT file.", "Creating ZAVI1.DAT file.", "Writing ZAVI1.DAT file.",
+        "Opening DAT files.",        "Checking for Clear flag.", "Writing display header.",
+        "Checking Sec or Times.",    "Writing no caller msg.",   "Writing bottom of display.",
+        "Checking for Pause flag.",  "Writing SFNOD1.BBS/CLR",   "Done!",
     };
-    std::size_t at = 0;
-    for (const std::string& message : messages) {
-        std::size_t found = output.find(message, at);
-        ASSERT_NE(found, std::string::npos)
-            << "\"" << message << "\" not shown after offset " << at;
-        at = found + message.size();
+    // Each is shown in its pane, light cyan on red ("Done!" blinking bright
+    // white on red), the rest of the pane blank: a shorter message leaves
+    // nothing of a longer one before it.
+    VtScreen screen;
+    std::size_t next = 0;
+    for (std::size_t at = 0; at < output.size() && next < messages.size(); ++at) {
+        screen.feed(std::string_view(output).substr(at, 1));
+        const Panes panes = panesOf(screen);
+        const bool done = messages[next] == "Done!";
+        if ((done ? panes.node : panes.step) != messages[next]) {
+            continue;
+        }
+        SCOPED_TRACE(messages[next]);
+        EXPECT_TRUE(done ? rowAttribute(screen, 6, 43, 77, 0xCF)
+                         : rowAttribute(screen, 6, 4, 37, 0x4B));
+        if (messages[next] == "Writing SFNOD1.BBS/CLR") {
+            // Just before the end: the node pane holds the last row's message.
+            EXPECT_EQ(screen.text(6, 43, 77), padded("Writing results for Node 2.", 35));
+            EXPECT_TRUE(rowAttribute(screen, 6, 43, 77, 0x4B));
+            expectFrame(screen);
+        }
+        ++next;
     }
-
-    // Just before the end: both panes hold their last texts in the pane attribute.
-    auto before = replay(output, output.find("Writing SFNOD1.BBS/CLR") + 22);
-    EXPECT_EQ(before->text(6, 4, 37), padded("Writing SFNOD1.BBS/CLR", 34));
-    EXPECT_TRUE(rowAttribute(*before, 6, 4, 37, 0x4B));
-    EXPECT_EQ(before->text(6, 43, 77), padded("Writing results for Node 2.", 35));
-    EXPECT_TRUE(rowAttribute(*before, 6, 43, 77, 0x4B));
-    expectFrame(*before);
-
-    // A caller's node message comes with an empty left pane.
-    auto nodeOne = replay(output, output.find("Writing results for Node 1.") + 27);
-    EXPECT_EQ(nodeOne->text(6, 4, 37), std::string(34, ' '));
-    EXPECT_EQ(nodeOne->text(6, 43, 77), padded("Writing results for Node 1.", 35));
-    EXPECT_TRUE(rowAttribute(*nodeOne, 6, 4, 37, 0x4B));
-    EXPECT_TRUE(rowAttribute(*nodeOne, 6, 43, 77, 0x4B));
-
-    // A step message replaces the whole left pane: node 2's "Reading..."
-    // leaves nothing of node 1's longer last message.
-    std::size_t nodeTwoReading = output.find("Reading...", output.find("Reading ZAVI1.DAT."));
-    ASSERT_NE(nodeTwoReading, std::string::npos);
-    auto shorter = replay(output, nodeTwoReading + 10);
-    EXPECT_EQ(shorter->text(6, 4, 37), padded("Reading...", 34));
+    ASSERT_EQ(next, messages.size()) << "\"" << messages[next] << "\" not shown in its turn";
 }
 
 struct FatalCase {

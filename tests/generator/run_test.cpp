@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "generator/progress_screen.h"
 #include "generator/run_context.h"
 #include "support/board_parts.h"
 #include "support/fake_platform.h"
+#include "support/screen_checks.h"
 #include "support/vt_screen.h"
 #include "tools/board.h"
 
@@ -28,15 +31,32 @@ int run(FakePlatform& platform, const std::vector<std::string>& arguments = {}) 
     return runGenerator(context, platform);
 }
 
-// The positions of `messages` in `output`, in order; fails at the first one
-// missing after the one before it.
-void expectInOrder(const std::string& output, const std::vector<std::string>& messages) {
+// The writes to the screen, each as it was written.
+std::vector<std::string> writesOf(const FakePlatform& platform) {
+    std::vector<std::string> writes;
+    for (const Event& write : platform.eventsOf(Event::Kind::kStdout)) {
+        writes.push_back(write.bytes);
+    }
+    return writes;
+}
+
+// `messages` shown in a pane after a write each, in order; fails at the
+// first one not shown after the one before it.
+void expectShownInOrder(const std::vector<Panes>& shown, const std::vector<std::string>& messages) {
     std::size_t at = 0;
     for (const std::string& message : messages) {
-        std::size_t found = output.find(message, at);
-        ASSERT_NE(found, std::string::npos) << "\"" << message << "\" missing after offset " << at;
-        at = found + message.size();
+        while (at < shown.size() && shown[at].step != message && shown[at].node != message) {
+            ++at;
+        }
+        ASSERT_LT(at, shown.size()) << "\"" << message << "\" not shown after the one before it";
+        ++at;
     }
+}
+
+// A double whose steady clock moves on a frame's time at every reading, so
+// that every update of the screen goes out, those of the rows too.
+void everyUpdateSent(FakePlatform& platform) {
+    platform.steadyClockStep = kRowFrameMilliseconds;
 }
 
 // The progress messages of a good run on the two-node board, in their order.
@@ -54,67 +74,67 @@ const std::vector<std::string> kGoodRunMessages = {
 
 TEST(RunTest, AGoodRunShowsEveryProgressMessageInItsOrder) {
     FakePlatform platform;
+    everyUpdateSent(platform);
     layOut(platform, twoNodeBoard());
     ASSERT_EQ(run(platform), 0);
-    expectInOrder(platform.stdoutBytes, kGoodRunMessages);
-    EXPECT_EQ(platform.stdoutBytes.find("RETRYING FOR UNLOCK!"), std::string::npos);
+    const std::vector<Panes> shown = panesAfterEach(writesOf(platform));
+    expectShownInOrder(shown, kGoodRunMessages);
+    EXPECT_EQ(
+        std::count_if(shown.begin(), shown.end(),
+                      [](const Panes& panes) { return panes.step == "RETRYING FOR UNLOCK!"; }),
+        0);
 }
 
-TEST(RunTest, OnATerminalEachUpdateOfTheScreenIsOneWrite) {
+TEST(RunTest, OnATerminalEachUpdateOfTheScreenIsOneWriteOfWhatItChanges) {
     FakePlatform platform;
+    everyUpdateSent(platform);
     layOut(platform, twoNodeBoard());
     ASSERT_EQ(run(platform), 0);
-    const std::vector<Event> written = platform.eventsOf(Event::Kind::kStdout);
+    const std::vector<std::string> written = writesOf(platform);
 
-    // What each write holds: the set-up, each message with the clearing of
-    // its pane (the blanks of the pane's width before it), the left pane
-    // cleared before a caller's node message (""), the right pane cleared
-    // before the beep ("") for "Done!", the restore.
-    struct Write {
-        std::string holds;
-        std::size_t paneWidth;  // 0: no pane cleared before it
-    };
-    const std::vector<Write> writes = {
-        {"[ Progress Window ]", 0},
-        {"Opening ZAVI.CFG file.", 34},
-        {"Reading ZAVI.CFG file.", 34},
-        {"Opening SFDOORS.DAT file.", 34},
-        {"Reading SFDOORS.DAT file.", 34},
-        {"Creating ZAVI1.DAT file.", 34},
-        {"Writing ZAVI1.DAT file.", 34},
-        {"Opening DAT files.", 34},
-        {"Checking for Clear flag.", 34},
-        {"Writing display header.", 34},
-        {"Checking Sec or Times.", 34},
+    // What the panes show after each write: the set-up, each message in its
+    // pane, the step pane cleared before a caller's node message, the node
+    // pane cleared before the beep for "Done!", the restore.
+    const std::vector<Panes> panes = {
+        {"", ""},
+        {"Opening ZAVI.CFG file.", ""},
+        {"Reading ZAVI.CFG file.", ""},
+        {"Opening SFDOORS.DAT file.", ""},
+        {"Reading SFDOORS.DAT file.", ""},
+        {"Creating ZAVI1.DAT file.", ""},
+        {"Writing ZAVI1.DAT file.", ""},
+        {"Opening DAT files.", ""},
+        {"Checking for Clear flag.", ""},
+        {"Writing display header.", ""},
+        {"Checking Sec or Times.", ""},
         // node 1, a caller
-        {"Reading...", 34},
-        {"Calculating file position.", 34},
-        {"Reading...", 34},
-        {"", 0},
-        {"Writing results for Node 1.", 35},
-        {"Reading ZAVI1.DAT.", 34},
-        {"Checking Sec or Times.", 34},
+        {"Reading...", ""},
+        {"Calculating file position.", ""},
+        {"Reading...", ""},
+        {"", ""},
+        {"", "Writing results for Node 1."},
+        {"Reading ZAVI1.DAT.", "Writing results for Node 1."},
+        {"Checking Sec or Times.", "Writing results for Node 1."},
         // node 2, no caller
-        {"Reading...", 34},
-        {"Writing results for Node 2.", 35},
-        {"Writing no caller msg.", 34},
-        {"Writing bottom of display.", 34},
-        {"Checking for Pause flag.", 34},
-        {"Writing SFNOD1.BBS/CLR", 34},
-        {"", 0},
-        {"Done!", 0},
-        {"\n\n\n\n\n\n\n\n\n\n", 0},
+        {"Reading...", "Writing results for Node 1."},
+        {"Reading...", "Writing results for Node 2."},
+        {"Writing no caller msg.", "Writing results for Node 2."},
+        {"Writing bottom of display.", "Writing results for Node 2."},
+        {"Checking for Pause flag.", "Writing results for Node 2."},
+        {"Writing SFNOD1.BBS/CLR", "Writing results for Node 2."},
+        {"Writing SFNOD1.BBS/CLR", ""},
+        {"Writing SFNOD1.BBS/CLR", "Done!"},
+        {"Writing SFNOD1.BBS/CLR", "Done!"},
     };
-    ASSERT_EQ(written.size(), writes.size());
-    for (std::size_t i = 0; i < writes.size(); ++i) {
-        SCOPED_TRACE("write " + std::to_string(i) + ": " + writes[i].holds);
-        const std::string& write = written[i].bytes;
-        const std::size_t text = write.find(writes[i].holds);
-        ASSERT_NE(text, std::string::npos) << write;
-        if (writes[i].paneWidth > 0) {
-            EXPECT_NE(write.rfind(std::string(writes[i].paneWidth, ' '), text), std::string::npos);
-        }
-    }
+    EXPECT_EQ(panesAfterEach(written), panes);
+    ASSERT_EQ(written.size(), panes.size());
+
+    // A write holds what changed and no more: the step pane's new text and
+    // nothing of the node pane beside it, only the number of node 2, only the
+    // restore's line ends in the normal attribute.
+    EXPECT_EQ(written[16].find("Writing results"), std::string::npos);
+    EXPECT_EQ(written[19], "\033[54C2\033[6;4H");
+    EXPECT_EQ(written.back(), "\033[1;1H\033[0m\n\n\n\n\n\n\n\n\n\n");
 }
 
 TEST(RunTest, AGoodRunEndsBelowTheBoxInTheNormalAttributeAfterOneShortBeep) {

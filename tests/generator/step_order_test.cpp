@@ -16,6 +16,7 @@
 #include "platform/byte_source.h"
 #include "support/board_parts.h"
 #include "support/fake_platform.h"
+#include "support/screen_checks.h"
 #include "support/test_files.h"
 #include "tools/board.h"
 
@@ -26,16 +27,23 @@ namespace {
 // open for reading that succeeded, "create NAME" (an open for writing that
 // empties the file) and "append NAME" for one for writing, "read NAME" once
 // for a stretch of reads of a file with nothing else between, "write
-// NAME|bytes" for every write, "close NAME", "screen|bytes" for every write to
-// standard output, "tone HERTZ" and "sleep MILLISECONDS".
+// NAME|bytes" for every write, "close NAME", "screen|bytes|step pane|node
+// pane" for every write to standard output (the bytes, then what the
+// progress screen's panes show after it), "tone HERTZ" and "sleep
+// MILLISECONDS".
 struct Steps {
     explicit Steps(const FakePlatform& platform) {
+        VtScreen screen;
         for (const Event& event : platform.journal) {
             const std::string name = fileName(event.file.path);
             switch (event.kind) {
-                case Event::Kind::kStdout:
-                    journal.push_back("screen|" + event.bytes);
+                case Event::Kind::kStdout: {
+                    screen.feed(crlf(event.bytes));
+                    const Panes panes = panesOf(screen);
+                    journal.push_back("screen|" + event.bytes + "|" + panes.step + "|" +
+                                      panes.node);
                     break;
+                }
                 case Event::Kind::kTone:
                     journal.push_back("tone " + std::to_string(event.hertz));
                     break;
@@ -75,7 +83,8 @@ struct Steps {
 
     // True when `event` is the one `prefix` asks for: it begins with the
     // prefix, or, for the screen, which sends each update with one write,
-    // is a write to the screen that holds the bytes after "screen|".
+    // is a write to the screen whose bytes or panes hold the text after
+    // "screen|".
     static bool matches(std::string_view event, std::string_view prefix) {
         constexpr std::string_view kScreen = "screen|";
         if (prefix.starts_with(kScreen) && event.starts_with(kScreen)) {
@@ -121,6 +130,8 @@ class StepOrderTest : public ::testing::Test {
         padPairsToBlocks(board, platform.root(), kByteSourceBufferSize);
         layOutBoard(board, platform.root());
         platform.workingDirectory = platform.path(board.hostDirectory);
+        // Every update of the screen goes out, those of the rows too.
+        platform.steadyClockStep = kRowFrameMilliseconds;
         RunContext context = newRunContext(platform, {});
         return runGenerator(context, platform);
     }

@@ -264,6 +264,7 @@ void FakePlatform::clearRecords() {
     tones.clear();
     sleeps.clear();
     opened.clear();
+    cells.frames.clear();
 }
 
 bool FakePlatform::fileOperation(FileOperationKind kind, std::string_view path,
@@ -495,6 +496,18 @@ void FakePlatform::writeStdout(std::string_view bytes) {
         stdoutCopy_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         stdoutCopy_.flush();
     }
+}
+
+void FakeCellScreen::writeCells(int row, int column, const std::uint16_t* written, int count) {
+    std::copy(written, written + count,
+              cells.begin() + static_cast<std::ptrdiff_t>(row * kColumns + column));
+    cellsWritten += static_cast<std::size_t>(count);
+}
+
+void FakeCellScreen::endFrame(int row, int column) {
+    cursorRow = row;
+    cursorColumn = column;
+    frames.push_back(Frame{cells, row, column});
 }
 
 int FakePlatform::readByte() {

@@ -102,6 +102,31 @@ struct WatchHappening {
     std::function<void()> before = {};
 };
 
+// A console's text buffer as the DOS console has one (cellScreen()): its
+// cells, its cursor, and what was written to it, frame by frame.
+struct FakeCellScreen final : CellScreen {
+    FakeCellScreen() { cells.fill(static_cast<std::uint16_t>(' ' | (0x07 << 8))); }
+
+    Cells cells;
+    int cursorRow = 0;  // 0-based, as the screen shows it
+    int cursorColumn = 0;
+    std::uint8_t normalAttribute = 0x07;
+    // What it showed at the end of every frame.
+    struct Frame {
+        Cells cells;
+        int cursorRow = 0;
+        int cursorColumn = 0;
+    };
+    std::vector<Frame> frames;
+    std::size_t cellsWritten = 0;
+    int bells = 0;
+
+    Shown shown() override { return Shown{cells, cursorRow, cursorColumn, normalAttribute}; }
+    void writeCells(int row, int column, const std::uint16_t* written, int count) override;
+    void endFrame(int row, int column) override;
+    void ringBell() override { ++bells; }
+};
+
 // What the counted fault does at its operation.
 enum class FaultEffect {
     kError,  // the operation fails, as when the disk reports an error
@@ -131,6 +156,10 @@ class FakePlatform : public PlatformWrapper {
     std::string workingDirectory;            // currentDirectory(); root() when empty
     bool terminal = true;                    // stdoutIsTerminal()
     bool utf8 = true;  // terminalCharset(): UTF-8, else code page 437 as it is
+    // With consoleCells, standard output is a console drawn on cell by cell,
+    // as on DOS: cellScreen() is `cells` (while `terminal` holds).
+    bool consoleCells = false;
+    FakeCellScreen cells;
     std::optional<TerminalSize> screenSize = TerminalSize{};  // terminalSize() on a terminal
     bool keyboardIsTerminal = false;                          // stdinIsTerminal()
     std::string keys;  // bytes readByte() hands out, in order
@@ -138,6 +167,9 @@ class FakePlatform : public PlatformWrapper {
     // limit that would get one reports kNoByteYet once, and the clock moves on.
     std::set<std::size_t> lateKeys;
     LocalTime clock{2026, 12, 22, 13, 5, 9, 2};  // localTime(): Tue Dec 22 13:05:09 2026
+    // steadyMilliseconds() is the virtual clock; each reading moves it on by
+    // this many milliseconds first (0: it moves only by tones and waits).
+    long steadyClockStep = 0;
     // When set, standard output is also written to this file as it comes
     // (made anew at the first write), so that a process ended in the middle
     // (runInChild) leaves what it had shown.
@@ -235,6 +267,7 @@ class FakePlatform : public PlatformWrapper {
         return terminal ? screenSize : std::nullopt;
     }
     void writeStdout(std::string_view bytes) override;
+    CellScreen* cellScreen() override { return consoleCells && terminal ? &cells : nullptr; }
     bool stdinIsTerminal() override { return keyboardIsTerminal; }
     void beginKeyInput() override { keyInputActive = true; }
     void endKeyInput() override { keyInputActive = false; }
@@ -247,6 +280,7 @@ class FakePlatform : public PlatformWrapper {
         const std::vector<std::string>& directories) override;
     void tone(int hertz, int milliseconds) override;
     void sleepMilliseconds(int milliseconds) override;
+    std::int64_t steadyMilliseconds() override { return virtualMilliseconds += steadyClockStep; }
     LocalTime localTime() override { return clock; }
 
   private:

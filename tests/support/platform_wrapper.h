@@ -61,6 +61,7 @@ class PlatformWrapper : public Platform {
     const TerminalCharset& terminalCharset() override { return target_.terminalCharset(); }
     std::optional<TerminalSize> terminalSize() override { return target_.terminalSize(); }
     void writeStdout(std::string_view bytes) override { target_.writeStdout(bytes); }
+    CellScreen* cellScreen() override { return target_.cellScreen(); }
     bool stdinIsTerminal() override { return target_.stdinIsTerminal(); }
     void beginKeyInput() override { target_.beginKeyInput(); }
     void endKeyInput() override { target_.endKeyInput(); }
@@ -80,6 +81,7 @@ class PlatformWrapper : public Platform {
 
     void tone(int hertz, int milliseconds) override { target_.tone(hertz, milliseconds); }
     void sleepMilliseconds(int milliseconds) override { target_.sleepMilliseconds(milliseconds); }
+    std::int64_t steadyMilliseconds() override { return target_.steadyMilliseconds(); }
     LocalTime localTime() override { return target_.localTime(); }
 
   private:

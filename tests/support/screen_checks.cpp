@@ -1,5 +1,7 @@
 #include "support/screen_checks.h"
 
+#include "support/test_files.h"
+
 namespace zavi::testing {
 
 ::testing::AssertionResult rowAttribute(const VtScreen& screen, int row, int first, int last,
@@ -14,6 +16,34 @@ namespace zavi::testing {
         }
     }
     return ::testing::AssertionSuccess();
+}
+
+namespace {
+
+std::string withoutTrailingBlanks(std::string text) {
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+}  // namespace
+
+Panes panesOf(const VtScreen& screen) {
+    return Panes{withoutTrailingBlanks(screen.text(6, 4, 37)),
+                 withoutTrailingBlanks(screen.text(6, 43, 77))};
+}
+
+std::vector<Panes> panesAfterEach(const std::vector<std::string>& writes) {
+    VtScreen screen;
+    std::vector<Panes> panes;
+    for (const std::string& write : writes) {
+        screen.feed(crlf(write));
+        panes.push_back(panesOf(screen));
+    }
+    return panes;
+}
+
+void PrintTo(const Panes& panes, std::ostream* out) {
+    *out << "step pane \"" << panes.step << "\", node pane \"" << panes.node << "\"";
 }
 
 ::testing::AssertionResult noC1Control(std::string_view output) {

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/vt_screen.h"
 
@@ -19,5 +21,19 @@ namespace zavi::testing {
 // sequence, which a terminal that is not in UTF-8 would take as one (0x9B a
 // CSI, 0x9D a title string). The first one found is named.
 ::testing::AssertionResult noC1Control(std::string_view output);
+
+// What the generator's progress screen shows in its two panes, row 6:
+// columns 4 to 37 (the step pane) and 43 to 77 (the node pane), each
+// without its trailing blanks.
+struct Panes {
+    std::string step;
+    std::string node;
+    bool operator==(const Panes&) const = default;
+};
+Panes panesOf(const VtScreen& screen);
+// The panes after each of `writes`, fed in order to one terminal behind
+// Linux's terminal driver (each line feed after a carriage return).
+std::vector<Panes> panesAfterEach(const std::vector<std::string>& writes);
+void PrintTo(const Panes& panes, std::ostream* out);
 
 }  // namespace zavi::testing
