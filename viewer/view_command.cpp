@@ -7,6 +7,7 @@
 #include "common/command_line.h"
 #include "common/status.h"
 #include "common/version.h"
+#include "platform/refusal.h"
 #include "viewer/bulletin_view.h"
 
 namespace zavi {
@@ -72,7 +73,7 @@ struct ViewCommand {
 
 // A command line that cannot be run: what is wrong with it.
 Failure usageError(std::string problem) {
-    return Failure{kBadCommandLine, std::string(), std::nullopt, std::nullopt, std::move(problem)};
+    return Failure{kBadCommandLine, std::string(), std::nullopt, std::move(problem)};
 }
 
 const std::vector<OptionSpec> kOptions = {
@@ -123,7 +124,11 @@ Result<ViewCommand> parseCommandLine(const std::vector<std::string>& arguments) 
 
 // What zavi-view says of a failure, for standard error; the exit code.
 int tell(const Failure& failure, std::string& diagnostics) {
-    const std::string reason = failure.reason ? failure.reason->text : "it cannot be read";
+    // A file the platform refused names the link it refused and whose it is.
+    const Refusal* refusal = refusalOf(failure);
+    const std::string reason = refusal          ? refusalText(*refusal, refusal->path)
+                               : failure.reason ? failure.reason->text
+                                                : "it cannot be read";
     switch (failure.state) {
         case kBadCommandLine:
             diagnostics += "zavi-view: " + failure.detail + "\n";

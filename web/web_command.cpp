@@ -14,7 +14,7 @@
 #include "common/version.h"
 #include "platform/dos_files.h"
 #include "platform/host_path.h"
-#include "platform/write_refusal.h"
+#include "platform/refusal.h"
 #include "web/html_page.h"
 #include "web/json_document.h"
 #include "web/web_watch.h"
@@ -269,7 +269,7 @@ std::vector<std::string> writeWebFiles(Platform& platform, const WebOptions& opt
         if (const SystemStatus replaced = platform.replaceFile(*path, bytes); !replaced) {
             // A refusal names what it refused: the link on the way, or the
             // file that is none.
-            const std::optional<WriteRefusal> refusal = platform.writeTarget(*path).refusal;
+            const std::optional<Refusal>& refusal = replaced.error().refusal;
             failures.push_back(*path +
                                (refusal ? ": not written: " + refusalText(*refusal, refusal->path)
                                         : ": cannot be written: " + replaced.error().text));

@@ -272,7 +272,8 @@ WriteTarget MsdosPlatform::writeTarget(std::string_view path) {
     WriteTarget target{std::string(path), std::nullopt};
     const int attributes = _chmod(terminated(path).c_str(), 0);
     if (attributes >= 0 && (attributes & (kDirectoryAttribute | kVolumeAttribute)) != 0) {
-        target.refusal = WriteRefusal{WriteRefusal::Reason::kNotRegularFile, std::string(path)};
+        target.refusal =
+            Refusal{Refusal::Reason::kNotRegularFile, std::string(path), std::nullopt, 0};
     }
     return target;
 }

@@ -2,6 +2,7 @@
 // without a terminal: what a caller would see of a bulletin, the pause and
 // its key, the colours at the end, and a file it cannot read.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/other_user.h"
 #include "support/program_run.h"
 #include "support/scratch_directory.h"
 #include "support/screen_checks.h"
@@ -136,6 +138,28 @@ TEST_F(ViewerTerminalTest, AFileItCannotReadIsRefusedOnStandardError) {
         EXPECT_EQ(result.errors, "zavi-view: cannot read '" + (root_ / c.shown).string() +
                                      "': " + c.reason + "\n");
     }
+}
+
+// Run by root on a board's display directory that its user owns, the
+// user's link to root's file is not followed: not a byte of that file is
+// shown, and the message names the link and whose file it leads to.
+TEST_F(ViewerTerminalTest, TheBoardUsersLinkToRootsFileIsNotFollowed) {
+    if (!runningAsRoot()) {
+        GTEST_SKIP() << kNeedsRoot;
+    }
+    ASSERT_EQ(::chmod(root_.c_str(), 0755), 0);
+    makeDirectoryOf(0, 0, 0700, root_ / "private");
+    makeFileOf(0, 0, 0600, root_ / "private/secret", "SECRET");
+    makeDirectoryOf(kOtherUser, kOtherGroup, 0755, root_ / "display");
+    makeLinkOf(kOtherUser, kOtherGroup, root_ / "private/secret", root_ / "display/SFNOD1.CLR");
+    const std::string path = (root_ / "display/SFNOD1.CLR").string();
+    const ProgramOutcome result = runProgram({.argv = {builtProgram("zavi-view").string(), path}});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.errors, "zavi-view: cannot read '" + path +
+                                 "': " + fs::canonical(root_ / "display").string() +
+                                 "/SFNOD1.CLR is a link of user 4242 to a file of user 0; such a "
+                                 "link is not followed.\n");
 }
 
 // The demo's board, written by the real generator, shown as a caller sees it.

@@ -345,47 +345,71 @@ TEST(WebCommand, AFileThatCannotBeWrittenIsNamedAndTheOtherIsWritten) {
     EXPECT_TRUE(fs::exists(root.path() / "who.json"));
 }
 
-// Run by root (from cron, or a unit without User=), zavi-web follows no link
-// that another user planted in a directory that user may write, and writes
-// nothing that is not a regular file; it names the file and says why.
-TEST(WebCommand, ALinkThatAnotherUserPlantedIsNotFollowed) {
+// Run by root (from cron, or a unit without User=), zavi-web follows a link
+// of the board's user, in the user's own directories, only where the user
+// could do the same without it: the page's and the document's links to
+// root's file or into root's directory, and a host file's link to root's
+// file, are refused, naming the link and whose file it leads to; nothing is
+// written there and nothing of it is read. Nothing that is not a regular
+// file is written.
+TEST(WebCommand, ALinkThatTheBoardsUserPlantedIsFollowedOnlyWhereTheUserCouldGo) {
     if (!runningAsRoot()) {
         GTEST_SKIP() << kNeedsRoot;
     }
     ScratchDirectory root;
+    ASSERT_EQ(::chmod(root.path().c_str(), 0755), 0);
     const fs::path config = layOutSampleBoard(root.path());
-    const fs::path secret = root.path() / "secret";
-    writeFileBytes(secret, "SECRET");
-    ::chmod(secret.c_str(), 0600);
-    const fs::path shared = root.path() / "www";
-    makeDirectoryOf(0, kOtherGroup, 0775, shared);
-    makeLinkOf(kOtherUser, kOtherGroup, secret, shared / "who.html");
-    makeLinkOf(kOtherUser, kOtherGroup, secret, shared / "who.json");
-    ASSERT_EQ(::mkfifo((root.path() / "fifo.json").c_str(), 0666), 0);
+    makeDirectoryOf(0, 0, 0700, root.path() / "private");
+    const fs::path secret = root.path() / "private/secret";
+    makeFileOf(0, 0, 0600, secret, "SECRET");
+    const fs::path www = root.path() / "www";
+    makeDirectoryOf(kOtherUser, kOtherGroup, 0755, www);
+    makeLinkOf(kOtherUser, kOtherGroup, secret, www / "who.html");
+    makeLinkOf(kOtherUser, kOtherGroup, root.path() / "private/who.json", www / "who.json");
 
-    const std::string real = fs::canonical(shared).string();
+    const std::string real = fs::canonical(www).string();
     const ProgramOutcome outcome =
-        runWeb({"--config", config.string(), "--html", (shared / "who.html").string(), "--json",
-                (shared / "who.json").string()});
+        runWeb({"--config", config.string(), "--html", (www / "who.html").string(), "--json",
+                (www / "who.json").string()});
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_EQ(outcome.errors,
-              "zavi-web: " + (shared / "who.html").string() + ": not written: " + real +
-                  "/who.html is a symbolic link that another user made; such a link is not "
+              "zavi-web: " + (www / "who.html").string() + ": not written: " + real +
+                  "/who.html is a link of user 4242 to a file of user 0; such a link is not "
                   "followed.\n"
                   "zavi-web: " +
-                  (shared / "who.json").string() + ": not written: " + real +
-                  "/who.json is a symbolic link that another user made; such a link is not "
+                  (www / "who.json").string() + ": not written: " + real +
+                  "/who.json is a link of user 4242 to a file of user 0; such a link is not "
                   "followed.\n");
     EXPECT_EQ(readFileBytes(secret), "SECRET");
-    EXPECT_EQ(std::distance(fs::directory_iterator(shared), fs::directory_iterator()), 2);
+    EXPECT_EQ(namesIn(root.path() / "private"), std::set<std::string>{"secret"});
+    EXPECT_EQ(namesIn(www), (std::set<std::string>{"who.html", "who.json"}));
 
     const fs::path fifo = root.path() / "fifo.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
     const ProgramOutcome fifoOutcome =
         runWeb({"--config", config.string(), "--json", fifo.string()});
     EXPECT_EQ(fifoOutcome.exitCode, 1);
     EXPECT_EQ(fifoOutcome.errors, "zavi-web: " + fifo.string() +
                                       ": not written: " + fs::canonical(fifo).string() +
                                       " is not a regular file; only regular files are written.\n");
+
+    // The user's work directory, whose user file is the user's link to
+    // root's file.
+    const fs::path work = root.path() / "work";
+    makeDirectoryOf(kOtherUser, kOtherGroup, 0755, work);
+    fs::remove(work / "SFUSERS.DAT");
+    makeLinkOf(kOtherUser, kOtherGroup, secret, work / "SFUSERS.DAT");
+    const fs::path site = root.path() / "site";
+    fs::create_directories(site);
+    const ProgramOutcome read =
+        runWeb({"--config", config.string(), "--html", (site / "who.html").string(), "--json",
+                (site / "who.json").string()});
+    EXPECT_EQ(read.exitCode, 1);
+    EXPECT_EQ(read.errors, "zavi-web: " + work.string() +
+                               "/SFUSERS.DAT: cannot be opened: " + fs::canonical(work).string() +
+                               "/SFUSERS.DAT is a link of user 4242 to a file of user 0; such a "
+                               "link is not followed.\n");
+    EXPECT_TRUE(namesIn(site).empty());
 }
 
 // Without --config, ZAVI.CFG is the one beside the generator found in the
