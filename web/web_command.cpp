@@ -33,7 +33,7 @@ constexpr std::string_view kHelp =
     "drop file is written or needed.\n"
     "\n"
     "  -c, --config=FILE    the ZAVI.CFG to use (default: the one beside the zavi\n"
-    "                       found in the current directory or on the PATH)\n"
+    "                       that the PATH leads to, as the shell finds it)\n"
     "      --html=FILE      write the web page to FILE\n"
     "      --fragment=FILE  write the list alone, with its style, for a site's page\n"
     "      --json=FILE      write the JSON document to FILE\n"
@@ -317,8 +317,8 @@ int runWebCommand(Platform& platform, const std::vector<std::string>& arguments,
         sources.configPath = *beside;
     } else {
         errors << webMessage(
-                      "cannot find ZAVI.CFG: no zavi in the current directory or on the "
-                      "PATH to look beside; name the file with --config FILE")
+                      "cannot find ZAVI.CFG: no zavi on the PATH to look beside; name the "
+                      "file with --config FILE")
                << std::endl;
         return kWebFailed;
     }

@@ -412,28 +412,42 @@ TEST(WebCommand, ALinkThatTheBoardsUserPlantedIsFollowedOnlyWhereTheUserCouldGo)
     EXPECT_TRUE(namesIn(site).empty());
 }
 
-// Without --config, ZAVI.CFG is the one beside the generator found in the
-// current directory or on the PATH, after links to the generator's file.
-TEST(WebCommand, FindsTheConfigurationBesideTheGeneratorAsTheSetupProgramDoes) {
+// Without --config, ZAVI.CFG is the one beside the generator that the PATH
+// leads to, after links to the generator's file, as the shell finds it: the
+// current directory only where PATH names it. So a zavi and a ZAVI.CFG that
+// the board's user put in the host's directory, where zavi-web is started,
+// choose nothing.
+TEST(WebCommand, FindsTheConfigurationBesideTheGeneratorThatThePathLeadsTo) {
     ScratchDirectory root;
     const fs::path config = layOutSampleBoard(root.path());  // bin/ZAVI.CFG
     installCopy(builtProgram("zavi"), root.path() / "bin" / "zavi");
     fs::create_directories(root.path() / "usr" / "bin");
     fs::create_symlink("../../bin/zavi", root.path() / "usr" / "bin" / "zavi");
     fs::create_directories(root.path() / "empty");
+    // The host's directory, with the user's own generator and a ZAVI.CFG
+    // whose node texts are that user's choice.
+    const fs::path host = root.path() / "host";
+    installCopy(builtProgram("zavi"), host / "zavi");
+    std::string planted = readFileBytes(config).value_or("");
+    planted.replace(planted.find("Free for a caller"), 17, "CHOSEN BY THE USER");
+    writeFileBytes(host / "ZAVI.CFG", planted);
 
     struct Case {
         const char* name;
         std::string path;
         std::string workingDirectory;
+        bool planted;  // the host's ZAVI.CFG is the one found
     };
     const Case cases[] = {
-        {"on the PATH", (root.path() / "empty").string() + ":" + (root.path() / "bin").string(),
-         (root.path() / "host").string()},
-        {"through a link on the PATH", (root.path() / "usr" / "bin").string(),
-         (root.path() / "host").string()},
-        {"in the current directory", (root.path() / "empty").string(),
-         (root.path() / "bin").string()},
+        {"on the PATH, not in the current directory",
+         (root.path() / "empty").string() + ":" + (root.path() / "bin").string(), host.string(),
+         false},
+        {"through a link on the PATH", (root.path() / "usr" / "bin").string(), host.string(),
+         false},
+        {"in the current directory, where an empty entry names it",
+         (root.path() / "empty").string() + "::" + (root.path() / "bin").string(), host.string(),
+         true},
+        {"in the current directory, where a dot names it", ".", host.string(), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -441,16 +455,17 @@ TEST(WebCommand, FindsTheConfigurationBesideTheGeneratorAsTheSetupProgramDoes) {
         const ProgramOutcome outcome = runWeb({"--json", (root.path() / "who.json").string()},
                                               c.workingDirectory, {"PATH=" + c.path});
         EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
-        EXPECT_NE(readFileBytes(root.path() / "who.json").value_or("").find("Ellen Ripley"),
-                  std::string::npos);
+        const std::string document = readFileBytes(root.path() / "who.json").value_or("");
+        EXPECT_NE(document.find("Ellen Ripley"), std::string::npos);
+        EXPECT_EQ(document.find("CHOSEN BY THE USER") != std::string::npos, c.planted) << document;
     }
     const ProgramOutcome nowhere =
-        runWeb({"--json", (root.path() / "who.json").string()}, (root.path() / "host").string(),
+        runWeb({"--json", (root.path() / "who.json").string()}, host.string(),
                {"PATH=" + (root.path() / "empty").string()});
     EXPECT_EQ(nowhere.exitCode, 1);
     EXPECT_EQ(nowhere.errors,
-              "zavi-web: cannot find ZAVI.CFG: no zavi in the current directory or on the PATH "
-              "to look beside; name the file with --config FILE\n");
+              "zavi-web: cannot find ZAVI.CFG: no zavi on the PATH to look beside; name the file "
+              "with --config FILE\n");
 }
 
 // The command lines the documentation gives, with the paths of a test board.
