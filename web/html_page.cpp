@@ -60,6 +60,32 @@ std::string escapedText(std::string_view cp437) {
     return html;
 }
 
+// A text that is UTF-8 already (the policy, a URL) as the value of an
+// attribute, which this page always quotes with '"': the characters that
+// could end the value or start a reference or a tag, as references.
+std::string attributeValue(std::string_view utf8) {
+    std::string html;
+    for (char c : utf8) {
+        switch (c) {
+            case '&':
+                html += "&amp;";
+                break;
+            case '<':
+                html += "&lt;";
+                break;
+            case '>':
+                html += "&gt;";
+                break;
+            case '"':
+                html += "&quot;";
+                break;
+            default:
+                html += c;
+        }
+    }
+    return html;
+}
+
 // Class names separated by blanks, the empty ones left out.
 std::string classList(std::initializer_list<std::string_view> names) {
     std::string list;
@@ -565,7 +591,7 @@ std::string block(const WebBoard& board, const PageOptions& options, BlockKind k
 
     const LiveUpdates& updates = *options.live;
     return "<section class=\"zavi\" aria-labelledby=\"zavi-title\" data-live=\"" +
-           std::to_string(updates.seconds) + "\" data-json=\"" + escapedText(updates.jsonUrl) +
+           std::to_string(updates.seconds) + "\" data-json=\"" + attributeValue(updates.jsonUrl) +
            "\" data-board=\"" + escapedText(board.boardName) + "\" data-last-field=\"" +
            std::string(lastFieldKind(board.config.showsSecurityLevel())) + "\" data-nodes=\"" +
            std::to_string(board.rows.size()) + "\" data-made=\"" + isoTime(board.madeAt) +
@@ -580,7 +606,8 @@ std::string block(const WebBoard& board, const PageOptions& options, BlockKind k
 std::optional<std::string> stylesheetSource(std::string_view url) {
     if (url.empty() || std::any_of(url.begin(), url.end(), [](char c) {
             return isControlByte(c) || c == ' ' || c == '"' || c == '\'' || c == '\\' || c == ';' ||
-                   c == ',' || static_cast<unsigned char>(c) >= 0x80;
+                   c == ',' || c == '&' || c == '<' || c == '>' ||
+                   static_cast<unsigned char>(c) >= 0x80;
         })) {
         return std::nullopt;
     }
@@ -616,7 +643,7 @@ std::string htmlPage(const WebBoard& board, const PageOptions& options) {
         "<head>\n"
         "<meta charset=\"utf-8\">\n"
         "<meta http-equiv=\"Content-Security-Policy\" content=\"" +
-        policy +
+        attributeValue(policy) +
         "\">\n"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
         "<meta name=\"color-scheme\" content=\"dark\">\n";
@@ -629,7 +656,8 @@ std::string htmlPage(const WebBoard& board, const PageOptions& options) {
     html += "<link rel=\"icon\" href=\"data:,\">\n";
     html += "<style>\n" + pageStyleSheet() + blockStyleSheet(titlesOf(board)) + "</style>\n";
     if (options.stylesheetUrl) {
-        html += "<link rel=\"stylesheet\" href=\"" + escapedText(*options.stylesheetUrl) + "\">\n";
+        html +=
+            "<link rel=\"stylesheet\" href=\"" + attributeValue(*options.stylesheetUrl) + "\">\n";
     }
     html += "</head>\n<body>\n<main>\n" + block(board, options, BlockKind::kPage) + "</main>\n";
     if (options.live) {

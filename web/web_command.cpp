@@ -102,7 +102,7 @@ std::optional<std::string> takeOption(const GivenOption& option, WebOptions& opt
         if (!stylesheetSource(value)) {
             return "invalid style sheet URL '" + value +
                    "': an http or https URL or a path on the page's own site, "
-                   "without blanks, quotes, backslashes, ';' or ','";
+                   "without blanks, quotes, backslashes, '&', '<', '>', ';' or ','";
         }
         options.stylesheet = value;
     } else if (name == "live") {

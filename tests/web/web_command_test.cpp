@@ -90,10 +90,24 @@ TEST(WebCommand, AWrongCommandLineSaysWhatIsWrongAndEndsWithTwo) {
         {{"--html=a.html", "--hide-idle=yes"}, "option '--hide-idle' doesn't allow an argument"},
         {{"--html=a.html", "--stylesheet", "javascript:alert(1)"},
          "invalid style sheet URL 'javascript:alert(1)': an http or https URL or a path on the "
-         "page's own site, without blanks, quotes, backslashes, ';' or ','"},
+         "page's own site, without blanks, quotes, backslashes, '&', '<', '>', ';' or ','"},
         {{"--html=a.html", "--stylesheet=site.css; script-src *"},
          "invalid style sheet URL 'site.css; script-src *': an http or https URL or a path on "
-         "the page's own site, without blanks, quotes, backslashes, ';' or ','"},
+         "the page's own site, without blanks, quotes, backslashes, '&', '<', '>', ';' or ','"},
+        // A reference that the page's markup would turn into another
+        // character of the policy, and the characters of markup.
+        {{"--html=a.html", "--stylesheet=//cdn.example/x.css&gt"},
+         "invalid style sheet URL '//cdn.example/x.css&gt': an http or https URL or a path on "
+         "the page's own site, without blanks, quotes, backslashes, '&', '<', '>', ';' or ','"},
+        {{"--html=a.html", "--stylesheet=/a<b.css"},
+         "invalid style sheet URL '/a<b.css': an http or https URL or a path on the page's own "
+         "site, without blanks, quotes, backslashes, '&', '<', '>', ';' or ','"},
+        {{"--html=a.html", "--stylesheet=/a>b.css"},
+         "invalid style sheet URL '/a>b.css': an http or https URL or a path on the page's own "
+         "site, without blanks, quotes, backslashes, '&', '<', '>', ';' or ','"},
+        {{"--html=a.html", "--stylesheet=/a\"b.css"},
+         "invalid style sheet URL '/a\"b.css': an http or https URL or a path on the page's own "
+         "site, without blanks, quotes, backslashes, '&', '<', '>', ';' or ','"},
     };
     for (const Case& c : cases) {
         std::string trace;
