@@ -30,14 +30,14 @@ std::optional<std::string> textToUtf8(std::string_view text, const std::string& 
 // `text` in the locale's character set as UTF-8 (textToUtf8 with localeCharset()).
 std::optional<std::string> localeTextToUtf8(std::string_view text);
 
-// The terminal character set `charset` (as iconv names it): UTF-8, or each
-// code page 437 character as iconv writes it in that character set, where it
-// can. A character set iconv does not know shows ASCII alone.
+// The terminal character set for a locale of the character set `charset`
+// (as the system names it): UTF-8; code page 437 (IBM437, CP437) as a
+// locale has it; ASCII for every other one (terminal_charset.h).
 TerminalCharset terminalCharsetNamed(const std::string& charset);
 
 // The character set of a terminal in the locale the environment names:
-// terminalCharsetNamed(localeCharset()), so UTF-8 for the C and POSIX
-// locales too.
+// terminalCharsetNamed(environmentCodeset()), so ASCII for the C and POSIX
+// locales and for a locale the system lacks.
 TerminalCharset localeTerminalCharset();
 
 }  // namespace zavi

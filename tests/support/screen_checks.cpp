@@ -42,4 +42,15 @@ namespace zavi::testing {
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult onlyAscii(std::string_view output) {
+    for (std::size_t at = 0; at < output.size(); ++at) {
+        if (static_cast<unsigned char>(output[at]) >= 0x80) {
+            return ::testing::AssertionFailure()
+                   << "byte " << static_cast<int>(static_cast<unsigned char>(output[at])) << " at "
+                   << at << " of the output";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace zavi::testing

@@ -20,4 +20,8 @@ namespace zavi::testing {
 // CSI, 0x9D a title string). The first one found is named.
 ::testing::AssertionResult noC1Control(std::string_view output);
 
+// Output for a terminal holds no byte 0x80 to 0xFF: ASCII alone, as a
+// terminal in a locale that is not UTF-8 is sent. The first one is named.
+::testing::AssertionResult onlyAscii(std::string_view output);
+
 }  // namespace zavi::testing
