@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "common/text.h"
@@ -27,34 +29,37 @@ const ShownColours kBlockColours{};
 
 // ---- Text and markup -----------------------------------------------------------
 
+// The reference that stands for a character that could make markup, or
+// nothing for any other character.
+std::optional<std::string_view> referenceFor(char c) {
+    switch (c) {
+        case '&':
+            return "&amp;";
+        case '<':
+            return "&lt;";
+        case '>':
+            return "&gt;";
+        case '"':
+            return "&quot;";
+        case '\'':
+            return "&#39;";
+        default:
+            return std::nullopt;
+    }
+}
+
 // A text from the files as HTML text: code page 437 as UTF-8, the five
 // characters that could make markup as references. A control byte, which
 // has no place in HTML text, is a blank, and so keeps its column.
 std::string escapedText(std::string_view cp437) {
     std::string html;
     for (char byte : cp437) {
-        switch (byte) {
-            case '&':
-                html += "&amp;";
-                break;
-            case '<':
-                html += "&lt;";
-                break;
-            case '>':
-                html += "&gt;";
-                break;
-            case '"':
-                html += "&quot;";
-                break;
-            case '\'':
-                html += "&#39;";
-                break;
-            default:
-                if (isControlByte(byte)) {
-                    html += ' ';
-                } else {
-                    html += cp437ToUtf8(std::string_view(&byte, 1));
-                }
+        if (const std::optional<std::string_view> reference = referenceFor(byte)) {
+            html += *reference;
+        } else if (isControlByte(byte)) {
+            html += ' ';
+        } else {
+            html += cp437ToUtf8(std::string_view(&byte, 1));
         }
     }
     return html;
@@ -62,26 +67,14 @@ std::string escapedText(std::string_view cp437) {
 
 // A text that is UTF-8 already (the policy, a URL) as the value of an
 // attribute, which this page always quotes with '"': the characters that
-// could end the value or start a reference or a tag, as references.
+// could end the value or start a reference or a tag, as references (a "'"
+// stays, so that the policy's sources read as they are).
 std::string attributeValue(std::string_view utf8) {
     std::string html;
     for (char c : utf8) {
-        switch (c) {
-            case '&':
-                html += "&amp;";
-                break;
-            case '<':
-                html += "&lt;";
-                break;
-            case '>':
-                html += "&gt;";
-                break;
-            case '"':
-                html += "&quot;";
-                break;
-            default:
-                html += c;
-        }
+        const std::optional<std::string_view> reference =
+            c == '\'' ? std::nullopt : referenceFor(c);
+        html += reference ? *reference : std::string_view(&c, 1);
     }
     return html;
 }

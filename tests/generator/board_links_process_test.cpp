@@ -107,6 +107,16 @@ struct UserBoard {
     fs::path root;
 };
 
+// The log holds an entry of error `error` ("04") whose second line is `reason`.
+void expectEntryWithReason(const std::string& log, const std::string& error,
+                           const std::string& reason) {
+    const std::size_t entry = log.find("Error " + error + " = ");
+    ASSERT_NE(entry, std::string::npos) << log;
+    const std::size_t secondLine = log.find("\r\n", entry) + 2;
+    EXPECT_EQ(log.substr(secondLine, 11 + reason.size() + 2), "           " + reason + "\r\n")
+        << log;
+}
+
 struct PlantedCase {
     std::string name;
     // Plants the link; returns the reason line the entry must hold.
@@ -205,14 +215,8 @@ TEST_P(PlantedLinkTest, IsNotFollowedAndTheErrorOfItsFileSaysWhy) {
     EXPECT_FALSE(fs::exists(root_.path() / "host/RAN"));
     EXPECT_EQ(namesIn(root_.path() / "private").count("ZAVI.ERR"), 0u);
     board.expectNothingLeaked(outcome);
-    const std::string log = board.log(c.log);
-    const std::string error = c.error < 10 ? "0" + std::to_string(c.error) : "";
-    const std::size_t entry = log.find("Error " + error + " = ");
-    ASSERT_NE(entry, std::string::npos) << log;
-    // The reason follows the first line of that entry.
-    const std::size_t secondLine = log.find("\r\n", entry) + 2;
-    EXPECT_EQ(log.substr(secondLine, 11 + reason.size() + 2), "           " + reason + "\r\n")
-        << log;
+    expectEntryWithReason(board.log(c.log), (c.error < 10 ? "0" : "") + std::to_string(c.error),
+                          reason);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PlantedLinkTest, ::testing::ValuesIn(kPlantedCases),
@@ -271,11 +275,8 @@ TEST(PlantedLinks, WhereHardLinksAreOpenASecondNameOfRootsFileIsRefusedToo) {
     const ProgramOutcome outcome = board.run();
     EXPECT_EQ(outcome.exitCode, 255);
     EXPECT_EQ(readFileBytes(board.secret()), kSecret);
-    const std::string log = board.log("host/work/ZAVI.ERR");
-    EXPECT_NE(log.find("Error 04 = Could not create"), std::string::npos) << log;
-    EXPECT_NE(log.find("\r\n           " + linkText(speedFile, kOtherUser, 0) + "\r\n"),
-              std::string::npos)
-        << log;
+    expectEntryWithReason(board.log("host/work/ZAVI.ERR"), "04",
+                          linkText(speedFile, kOtherUser, 0));
 }
 
 // A FIFO that someone reads, and a terminal reached through root's own
@@ -309,11 +310,7 @@ TEST(PlantedLinks, WhatIsNotARegularFileIsRefusedWithoutAByteWritten) {
         const ProgramOutcome outcome = board.run();
         EXPECT_EQ(outcome.exitCode, 255);
         EXPECT_FALSE(c.caughtBytes());
-        const std::string log = board.log("host/work/ZAVI.ERR");
-        EXPECT_NE(log.find("Error 04 = Could not create"), std::string::npos) << log;
-        EXPECT_NE(log.find("\r\n           " + notRegularText(c.refused) + "\r\n"),
-                  std::string::npos)
-            << log;
+        expectEntryWithReason(board.log("host/work/ZAVI.ERR"), "04", notRegularText(c.refused));
     }
 }
 
