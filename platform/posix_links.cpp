@@ -212,11 +212,15 @@ Walk walkPath(std::string_view path, LastLink last, Access access, const LinkRul
     }
     std::vector<ForeignLink> foreignLinks;
     int links = 0;
-    // The place where the walk ends, judged.
+    // The place where the walk ends, judged: by what stands there, or, for
+    // a name that is free or that a rename or removal takes as it stands,
+    // by the directory.
     auto placed = [&](std::string name, std::optional<struct stat> existing) {
         Place place{std::move(directory), std::move(name), walked, existing,
                     std::move(foreignLinks)};
-        walk.refusal = judgedPlace(place, existing ? &*existing : nullptr, access, rule);
+        const struct stat* judged =
+            existing && last == LastLink::kFollow ? &*place.existing : nullptr;
+        walk.refusal = judgedPlace(place, judged, access, rule);
         if (!walk.refusal) {
             walk.place = std::move(place);
         }

@@ -326,8 +326,16 @@ TEST(FileLinks, NamesMadeRemovedOrRenamedThroughALinkLandInTheLinkOwnersDirector
         EXPECT_EQ(renamed.ok(), own);
         const SystemStatus removed = platform.remove((work / "made").string());
         EXPECT_EQ(removed.ok(), own);
+        // A file of the user's own in root's directory is no licence to
+        // take its name away there.
+        makeFileOf(kOtherUser, kOtherGroup, 0644, target / "users", "USERS");
+        const SystemStatus removedOwn = platform.remove((work / "users").string());
+        EXPECT_EQ(removedOwn.ok(), own);
         if (!own) {
-            for (const SystemError& error : {made.error(), renamed.error(), removed.error()}) {
+            EXPECT_TRUE(fs::exists(target / "users"));
+            fs::remove(target / "users");
+            for (const SystemError& error :
+                 {made.error(), renamed.error(), removed.error(), removedOwn.error()}) {
                 expectRefusal(error, Refusal{Refusal::Reason::kForeignLink, real(shared) + "/work",
                                              kOtherUser, 0});
             }
