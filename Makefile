@@ -38,6 +38,7 @@ all: build
 
 deps:
 	@scripts/install-deps.sh $(TEST_PACKAGES)
+	@scripts/install-test-locale.sh
 
 deps-programs:
 	@scripts/install-deps.sh $(PROGRAM_PACKAGES)

@@ -30,6 +30,7 @@
 #include "support/board_parts.h"
 #include "support/other_user.h"
 #include "support/program_run.h"
+#include "support/sanitizers.h"
 #include "support/scratch_directory.h"
 #include "support/test_files.h"
 #include "tools/board.h"
@@ -194,6 +195,10 @@ bool within(const std::string& path, const fs::path& directory) {
 }
 
 TEST(ExampleUnit, ZaviWebStillWritesThePageWithinTheUnitsRestrictions) {
+#ifdef ZAVI_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the sanitizers' runtime cannot run under strace: LeakSanitizer refuses "
+                    "ptrace, and the address sanitizer writes to pipes of its own";
+#endif
     if (!runningAsRoot()) {
         GTEST_SKIP() << "needs root: only root can run zavi-web as another user without a network";
     }
