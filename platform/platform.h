@@ -282,9 +282,10 @@ class Platform {
     // ---- Console -----------------------------------------------------------
     // True when standard output is a terminal; the text screen draws only then.
     virtual bool stdoutIsTerminal() = 0;
-    // The character set the terminal shows (platform/terminal_charset.h),
-    // which code page 437 is converted to: the locale's, and UTF-8 for the C
-    // and POSIX locales.
+    // The character set the terminal is sent (platform/terminal_charset.h),
+    // which code page 437 is converted to: the one ZAVI_CHARSET names, else
+    // UTF-8 for a UTF-8 locale and ASCII stand-ins for any other, the C and
+    // POSIX locales too (code page 437 on DOS).
     virtual const TerminalCharset& terminalCharset() = 0;
     // The size of the terminal on standard output; nothing when standard
     // output is no terminal or the terminal does not tell its size.
