@@ -21,8 +21,12 @@ PROGRAM_PACKAGES := cmake g++ make
 # The Debian package is built by dpkg-buildpackage with debhelper (which
 # brings file, dwz and the other helpers it runs); the package tests build it.
 PACKAGE_PACKAGES := $(PROGRAM_PACKAGES) build-essential debhelper
+# locales: the sources from which the terminal tests make a Latin-1 locale
+# of their own (localedef) where the system has none. systemd (for
+# systemd-analyze) and strace: the example unit's tests rate it and run
+# zavi-web within its restrictions.
 TEST_PACKAGES    := $(PACKAGE_PACKAGES) pkg-config libgtest-dev libgmock-dev libvterm-dev \
-                    clang-format groff-base man-db nlohmann-json3-dev
+                    clang-format groff-base man-db nlohmann-json3-dev locales systemd strace
 
 .PHONY: all deps deps-programs programs build test test-asan demo bench picture web-pictures \
         install package deps-package format clean browser dos test-dos dos-zip dos-picture
@@ -34,6 +38,7 @@ all: build
 
 deps:
 	@scripts/install-deps.sh $(TEST_PACKAGES)
+	@scripts/install-test-locale.sh
 
 deps-programs:
 	@scripts/install-deps.sh $(PROGRAM_PACKAGES)

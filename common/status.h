@@ -25,15 +25,20 @@ struct Failure {
     // The file it is about, as the program built its path; empty where it is
     // about none.
     std::string path;
-    // Why the file was not written, when the platform refused it (a link
-    // that another user made, or no regular file under its name).
-    std::optional<WriteRefusal> refusal = std::nullopt;
-    // Why the system did not do it, when it said.
+    // Why the system did not do it, when it said; with the platform's
+    // refusal of the file, when it refused it (refusalOf).
     std::optional<SystemError> reason = std::nullopt;
     // What else a message about it names: the other file of a rename, the
     // node whose lines could not be read, what is wrong with a command line.
     std::string detail = std::string();
 };
+
+// The platform's refusal of the file a failure is about (a link of another
+// user that the link rule does not follow, or no regular file under the
+// name of a file to write); nothing when it was not refused.
+inline const Refusal* refusalOf(const Failure& failure) {
+    return failure.reason ? refusalOf(*failure.reason) : nullptr;
+}
 
 // The state of a failure of a command line, in any program (below every
 // program's own states): its detail says what is wrong.

@@ -10,7 +10,6 @@
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/host_path.h"
-#include "platform/write_refusal.h"
 
 namespace zavi {
 
@@ -41,16 +40,14 @@ Result<BulletinWriter> openBulletin(std::string_view displayDirectory, std::stri
     const std::string plainHost = hostPath(platform, bulletin.plainPath);
     Opened<OutputFile> plain = createForWriting(platform, plainHost);
     if (!plain) {
-        return Failure{kPlainBulletinNotCreated, bulletin.plainPath,
-                       refusedWrite(platform, plainHost), plain.error()};
+        return Failure{kPlainBulletinNotCreated, bulletin.plainPath, plain.error()};
     }
     bulletin.plain = std::move(plain);
     bulletin.colourPath = dosFilePath(displayDirectory, name + ".CLR");
     const std::string colourHost = hostPath(platform, bulletin.colourPath);
     Opened<OutputFile> colour = createForWriting(platform, colourHost);
     if (!colour) {
-        return Failure{kColourBulletinNotCreated, bulletin.colourPath,
-                       refusedWrite(platform, colourHost), colour.error()};
+        return Failure{kColourBulletinNotCreated, bulletin.colourPath, colour.error()};
     }
     bulletin.colour = std::move(colour);
     bulletin.pageLineCount = kFirstPageLineCount;
@@ -154,11 +151,10 @@ Status closeBulletin(BulletinWriter& bulletin) {
     bulletin.plain.reset();
     bulletin.colour.reset();
     if (!plainWritten) {
-        return Failure{kBulletinNotWritten, bulletin.plainPath, std::nullopt, plainWritten.error()};
+        return Failure{kBulletinNotWritten, bulletin.plainPath, plainWritten.error()};
     }
     if (!colourWritten) {
-        return Failure{kBulletinNotWritten, bulletin.colourPath, std::nullopt,
-                       colourWritten.error()};
+        return Failure{kBulletinNotWritten, bulletin.colourPath, colourWritten.error()};
     }
     return Status();
 }

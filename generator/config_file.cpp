@@ -8,7 +8,7 @@ namespace {
 
 // The failure of a read of ZAVI.CFG, with the system's reason.
 Failure notRead(const ConfigFile& file) {
-    return Failure{kConfigNotRead, file.path, std::nullopt, file.reader.source.readError};
+    return Failure{kConfigNotRead, file.path, file.reader.source.readError};
 }
 
 }  // namespace
@@ -19,7 +19,7 @@ Result<LoadedConfig> loadConfigAt(std::string_view path, Platform& platform, Pro
     }
     Opened<InputFile> file = openForReading(platform, path);
     if (!file) {
-        return Failure{kConfigNotOpened, std::string(path), std::nullopt, file.error()};
+        return Failure{kConfigNotOpened, std::string(path), file.error()};
     }
     LoadedConfig loaded{Configuration{}, ConfigFile{std::string(path),
                                                     lineReaderFor(std::move(file), kConfigLines)}};

@@ -7,7 +7,7 @@
 #include "platform/dos_files.h"
 #include "platform/host_path.h"
 #include "platform/message_names.h"
-#include "platform/write_refusal.h"
+#include "platform/refusal.h"
 
 namespace zavi {
 
@@ -44,7 +44,7 @@ Result<DropInfo> readDropFile(Platform& platform, Progress& progress) {
     // In the current directory: the name is handed to the system as it is.
     Opened<InputFile> file = openForReading(platform, kDropFileName);
     if (!file) {
-        return Failure{kDropFileNotOpened, std::string(kDropFileName), std::nullopt, file.error()};
+        return Failure{kDropFileNotOpened, std::string(kDropFileName), file.error()};
     }
     progress.stepMessage("Reading SFDOORS.DAT file.");
     LineReader lines = lineReaderFor(std::move(file), kDropFileLines);
@@ -74,8 +74,7 @@ Result<DropInfo> readDropInfo(LineReader& lines) {
         }
     }
     if (lines.failed) {
-        return Failure{kDropFileNotRead, std::string(kDropFileName), std::nullopt,
-                       lines.source.readError};
+        return Failure{kDropFileNotRead, std::string(kDropFileName), lines.source.readError};
     }
     // A file without line 24 is not the host's whole drop file: it names no
     // node, and an empty text in its place would name files nobody shows.
@@ -95,14 +94,14 @@ Status writeSpeedFile(std::string_view workDirectory, const DropInfo& drop, Plat
     const std::string host = hostPath(platform, path);
     Opened<OutputFile> file = createForWriting(platform, host);
     if (!file) {
-        return Failure{kSpeedFileNotCreated, path, refusedWrite(platform, host), file.error()};
+        return Failure{kSpeedFileNotCreated, path, file.error()};
     }
     const std::string speed = drop.speedText == "0" ? std::string(kLocalSpeedText) : drop.speedText;
     static_cast<void>(file->write(speed + drop.speedSuffix + "\r\n"));
     progress.stepMessage("Writing " + name + " file.");
     // A write that failed stays failed, so the close tells about the line too.
     if (const SystemStatus closed = file->close(); !closed) {
-        return Failure{kSpeedFileNotCreated, path, std::nullopt, closed.error()};
+        return Failure{kSpeedFileNotCreated, path, closed.error()};
     }
     return Status();
 }
@@ -140,7 +139,9 @@ std::string readSpeedText(std::string_view workDirectory, int nodeNumber, Platfo
     progress.stepMessage("Reading " + name + ".");
     Opened<InputFile> file = openForReading(platform, hostPath(platform, path));
     if (!file) {
-        progress.consoleText("\n\n\nCannot open " + quotedDosPath(platform, path) + " file.\n");
+        // A file the platform refused says why on a line of its own.
+        progress.consoleText("\n\n\nCannot open " + quotedDosPath(platform, path) + " file.\n" +
+                             refusalLine(refusalOf(file.error())));
         progress.consoleText("Error Handled.  Continuing on!\n");
         return std::string();
     }

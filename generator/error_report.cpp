@@ -25,7 +25,7 @@
 #include "platform/dos_files.h"
 #include "platform/host_path.h"
 #include "platform/message_names.h"
-#include "platform/write_refusal.h"
+#include "platform/refusal.h"
 
 namespace zavi {
 
@@ -207,19 +207,12 @@ std::string withFileLineEnds(std::string_view text) {
     return result;
 }
 
-// Why the platform refused the file, as a text: the refused link or file as
-// the system names it. Nothing when it was not refused.
-std::string refusalReason(const std::optional<WriteRefusal>& refusal) {
-    return refusal ? refusalText(*refusal, shownPath(refusal->path)) + "\n" : std::string();
-}
-
 // The error text of `failure`, each line ending in "\n": its state's text,
 // and, after the first line, why the platform refused its file.
 std::string errorText(const Failure& failure, const RunFacts& facts, Platform& platform) {
     std::string text = stateText(failure, facts, platform);
-    if (failure.refusal) {
-        text.insert(text.find('\n') + 1,
-                    std::string(kContinuation) + refusalReason(failure.refusal));
+    if (const Refusal* refusal = refusalOf(failure)) {
+        text.insert(text.find('\n') + 1, std::string(kContinuation) + refusalLine(refusal));
     }
     return text;
 }
@@ -260,9 +253,9 @@ void tellOnTheConsoleOnly(const Failure& failure, const RunFacts& facts, Platfor
 // directory, once ZAVI.CFG was read, to be checked; without it, the log that
 // could not be written.
 std::string firstLogFailureText(const RunFacts& facts, const std::string& quotedLog,
-                                const std::optional<WriteRefusal>& refusal, Platform& platform) {
+                                const Refusal* refusal, Platform& platform) {
     std::string text =
-        "\nCannot open " + quotedLog + " file.\n" + refusalReason(refusal) +
+        "\nCannot open " + quotedLog + " file.\n" + refusalLine(refusal) +
         "Your ZAVI.CFG must not be correct, or you don't have it in the same directory\n"
         "as your " +
         program(facts) + ".  I can only assume this because I can't even open an error\n";
@@ -335,28 +328,34 @@ int reportFatalError(const FatalError& fatal, Platform& platform, ProgressScreen
         writeConsoleText(progress, besideProgramNotice(facts));
     }
 
-    OpenLog log{first, openForAppending(platform, first)};
-    if (log.file) {
+    Opened<OutputFile> firstLog = openForAppending(platform, first);
+    OpenLog log{first, nullptr};
+    if (firstLog) {
+        log.file = std::move(firstLog);
         beep(platform);
     } else {
         // The first log cannot be opened: that is error 09, logged beside the
         // program, where the entry of the failure itself follows.
-        const std::optional<WriteRefusal> firstRefusal = refusedWrite(platform, first);
+        const Failure firstFailure{kErrorLogNotOpened, first, firstLog.error()};
         writeConsoleText(progress, firstLogFailureText(facts, quotedHostPath(platform, first),
-                                                       firstRefusal, platform));
+                                                       refusalOf(firstFailure), platform));
         beep(platform);
         tellFatalError(progress, kErrorLogNotOpened);
         writeConsoleText(progress, besideProgramNotice(facts));
         log.host = besideProgram;
+        std::optional<SystemError> besideError;
         if (!besideProgram.empty()) {
-            log.file = openForAppending(platform, besideProgram);
+            Opened<OutputFile> beside = openForAppending(platform, besideProgram);
+            if (beside) {
+                log.file = std::move(beside);
+            } else {
+                besideError = beside.error();
+            }
         }
         if (!log.file) {
             writeConsoleText(
-                progress,
-                "\nCannot open " + quotedHostPath(platform, besideProgram) + " file.\n" +
-                    refusalReason(besideProgram.empty() ? std::nullopt
-                                                        : refusedWrite(platform, besideProgram)));
+                progress, "\nCannot open " + quotedHostPath(platform, besideProgram) + " file.\n" +
+                              refusalLine(besideError ? refusalOf(*besideError) : nullptr));
             writeConsoleText(
                 progress,
                 "I tried again to open an ZAVI.ERR for error logging, but again was not\n"
@@ -364,9 +363,7 @@ int reportFatalError(const FatalError& fatal, Platform& platform, ProgressScreen
                 "contact your system operator or the author of ZAVI if you need help.\n");
             return kFatalExitCode;
         }
-        appendTo(log, header,
-                 errorText(Failure{kErrorLogNotOpened, first, firstRefusal}, facts, platform),
-                 platform, progress);
+        appendTo(log, header, errorText(firstFailure, facts, platform), platform, progress);
     }
 
     tellFatalError(progress, failure.state);

@@ -59,7 +59,7 @@ Result<ByteSource> openStatusFile(std::string_view workDirectory, Platform& plat
         platform.sleepMilliseconds(kStatusRetryMilliseconds);
         progress.stepMessage("RETRYING FOR UNLOCK!");
     }
-    return Failure{kStatusFileNotOpened, path, std::nullopt, reason};
+    return Failure{kStatusFileNotOpened, path, reason};
 }
 
 Result<std::unique_ptr<InputFile>> openUserFile(std::string_view workDirectory,
@@ -67,7 +67,7 @@ Result<std::unique_ptr<InputFile>> openUserFile(std::string_view workDirectory,
     const std::string path = dosFilePath(workDirectory, "SFUSERS.DAT");
     Opened<InputFile> file = openForReading(platform, hostPath(platform, path));
     if (!file) {
-        return Failure{kUserFileNotOpened, path, std::nullopt, file.error()};
+        return Failure{kUserFileNotOpened, path, file.error()};
     }
     return std::unique_ptr<InputFile>(std::move(file));
 }

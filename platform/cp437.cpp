@@ -1,6 +1,7 @@
 #include "platform/cp437.h"
 
 #include <array>
+#include <string_view>
 
 namespace zavi {
 
@@ -25,6 +26,18 @@ constexpr std::array<char16_t, 128> kUpperHalf = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // 0xF0
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // 0xF8
 };
+
+// The ASCII stand-ins of the bytes 0x80 to 0xFF, as cp437.h shows them.
+constexpr std::string_view kAsciiUpperHalf =
+    "CueaaaaceeeiiiAA"  // 0x80  Ç ü é â ä à å ç ê ë è ï î ì Ä Å
+    "EaAooouuyOU????f"  // 0x90  É æ Æ ô ö ò û ù ÿ Ö Ü ¢ £ ¥ ₧ ƒ
+    "aiounNao????????"  // 0xA0  á í ó ú ñ Ñ ª º ¿ ⌐ ¬ ½ ¼ ¡ « »
+    "###|++++++|+++++"  // 0xB0  ░ ▒ ▓ │ ┤ ╡ ╢ ╖ ╕ ╣ ║ ╗ ╝ ╜ ╛ ┐
+    "++++-++++++++-++"  // 0xC0  └ ┴ ┬ ├ ─ ┼ ╞ ╟ ╚ ╔ ╩ ╦ ╠ ═ ╬ ╧
+    "+++++++++++#####"  // 0xD0  ╨ ╤ ╥ ╙ ╘ ╒ ╓ ╫ ╪ ┘ ┌ █ ▄ ▌ ▐ ▀
+    "?s??????????????"  // 0xE0  α ß Γ π Σ σ µ τ Φ Θ Ω δ ∞ φ ε ∩
+    "??????????????# ";  // 0xF0  ≡ ± ≥ ≤ ⌠ ⌡ ÷ ≈ ° ∙ · √ ⁿ ² ■ (no-break space)
+static_assert(kAsciiUpperHalf.size() == 128);
 
 void appendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
@@ -60,6 +73,10 @@ std::optional<std::uint8_t> unicodeToCp437(char32_t codePoint) {
         }
     }
     return std::nullopt;
+}
+
+char cp437ToAscii(std::uint8_t byte) {
+    return byte < 0x80 ? static_cast<char>(byte) : kAsciiUpperHalf[byte - 0x80];
 }
 
 std::string cp437ToUtf8(std::string_view text) {

@@ -20,6 +20,25 @@ std::optional<std::uint8_t> unicodeToCp437(char32_t codePoint);
 // Code page 437 text as UTF-8.
 std::string cp437ToUtf8(std::string_view text);
 
+// The ASCII character that stands for a code page 437 byte where only ASCII
+// may be shown: the byte itself below 0x80; the lines of the box-drawing
+// characters as "-" and "|", their corners, tees and crossings as "+"; the
+// block and shade characters and the black square as "#"; a letter with a
+// mark as the letter alone (é as "e", Ä as "A", ñ as "n"), and the other
+// Latin letters as the first letter of their usual spelling (ß as "s", æ
+// and Æ as "a" and "A", ª and º as "a" and "o", ƒ as "f"); the no-break
+// space as a blank; "?" for every other character (the Greek letters, µ
+// among them, symbols, fractions, signs):
+//   0x80  C u e a a a a c e e e i i i A A
+//   0x90  E a A o o o u u y O U ? ? ? ? f
+//   0xA0  a i o u n N a o ? ? ? ? ? ? ? ?
+//   0xB0  # # # | + + + + + + | + + + + +
+//   0xC0  + + + + - + + + + + + + + - + +
+//   0xD0  + + + + + + + + + + + # # # # #
+//   0xE0  ? s ? ? ? ? ? ? ? ? ? ? ? ? ? ?
+//   0xF0  ? ? ? ? ? ? ? ? ? ? ? ? ? ? #  (the last a blank)
+char cp437ToAscii(std::uint8_t byte);
+
 // UTF-8 text as code page 437; characters the code page cannot hold, and
 // malformed sequences, become `replacement`.
 std::string utf8ToCp437(std::string_view text, char replacement = '?');

@@ -1,5 +1,7 @@
 #include "platform/host_path.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "platform/cp437.h"
@@ -53,8 +55,16 @@ bool isFullHostPath(std::string_view path) {
     return !path.empty() && path.front() == '/';
 }
 
-char pathListSeparator() {
-    return ':';
+// As execvp searches: PATH alone, and where it is not set, the system's
+// default path (confstr's _CS_PATH, /bin:/usr/bin on glibc).
+ProgramSearchRule programSearchRule() {
+    std::string unset(::confstr(_CS_PATH, nullptr, 0), '\0');
+    if (unset.empty() || ::confstr(_CS_PATH, unset.data(), unset.size()) != unset.size()) {
+        unset = "/bin:/usr/bin";
+    } else {
+        unset.pop_back();  // the terminating NUL
+    }
+    return ProgramSearchRule{':', false, unset};
 }
 
 std::string joinHostPath(std::string_view directory, std::string_view name) {

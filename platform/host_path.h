@@ -32,8 +32,17 @@ std::string shownPath(std::string_view hostPath);
 // root ("C:\...") on DOS.
 bool isFullHostPath(std::string_view path);
 
-// What stands between the directories of PATH: ":" on POSIX, ";" on DOS.
-char pathListSeparator();
+// How the system looks for a program along PATH.
+struct ProgramSearchRule {
+    char separator;  // between the directories of PATH: ":" on POSIX, ";" on DOS
+    // DOS looks in the current directory before PATH; a POSIX system looks
+    // there only where PATH names it (an empty entry, or ".").
+    bool currentDirectoryFirst;
+    // What is searched when PATH is not set: the system's default path on
+    // POSIX, nothing but the current directory on DOS.
+    std::string unsetPath;
+};
+ProgramSearchRule programSearchRule();
 
 // `name` inside the host directory `directory` ("" for the current one).
 std::string joinHostPath(std::string_view directory, std::string_view name);

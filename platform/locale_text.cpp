@@ -80,30 +80,18 @@ TerminalCharset terminalCharsetNamed(const std::string& charset) {
     if (isUtf8Name(charset)) {
         return TerminalCharset::utf8();
     }
-    std::array<std::string, 128> encoded{};
-    iconv_t converter = ::iconv_open(charset.c_str(), "UTF-8");
-    if (converter != reinterpret_cast<iconv_t>(-1)) {
-        for (std::size_t i = 0; i < encoded.size(); ++i) {
-            std::string character = cp437ToUtf8(std::string(1, static_cast<char>(0x80 + i)));
-            char* in = character.data();
-            std::size_t inLeft = character.size();
-            std::array<char, 16> buffer{};
-            char* out = buffer.data();
-            std::size_t outLeft = buffer.size();
-            ::iconv(converter, nullptr, nullptr, nullptr, nullptr);  // a fresh shift state
-            if (::iconv(converter, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1) &&
-                ::iconv(converter, nullptr, nullptr, &out, &outLeft) !=
-                    static_cast<std::size_t>(-1)) {
-                encoded[i].assign(buffer.data(), buffer.size() - outLeft);
-            }
-        }
-        ::iconv_close(converter);
+    if (charset == "IBM437" || charset == "CP437" || charset == "437") {
+        return TerminalCharset::localeCodePage437();
     }
-    return TerminalCharset::withCharacters(encoded);
+    return TerminalCharset::ascii();
 }
 
+// The locale's own character set, as it names it: plain ASCII for the C
+// and POSIX locales and for a locale this system lacks (the program runs in
+// the C locale then), rather than the UTF-8 that localeCharset takes their
+// texts as.
 TerminalCharset localeTerminalCharset() {
-    return terminalCharsetNamed(localeCharset());
+    return terminalCharsetNamed(environmentCodeset());
 }
 
 std::optional<std::string> localeTextToUtf8(std::string_view text) {

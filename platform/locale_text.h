@@ -1,6 +1,9 @@
 // The character set of the user's locale, and text in it (such as the value
 // of an environment variable) as UTF-8, from which code page 437 is made.
-// The console asks it too, whether the terminal shows UTF-8.
+// The console asks it too, which character set the terminal is sent. The
+// two differ in the C and POSIX locales: text from them is taken as UTF-8,
+// which is what it nearly always is, but a terminal is sent ASCII, since
+// one that is not in UTF-8 mode takes UTF-8's bytes for controls.
 #pragma once
 
 #include <optional>
@@ -18,9 +21,10 @@ namespace zavi {
 std::string environmentCodeset();
 
 // The character set of the locale the environment names, as iconv names
-// it: "UTF-8", "ISO-8859-1" and the like. The C and POSIX locales name plain
-// ASCII, in which no byte above 0x7F means anything; as in most current
-// programs, their text is taken as UTF-8.
+// it: "UTF-8", "ISO-8859-1" and the like, for text read from the
+// environment. The C and POSIX locales name plain ASCII, in which no byte
+// above 0x7F means anything; as in most current programs, their text is
+// taken as UTF-8 (what the terminal is sent is localeTerminalCharset's).
 std::string localeCharset();
 
 // `text` in the character set `charset` as UTF-8; nothing when the text is
@@ -30,14 +34,14 @@ std::optional<std::string> textToUtf8(std::string_view text, const std::string& 
 // `text` in the locale's character set as UTF-8 (textToUtf8 with localeCharset()).
 std::optional<std::string> localeTextToUtf8(std::string_view text);
 
-// The terminal character set `charset` (as iconv names it): UTF-8, or each
-// code page 437 character as iconv writes it in that character set, where it
-// can. A character set iconv does not know shows ASCII alone.
+// The terminal character set for a locale of the character set `charset`
+// (as the system names it): UTF-8; code page 437 (IBM437, CP437) as a
+// locale has it; ASCII for every other one (terminal_charset.h).
 TerminalCharset terminalCharsetNamed(const std::string& charset);
 
 // The character set of a terminal in the locale the environment names:
-// terminalCharsetNamed(localeCharset()), so UTF-8 for the C and POSIX
-// locales too.
+// terminalCharsetNamed(environmentCodeset()), so ASCII for the C and POSIX
+// locales and for a locale the system lacks.
 TerminalCharset localeTerminalCharset();
 
 }  // namespace zavi

@@ -95,17 +95,6 @@ struct FileAttributes {
     std::uint32_t group = 0;
 };
 
-// Why a file is not written under a path (see "Writing and links" in
-// Platform).
-struct WriteRefusal {
-    enum class Reason {
-        kForeignLink,     // a symbolic link on the way that another user made
-        kNotRegularFile,  // a directory, FIFO, device or socket stands under the name
-    };
-    Reason reason;
-    std::string path;  // that link or that file, as the path led to it
-};
-
 // Where a write under a path lands, as the writes themselves find it.
 struct WriteTarget {
     // The file's path after every symbolic link the writes follow, with its
@@ -115,7 +104,7 @@ struct WriteTarget {
     std::optional<std::string> path;
     // Why nothing is written there; nothing when the rule allows the write
     // (which may still fail for another reason).
-    std::optional<WriteRefusal> refusal;
+    std::optional<Refusal> refusal;
 };
 
 // Local calendar time, for time stamps.
@@ -225,20 +214,33 @@ class Platform {
     virtual ~Platform() = default;
 
     // ---- Files -------------------------------------------------------------
-    // Writing and links. Every call that writes, creates, replaces, renames or
-    // removes a file follows a symbolic link, whether it is the file's own
-    // name or a directory on the way, only when the link's owner is this
-    // process's effective user or root, or when the link's owner also owns
-    // the directory that holds the link and nobody else may write there. It
-    // writes only a regular file: a directory, FIFO, device or socket under
-    // the name is refused without being opened for writing. So a user who may
-    // write a directory on the way cannot aim a program that root runs at a
-    // file of that user's choosing. writeTarget tells why a write is refused.
+    // Files and links. Every call that opens a file, for reading or for
+    // writing, and every call that creates, replaces, renames or removes
+    // one, follows a symbolic link (the file's own name or a directory on
+    // the way) that neither this process's effective user nor root owns only
+    // when the link's owner could have done the same without it: for a
+    // write, the file it leads to belongs to the link's owner, or lies, as
+    // its only name, in a directory of the link's owner (who could replace
+    // it there anyway); a new file, or a name that is renamed or removed,
+    // lands in a directory of the link's owner. For a read, the file belongs
+    // to the link's owner or everybody may read it. Where the system lets
+    // anybody make a hard link to any file (fs.protected_hardlinks is off),
+    // a regular file with more than one name is taken only when nobody but
+    // the owner of the directory that holds it may write there and that
+    // owner is root, this process's effective user or the file's owner, or,
+    // for a read, when everybody may read it. So a user who may write a
+    // directory on the way cannot make a program that root runs read or
+    // write a file that user could not. Writes go to regular files alone: a
+    // directory, FIFO, device or socket under the name is refused without
+    // being opened for writing. A refusal comes before a byte is read or
+    // written, as kForeignLink or kNotARegularFile with the Refusal in the
+    // error; writeTarget tells it without trying.
     // Opens an existing regular file for reading, taking no lock and denying
     // nothing. It cannot be opened when it is missing or not readable (the
-    // system's reason), not a regular file (a directory, FIFO, device or
-    // socket: kNotARegularFile), or write-locked by another process under
-    // kFailIfWriteLocked (kLockedByAnotherProgram). Opening never blocks.
+    // system's reason), refused by the rule above (kForeignLink), not a
+    // regular file (a directory, FIFO, device or socket: kNotARegularFile),
+    // or write-locked by another process under kFailIfWriteLocked
+    // (kLockedByAnotherProgram). Opening never blocks.
     virtual Opened<InputFile> openRead(std::string_view path, LockCheck lock) = 0;
     Opened<InputFile> openRead(std::string_view path) { return openRead(path, LockCheck::kIgnore); }
     // Opens a file for writing, emptied or for appending, creating it when
@@ -313,9 +315,10 @@ class Platform {
     // ---- Console -----------------------------------------------------------
     // True when standard output is a terminal; the text screen draws only then.
     virtual bool stdoutIsTerminal() = 0;
-    // The character set the terminal shows (platform/terminal_charset.h),
-    // which code page 437 is converted to: the locale's, and UTF-8 for the C
-    // and POSIX locales.
+    // The character set the terminal is sent (platform/terminal_charset.h),
+    // which code page 437 is converted to: the one ZAVI_CHARSET names, else
+    // UTF-8 for a UTF-8 locale and ASCII stand-ins for any other, the C and
+    // POSIX locales too (code page 437 on DOS).
     virtual const TerminalCharset& terminalCharset() = 0;
     // The size of the terminal on standard output; nothing when standard
     // output is no terminal or the terminal does not tell its size.

@@ -1,7 +1,8 @@
 // The file calls of the POSIX platform.
 //
-// Paths to read go to the system as they are given; paths to write are walked
-// part by part under the link rule (posix_links.h). Every open uses O_NONBLOCK and
+// A path without a symbolic link goes to the system in one open that refuses
+// any link on the way; one with a link is walked part by part under the link
+// rule (posix_links.h), for reading and for writing. Every open uses O_NONBLOCK and
 // O_NOCTTY, so that a FIFO or a terminal in place of a file never makes an
 // open wait. Reads are positional (pread) and retried when a signal
 // interrupts them, and once after an I/O error; writes are buffered, and
@@ -117,15 +118,49 @@ bool writeLockedByAnother(int fd) {
 
 }  // namespace
 
+posix::LinkRule PosixPlatform::linkRule() {
+    if (!hardLinksProtected_) {
+        hardLinksProtected_ = posix::systemLinkRule().hardLinksProtected;
+    }
+    return posix::LinkRule{*hardLinksProtected_};
+}
+
 // Only regular files are read. Telling costs no system call for the usual
 // small file: its first block is read at once, and a pread on a FIFO, socket,
 // terminal or directory fails, while on a device it gives nothing (/dev/null)
 // or a whole block (/dev/zero). Only such results, which a small regular file
-// would not give, are confirmed with fstat.
+// would not give, are confirmed with fstat. A path with a link on the way is
+// walked by the rule, and what the open reached is judged once more.
 Opened<InputFile> PosixPlatform::openRead(std::string_view path, LockCheck lock) {
-    const int fd = openRetrying(path, O_RDONLY);
-    if (fd < 0) {
+    const posix::LinkRule rule = linkRule();
+    std::optional<int> quick = posix::openWithoutLinks(path, O_RDONLY | kOpenFlags, 0, rule);
+    if (quick && *quick < 0) {
         return posix::lastSystemError();
+    }
+    int fd;
+    if (quick) {
+        fd = *quick;
+    } else {
+        const posix::Walk walk =
+            posix::walkPath(path, posix::LastLink::kFollow, posix::Access::kRead, rule);
+        if (!walk.place) {
+            return posix::walkError(walk);
+        }
+        do {
+            fd = ::openat(walk.place->directory.get(), walk.place->name.c_str(),
+                          O_RDONLY | O_NOFOLLOW | kOpenFlags);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0) {
+            return posix::lastSystemError();
+        }
+        struct stat opened {};
+        std::optional<Refusal> refusal;
+        if (::fstat(fd, &opened) != 0 ||
+            (refusal = posix::judgedPlace(*walk.place, &opened, posix::Access::kRead, rule))) {
+            const SystemError error = refusal ? refusalError(*refusal) : posix::lastSystemError();
+            ::close(fd);
+            return error;
+        }
     }
     if (lock == LockCheck::kFailIfWriteLocked && writeLockedByAnother(fd)) {
         ::close(fd);
@@ -158,12 +193,15 @@ Opened<OutputFile> PosixPlatform::openWrite(std::string_view path, WriteMode mod
     if (ifMissing == IfMissing::kCreate) {
         flags |= O_CREAT;
     }
-    std::optional<int> fd = posix::openWithoutLinks(path, flags, 0666);
+    const posix::LinkRule rule = linkRule();
+    std::optional<int> fd = posix::openWithoutLinks(path, flags, 0666, rule);
+    std::optional<posix::Place> place;
     if (!fd) {
-        const SystemResult<posix::WritePlace> place = posix::regularFilePlace(path);
-        if (!place) {
-            return place.error();
+        SystemResult<posix::Place> found = posix::regularFilePlace(path, rule);
+        if (!found) {
+            return found.error();
         }
+        place = std::move(*found);
         do {
             fd = ::openat(place->directory.get(), place->name.c_str(), flags, 0666);
         } while (*fd < 0 && errno == EINTR);
@@ -172,8 +210,15 @@ Opened<OutputFile> PosixPlatform::openWrite(std::string_view path, WriteMode mod
         return posix::lastSystemError();
     }
     posix::Descriptor file(*fd);
-    if (!isRegularFile(file.get())) {
+    struct stat opened {};
+    if (::fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) {
         return platformError(kNotARegularFile);
+    }
+    if (place) {
+        if (const std::optional<Refusal> refusal =
+                posix::judgedPlace(*place, &opened, posix::Access::kWrite, rule)) {
+            return refusalError(*refusal);
+        }
     }
     if (mode == WriteMode::kTruncate) {
         int truncated;
@@ -189,11 +234,12 @@ Opened<OutputFile> PosixPlatform::openWrite(std::string_view path, WriteMode mod
 
 Opened<OutputFile> PosixPlatform::createNewFile(std::string_view path,
                                                 const std::optional<FileAttributes>& like) {
-    const posix::Walk walk = posix::walkForWriting(path, posix::LastLink::kKeep);
+    const posix::Walk walk =
+        posix::walkPath(path, posix::LastLink::kKeep, posix::Access::kWrite, linkRule());
     if (!walk.place) {
         return posix::walkError(walk);
     }
-    const posix::WritePlace& place = *walk.place;
+    const posix::Place& place = *walk.place;
     // Owner-only until the attributes are taken over; the usual mode (what
     // the umask leaves of 0666) for a file that replaces none.
     int fd;
@@ -214,7 +260,8 @@ Opened<OutputFile> PosixPlatform::createNewFile(std::string_view path,
 }
 
 WriteTarget PosixPlatform::writeTarget(std::string_view path) {
-    const posix::Walk walk = posix::walkForWriting(path, posix::LastLink::kFollow);
+    const posix::Walk walk =
+        posix::walkPath(path, posix::LastLink::kFollow, posix::Access::kWrite, linkRule());
     WriteTarget target;
     if (walk.refusal) {
         target.refusal = walk.refusal;
@@ -223,7 +270,7 @@ WriteTarget PosixPlatform::writeTarget(std::string_view path) {
     if (!walk.place) {
         return target;
     }
-    const posix::WritePlace& place = *walk.place;
+    const posix::Place& place = *walk.place;
     target.refusal = posix::refusalOfPlace(place);
     std::string where = posix::pathOf(place);
     if (!where.empty() && where.front() == '/') {
@@ -290,7 +337,8 @@ std::optional<std::string> PosixPlatform::canonicalPath(std::string_view path) {
 }
 
 SystemStatus PosixPlatform::remove(std::string_view path) {
-    const posix::Walk walk = posix::walkForWriting(path, posix::LastLink::kKeep);
+    const posix::Walk walk =
+        posix::walkPath(path, posix::LastLink::kKeep, posix::Access::kWrite, linkRule());
     if (!walk.place) {
         return posix::walkError(walk);
     }
@@ -301,11 +349,14 @@ SystemStatus PosixPlatform::remove(std::string_view path) {
 }
 
 SystemStatus PosixPlatform::rename(std::string_view from, std::string_view to) {
-    const posix::Walk source = posix::walkForWriting(from, posix::LastLink::kKeep);
+    const posix::LinkRule rule = linkRule();
+    const posix::Walk source =
+        posix::walkPath(from, posix::LastLink::kKeep, posix::Access::kWrite, rule);
     if (!source.place) {
         return posix::walkError(source);
     }
-    const posix::Walk target = posix::walkForWriting(to, posix::LastLink::kKeep);
+    const posix::Walk target =
+        posix::walkPath(to, posix::LastLink::kKeep, posix::Access::kWrite, rule);
     if (!target.place) {
         return posix::walkError(target);
     }

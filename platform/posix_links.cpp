@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <deque>
+#include <fstream>
 #include <vector>
 
 #include "platform/host_path.h"
@@ -61,20 +62,10 @@ Descriptor lookUp(int directory, const char* name) {
     return Descriptor(fd);
 }
 
-// The rule: root's links and this process's own are followed anywhere;
-// another user's only in a directory of that user that nobody else may
-// write, where that user could put any file under the name anyway. (The
-// kernel's protected_symlinks reasoning, applied to every directory rather
-// than only to sticky ones.) Group and other write bits count as "somebody
-// else" even when the group holds that user alone; with an access control
-// list the group bits are its mask, so a named user's write counts too.
-bool mayFollow(int directory, const struct stat& link) {
-    if (link.st_uid == ::geteuid() || link.st_uid == 0) {
-        return true;
-    }
-    struct stat holder {};
-    return ::fstat(directory, &holder) == 0 && holder.st_uid == link.st_uid &&
-           (holder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+// Root's links and this process's own are followed anywhere; another
+// user's are noted, to be judged where the walk ends.
+bool isForeign(const struct stat& link) {
+    return link.st_uid != ::geteuid() && link.st_uid != 0;
 }
 
 // What the link open at `link` holds; nothing when it cannot be read.
@@ -108,19 +99,30 @@ std::string pathIn(int directory, const std::string& walked, const std::string& 
 
 }  // namespace
 
-std::optional<int> openWithoutLinks(std::string_view path, int flags, mode_t mode) {
+LinkRule systemLinkRule() {
+    std::ifstream setting("/proc/sys/fs/protected_hardlinks");
+    int value = 0;
+    LinkRule rule;
+    rule.hardLinksProtected = static_cast<bool>(setting >> value) && value == 1;
+    return rule;
+}
+
+std::optional<int> openWithoutLinks(std::string_view path, int flags, mode_t mode,
+                                    const LinkRule& rule) {
     if (!namesAFile(path)) {
         errno = ENOENT;
         return -1;
     }
     const std::string terminated(path);
-    struct stat info {};
-    if (::fstatat(AT_FDCWD, terminated.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (!S_ISREG(info.st_mode)) {
+    if ((flags & O_ACCMODE) != O_RDONLY) {
+        struct stat info {};
+        if (::fstatat(AT_FDCWD, terminated.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (!S_ISREG(info.st_mode)) {
+                return std::nullopt;
+            }
+        } else if (errno != ENOENT) {
             return std::nullopt;
         }
-    } else if (errno != ENOENT) {
-        return std::nullopt;
     }
     open_how how{};
     how.flags = static_cast<std::uint64_t>(flags | O_NOFOLLOW);
@@ -131,6 +133,14 @@ std::optional<int> openWithoutLinks(std::string_view path, int flags, mode_t mod
         fd = ::syscall(SYS_openat2, AT_FDCWD, terminated.c_str(), &how, sizeof how);
     } while (fd < 0 && errno == EINTR);
     if (fd >= 0) {
+        // Another name of the file may have been made anywhere, by anybody:
+        // the walk judges it in its directory.
+        struct stat opened {};
+        if (!rule.hardLinksProtected && (::fstat(static_cast<int>(fd), &opened) != 0 ||
+                                         (S_ISREG(opened.st_mode) && opened.st_nlink > 1))) {
+            ::close(static_cast<int>(fd));
+            return std::nullopt;
+        }
         return static_cast<int>(fd);
     }
     // ELOOP: a link on the way; the others: no openat2 here (an old kernel,
@@ -141,7 +151,53 @@ std::optional<int> openWithoutLinks(std::string_view path, int flags, mode_t mod
     return -1;
 }
 
-Walk walkForWriting(std::string_view path, LastLink last) {
+std::optional<Refusal> judgedPlace(const Place& place, const struct stat* file, Access access,
+                                   const LinkRule& rule) {
+    const bool hasFile = file != nullptr && !S_ISLNK(file->st_mode);
+    const bool severalNames =
+        !rule.hardLinksProtected && hasFile && S_ISREG(file->st_mode) && file->st_nlink > 1;
+    if (place.foreignLinks.empty() && !severalNames) {
+        return std::nullopt;
+    }
+    // A directory that cannot be told belongs to nobody the rule trusts.
+    struct stat holder {};
+    if (::fstat(place.directory.get(), &holder) != 0) {
+        holder.st_uid = static_cast<uid_t>(-1);
+        holder.st_mode = S_IWOTH;
+    }
+    // What the links lead to: the file, or the directory a new name lands
+    // in (or that a rename or removal changes).
+    const struct stat& reached = hasFile ? *file : holder;
+    const bool everybodyReads = (reached.st_mode & S_IROTH) != 0;
+    for (const ForeignLink& link : place.foreignLinks) {
+        // Its owner could do it without the link: read what everybody may,
+        // use a file of its own, or, in a directory of its own, replace the
+        // file (as its only name) or make one.
+        const bool allowed = reached.st_uid == link.owner ||
+                             (access == Access::kRead && everybodyReads) ||
+                             (access == Access::kWrite && hasFile && holder.st_uid == link.owner &&
+                              file->st_nlink == 1);
+        if (!allowed) {
+            return Refusal{Refusal::Reason::kForeignLink, link.path, link.owner, reached.st_uid};
+        }
+    }
+    if (severalNames) {
+        // The other name may be anybody's who may write the directory: only
+        // where nobody but its owner may, that owner made it, and only
+        // root's, this process's user's and the file owner's own are taken.
+        const bool ownerAlone = (holder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+        const bool trusted = ownerAlone && (holder.st_uid == 0 || holder.st_uid == ::geteuid() ||
+                                            holder.st_uid == file->st_uid);
+        if (!trusted && !(access == Access::kRead && everybodyReads)) {
+            return Refusal{Refusal::Reason::kForeignLink, pathOf(place),
+                           ownerAlone ? std::optional<std::uint32_t>(holder.st_uid) : std::nullopt,
+                           file->st_uid};
+        }
+    }
+    return std::nullopt;
+}
+
+Walk walkPath(std::string_view path, LastLink last, Access access, const LinkRule& rule) {
     Walk walk;
     if (!namesAFile(path)) {
         errno = ENOENT;
@@ -154,7 +210,22 @@ Walk walkForWriting(std::string_view path, LastLink last) {
     if (rest.empty()) {
         rest.emplace_back(".");
     }
+    std::vector<ForeignLink> foreignLinks;
     int links = 0;
+    // The place where the walk ends, judged: by what stands there, or, for
+    // a name that is free or that a rename or removal takes as it stands,
+    // by the directory.
+    auto placed = [&](std::string name, std::optional<struct stat> existing) {
+        Place place{std::move(directory), std::move(name), walked, existing,
+                    std::move(foreignLinks)};
+        const struct stat* judged =
+            existing && last == LastLink::kFollow ? &*place.existing : nullptr;
+        walk.refusal = judgedPlace(place, judged, access, rule);
+        if (!walk.refusal) {
+            walk.place = std::move(place);
+        }
+        return std::move(walk);
+    };
     while (directory) {
         std::string name = std::move(rest.front());
         rest.pop_front();
@@ -166,7 +237,7 @@ Walk walkForWriting(std::string_view path, LastLink last) {
         struct stat info {};
         if (!entry) {
             if (isLast && errno == ENOENT) {
-                walk.place = WritePlace{std::move(directory), name, walked, {}};
+                return placed(std::move(name), std::nullopt);
             }
             return walk;
         }
@@ -174,10 +245,9 @@ Walk walkForWriting(std::string_view path, LastLink last) {
             return walk;
         }
         if (S_ISLNK(info.st_mode) && (!isLast || last == LastLink::kFollow)) {
-            if (!mayFollow(directory.get(), info)) {
-                walk.refusal = WriteRefusal{WriteRefusal::Reason::kForeignLink,
-                                            pathIn(directory.get(), walked, name)};
-                return walk;
+            if (isForeign(info)) {
+                foreignLinks.push_back(
+                    ForeignLink{info.st_uid, pathIn(directory.get(), walked, name)});
             }
             const std::optional<std::string> target = linkText(entry.get());
             if (!target) {
@@ -199,8 +269,7 @@ Walk walkForWriting(std::string_view path, LastLink last) {
             continue;
         }
         if (isLast) {
-            walk.place = WritePlace{std::move(directory), name, walked, info};
-            return walk;
+            return placed(std::move(name), info);
         }
         if (!S_ISDIR(info.st_mode)) {
             errno = ENOTDIR;
@@ -212,38 +281,33 @@ Walk walkForWriting(std::string_view path, LastLink last) {
     return walk;
 }
 
-SystemError refusalError(const WriteRefusal& refusal) {
-    return platformError(refusal.reason == WriteRefusal::Reason::kForeignLink ? kForeignLink
-                                                                              : kNotARegularFile);
-}
-
 SystemError walkError(const Walk& walk) {
     return walk.refusal ? refusalError(*walk.refusal) : lastSystemError();
 }
 
-std::string pathOf(const WritePlace& place) {
+std::string pathOf(const Place& place) {
     return pathIn(place.directory.get(), place.walked, place.name);
 }
 
-std::optional<WriteRefusal> refusalOfPlace(const WritePlace& place) {
+std::optional<Refusal> refusalOfPlace(const Place& place) {
     if (place.existing && !S_ISREG(place.existing->st_mode) && !S_ISLNK(place.existing->st_mode)) {
-        return WriteRefusal{WriteRefusal::Reason::kNotRegularFile, pathOf(place)};
+        return Refusal{Refusal::Reason::kNotRegularFile, pathOf(place), std::nullopt, 0};
     }
     return std::nullopt;
 }
 
-SystemResult<WritePlace> regularFilePlace(std::string_view path) {
-    Walk walk = walkForWriting(path, LastLink::kFollow);
+SystemResult<Place> regularFilePlace(std::string_view path, const LinkRule& rule) {
+    Walk walk = walkPath(path, LastLink::kFollow, Access::kWrite, rule);
     if (!walk.place) {
         return walkError(walk);
     }
-    if (const std::optional<WriteRefusal> refusal = refusalOfPlace(*walk.place)) {
+    if (const std::optional<Refusal> refusal = refusalOfPlace(*walk.place)) {
         return refusalError(*refusal);
     }
     return std::move(*walk.place);
 }
 
-Descriptor openPlaceDirectory(const WritePlace& place) {
+Descriptor openPlaceDirectory(const Place& place) {
     int fd;
     do {
         fd = ::openat(place.directory.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -1,7 +1,7 @@
 // The platform on Linux and other POSIX systems.
 //
-// Files (posix_files.cpp): host paths to read straight to the system calls,
-// paths to write walked by the link rule (posix_links.cpp), opened with
+// Files (posix_files.cpp): paths without a symbolic link straight to the
+// system calls, the others walked by the link rule (posix_links.cpp), opened with
 // O_NONBLOCK and O_NOCTTY so that no open waits; reads are positional
 // (pread), retried when interrupted; writes are buffered and synced to disk
 // on request.
@@ -22,6 +22,10 @@
 #include "platform/platform.h"
 
 namespace zavi {
+
+namespace posix {
+struct LinkRule;
+}
 
 class PosixPlatform final : public Platform {
   public:
@@ -75,8 +79,12 @@ class PosixPlatform final : public Platform {
     LocalTime localTime() override;
 
   private:
+    // The link rule as the system has it, asked at the first file call.
+    posix::LinkRule linkRule();
+
     int directoryLock_ = -1;  // the open locked directory, or -1
     std::optional<bool> stdoutIsTerminal_;
+    std::optional<bool> hardLinksProtected_;
 };
 
 }  // namespace zavi

@@ -31,7 +31,7 @@ constexpr int kTemporaryNameAttempts = 100;
 // A new file beside `place`, readable by its owner only, under a name of its
 // own ("." + the name + "." + six random letters and digits), written to
 // `name`.
-posix::Descriptor makeTemporary(const posix::WritePlace& place, std::string& name) {
+posix::Descriptor makeTemporary(const posix::Place& place, std::string& name) {
     static constexpr char kLetters[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::random_device random;
@@ -58,11 +58,11 @@ posix::Descriptor makeTemporary(const posix::WritePlace& place, std::string& nam
 SystemStatus PosixPlatform::replaceFile(std::string_view path, std::string_view bytes) {
     // Only a regular file is replaced: a directory or a device under the
     // name is not the sort of file this writes.
-    const SystemResult<posix::WritePlace> found = posix::regularFilePlace(path);
+    const SystemResult<posix::Place> found = posix::regularFilePlace(path, linkRule());
     if (!found) {
         return found.error();
     }
-    const posix::WritePlace& place = *found;
+    const posix::Place& place = *found;
     std::optional<FileAttributes> replaced;
     if (place.existing) {
         replaced = posix::attributesOf(*place.existing);

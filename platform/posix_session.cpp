@@ -239,9 +239,18 @@ std::optional<TerminalSize> PosixPlatform::terminalSize() {
     return TerminalSize{size.ws_col, size.ws_row};
 }
 
-// Asked once: the locale does not change while the program runs.
+// Asked once: the locale does not change while the program runs. The
+// character set ZAVI_CHARSET names goes before the locale's; "locale", or a
+// name it does not know, leaves it to the locale.
 const TerminalCharset& PosixPlatform::terminalCharset() {
-    static const TerminalCharset charset = localeTerminalCharset();
+    static const TerminalCharset charset = [this] {
+        if (const std::optional<std::string> name = environment(kCharsetVariable)) {
+            if (const auto chosen = chosenCharset(*name); chosen && *chosen) {
+                return **chosen;
+            }
+        }
+        return localeTerminalCharset();
+    }();
     return charset;
 }
 

@@ -9,24 +9,32 @@ namespace zavi {
 
 std::optional<std::string> findProgram(Platform& platform,
                                        std::initializer_list<std::string_view> names) {
+    const ProgramSearchRule rule = programSearchRule();
     const std::string current = platform.currentDirectory().value_or(std::string());
-    std::vector<std::string> directories{current};
-    if (std::optional<std::string> path = platform.environment("PATH")) {
-        std::string_view rest = *path;
-        for (;;) {
-            const std::size_t separator = rest.find(pathListSeparator());
-            const std::string_view entry = rest.substr(0, separator);
-            // An empty entry stands for the current directory, searched first
-            // anyway.
-            if (!entry.empty()) {
-                directories.push_back(isFullHostPath(entry) ? std::string(entry)
-                                                            : joinHostPath(current, entry));
-            }
-            if (separator == std::string_view::npos) {
-                break;
-            }
-            rest.remove_prefix(separator + 1);
+    std::vector<std::string> directories;
+    if (rule.currentDirectoryFirst) {
+        directories.push_back(current);
+    }
+    std::optional<std::string> path = platform.environment("PATH");
+    if (!path && !rule.unsetPath.empty()) {
+        path = rule.unsetPath;
+    }
+    // Each entry, an empty text being one empty entry.
+    std::string_view rest = path ? std::string_view(*path) : std::string_view();
+    while (path) {
+        const std::size_t separator = rest.find(rule.separator);
+        const std::string_view entry = rest.substr(0, separator);
+        if (isFullHostPath(entry)) {
+            directories.emplace_back(entry);
+        } else if (!entry.empty() || !rule.currentDirectoryFirst) {
+            // The current directory (an empty entry) or a directory in it;
+            // on DOS the current directory was searched first anyway.
+            directories.push_back(joinHostPath(current, entry));
         }
+        if (separator == std::string_view::npos) {
+            break;
+        }
+        rest.remove_prefix(separator + 1);
     }
     for (const std::string& directory : directories) {
         for (std::string_view name : names) {

@@ -14,7 +14,7 @@ namespace {
 constexpr std::string_view kPlatformWords[] = {
     "Not a regular file",
     "Locked by another program",
-    "A symbolic link on the way belongs to another user",
+    "A link of another user",
 };
 static_assert(kNotARegularFile == -1 && kLockedByAnotherProgram == -2 && kForeignLink == -3);
 
@@ -26,6 +26,19 @@ SystemError platformError(int code) {
         return SystemError{code, std::string(kPlatformWords[index])};
     }
     return SystemError{code, "Unknown error " + std::to_string(code)};
+}
+
+SystemError refusalError(const Refusal& refusal) {
+    if (refusal.reason == Refusal::Reason::kNotRegularFile) {
+        SystemError error = platformError(kNotARegularFile);
+        error.refusal = refusal;
+        return error;
+    }
+    const std::string maker = refusal.linkOwner
+                                  ? "A link of user " + std::to_string(*refusal.linkOwner)
+                                  : std::string("A link in a directory that others may write");
+    return SystemError{kForeignLink,
+                       maker + " to a file of user " + std::to_string(refusal.fileOwner), refusal};
 }
 
 }  // namespace zavi

@@ -9,6 +9,7 @@
 // rather than hears from the system have codes of their own, below zero.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,21 +20,56 @@
 
 namespace zavi {
 
+// Why the platform refused a file before it read or wrote a byte of it
+// (platform.h, "Files and links"): the link or the file it refused, and
+// whose they are.
+struct Refusal {
+    enum class Reason {
+        // A link of another user that leads where that user could not go.
+        kForeignLink,
+        // A directory, FIFO, device or socket under the name of a file to write.
+        kNotRegularFile,
+    };
+    Reason reason = Reason::kForeignLink;
+    // That link, or that file, with its directory as the system names it.
+    std::string path;
+    // kForeignLink: the link's owner; for a file with more than one name,
+    // the owner of the directory that holds this one, and nothing when
+    // others may write there too, so that nobody can tell who made it.
+    std::optional<std::uint32_t> linkOwner;
+    // kForeignLink: the owner of the file the link leads to, or of the
+    // directory a new file would land in.
+    std::uint32_t fileOwner = 0;
+};
+
 struct SystemError {
     // The system's code, or one of the platform's own below.
     int code = 0;
     // The words for it, in ASCII, as a sentence without its full stop:
     // "No such file or directory".
     std::string text;
+    // What the platform refused, when it refused the file itself
+    // (kForeignLink, kNotARegularFile); nothing when the system failed.
+    std::optional<Refusal> refusal = std::nullopt;
 };
 
 // The platform's own reasons; no system's code is below zero.
 inline constexpr int kNotARegularFile = -1;  // a directory, FIFO, device or socket under the name
 inline constexpr int kLockedByAnotherProgram = -2;  // the lock an open is asked to respect
-inline constexpr int kForeignLink = -3;  // a symbolic link of another user on the way of a write
+inline constexpr int kForeignLink = -3;  // a link of another user, which the rule does not follow
+
+// The refusal an error carries; null when the system failed.
+inline const Refusal* refusalOf(const SystemError& error) {
+    return error.refusal ? &*error.refusal : nullptr;
+}
 
 // One of the platform's own reasons, with its words.
 SystemError platformError(int code);
+
+// The error of a refusal: kForeignLink, with words that say whose link leads
+// to whose file ("A link of user 1000 to a file of user 0"), or
+// kNotARegularFile; the refusal itself travels with it.
+SystemError refusalError(const Refusal& refusal);
 
 // The answer to a seam call that makes something: the value, or why the
 // system did not make it.

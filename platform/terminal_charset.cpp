@@ -6,10 +6,6 @@ namespace zavi {
 
 namespace {
 
-bool isControlOrC1Byte(unsigned char byte) {
-    return byte < 0x20 || byte == 0x7F || (byte >= 0x80 && byte <= 0x9F);
-}
-
 // The code point of the UTF-8 sequence at the start of `text` and its
 // length; nothing when the first byte starts no well-formed sequence (a
 // stray continuation byte, a sequence cut short, an overlong form, a
@@ -80,14 +76,18 @@ TerminalCharset TerminalCharset::codePage437() {
     return TerminalCharset(Kind::kCodePage437);
 }
 
-TerminalCharset TerminalCharset::withCharacters(const std::array<std::string, 128>& encoded) {
-    TerminalCharset charset(Kind::kOther);
-    for (std::size_t i = 0; i < encoded.size(); ++i) {
-        bool usable = !encoded[i].empty();
-        for (char byte : encoded[i]) {
-            usable = usable && !isControlOrC1Byte(static_cast<unsigned char>(byte));
-        }
-        charset.upperHalf_[i] = usable ? encoded[i] : std::string();
+TerminalCharset TerminalCharset::ascii() {
+    TerminalCharset charset(Kind::kSingleBytes);
+    for (std::size_t i = 0; i < charset.upperHalf_.size(); ++i) {
+        charset.upperHalf_[i] = cp437ToAscii(static_cast<std::uint8_t>(0x80 + i));
+    }
+    return charset;
+}
+
+TerminalCharset TerminalCharset::localeCodePage437() {
+    TerminalCharset charset = ascii();
+    for (std::size_t i = 0x20; i < charset.upperHalf_.size(); ++i) {
+        charset.upperHalf_[i] = static_cast<char>(0x80 + i);
     }
     return charset;
 }
@@ -99,16 +99,11 @@ std::string TerminalCharset::encode(std::string_view cp437) const {
     if (kind_ == Kind::kUtf8) {
         return cp437ToUtf8(cp437);
     }
-    std::string out;
-    out.reserve(cp437.size());
-    for (char c : cp437) {
+    std::string out(cp437);
+    for (char& c : out) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) {
-            out.push_back(c);
-        } else if (const std::string& shown = upperHalf_[byte - 0x80]; !shown.empty()) {
-            out += shown;
-        } else {
-            out.push_back(kStandIn);
+        if (byte >= 0x80) {
+            c = upperHalf_[byte - 0x80];
         }
     }
     return out;
@@ -145,12 +140,34 @@ std::optional<std::uint8_t> TerminalCharset::typedCharacter(std::uint8_t byte) c
     if (kind_ == Kind::kCodePage437 || byte < 0x80) {
         return byte;
     }
-    if (kind_ == Kind::kOther) {
+    if (kind_ == Kind::kSingleBytes) {
         for (std::size_t i = 0; i < upperHalf_.size(); ++i) {
-            if (upperHalf_[i].size() == 1 && static_cast<std::uint8_t>(upperHalf_[i][0]) == byte) {
+            if (static_cast<std::uint8_t>(upperHalf_[i]) == byte) {
                 return static_cast<std::uint8_t>(0x80 + i);
             }
         }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::optional<TerminalCharset>> chosenCharset(std::string_view name) {
+    std::string lower(name);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    if (lower == "locale") {
+        return std::optional<TerminalCharset>();
+    }
+    if (lower == "utf-8" || lower == "utf8") {
+        return std::optional<TerminalCharset>(TerminalCharset::utf8());
+    }
+    if (lower == "cp437") {
+        return std::optional<TerminalCharset>(TerminalCharset::codePage437());
+    }
+    if (lower == "ascii") {
+        return std::optional<TerminalCharset>(TerminalCharset::ascii());
     }
     return std::nullopt;
 }

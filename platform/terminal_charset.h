@@ -1,19 +1,27 @@
 // The character set of the terminal, and the bytes a text goes to it as.
 //
-// The programs hold their texts in code page 437. A terminal shows one of
+// The programs hold their texts in code page 437. A terminal is sent one of
 // three kinds of character set:
-//   UTF-8            nearly every terminal today; also taken for the C and
-//                    POSIX locales, which name no character set beyond ASCII
+//   UTF-8            where the locale's character set is UTF-8, nearly
+//                    every terminal today
+//   ASCII            where the locale's is any other (ISO-8859-1, KOI8-R,
+//                    and the C and POSIX locales, which name ASCII alone):
+//                    each character of code page 437 as its ASCII stand-in
+//                    (cp437.h's cp437ToAscii: box and block characters as
+//                    "+ - | #", letters without their marks, "?" else), so
+//                    that no byte 0x80 to 0xFF reaches the terminal
 //   code page 437    as it is, for a terminal that really shows it (a BBS
-//                    terminal, a console with a code page 437 font); only on
-//                    request (zavi-view --charset=cp437)
-//   another one      the locale's, such as ISO-8859-1: each character it can
-//                    show in it, a stand-in for the rest
+//                    terminal, a console with a code page 437 font), on
+//                    request alone (ZAVI_CHARSET=cp437, zavi-view
+//                    --charset=cp437); a locale whose character set is code
+//                    page 437 gets its bytes but 0x80 to 0x9F, whose
+//                    characters are their stand-ins
 // Whatever the kind, no byte 0x80 to 0x9F reaches a terminal as a control
-// (C1: a CSI that asks the terminal for an answer, a title string): UTF-8
-// never encodes those code points, and another character set gets the
-// stand-in for a character it would send as such a byte. Only code page 437
-// as it is sends them, as the letters they are there.
+// (C1: a CSI that asks the terminal for an answer, a title string) unless
+// code page 437 as it is was asked for: UTF-8 never encodes those code
+// points, and the others send none of those bytes. A terminal that is not
+// in UTF-8 mode takes the bytes 0x80 to 0xBF of UTF-8 for such controls,
+// which is why a locale that does not say UTF-8 gets ASCII.
 #pragma once
 
 #include <array>
@@ -38,15 +46,15 @@ std::string visibleControls(std::string_view text);
 class TerminalCharset {
   public:
     static TerminalCharset utf8();
+    // Code page 437 as it is.
     static TerminalCharset codePage437();
-    // A character set given by what each code page 437 character from 0x80
-    // to 0xFF is in it (`encoded[c - 0x80]`), empty where it has none. An
-    // encoding that holds a control byte (below 0x20, 0x7F, 0x80 to 0x9F) is
-    // taken as none.
-    static TerminalCharset withCharacters(const std::array<std::string, 128>& encoded);
+    // Each character as its ASCII stand-in (cp437ToAscii).
+    static TerminalCharset ascii();
+    // Code page 437 as a locale names it: its bytes, but the characters of
+    // 0x80 to 0x9F as their ASCII stand-ins.
+    static TerminalCharset localeCodePage437();
 
     bool isUtf8() const { return kind_ == Kind::kUtf8; }
-    bool isCodePage437() const { return kind_ == Kind::kCodePage437; }
 
     // Code page 437 text as the terminal's bytes. Bytes below 0x80 go as
     // they are: texts hold the programs' own line ends and sequences, and a
@@ -68,11 +76,22 @@ class TerminalCharset {
     std::optional<std::uint8_t> typedCharacter(std::uint8_t byte) const;
 
   private:
-    enum class Kind { kUtf8, kCodePage437, kOther };
+    enum class Kind { kUtf8, kCodePage437, kSingleBytes };
     explicit TerminalCharset(Kind kind) : kind_(kind) {}
 
     Kind kind_;
-    std::array<std::string, 128> upperHalf_;  // kOther: the bytes of 0x80 to 0xFF, "" for none
+    std::array<char, 128> upperHalf_{};  // kSingleBytes: the byte sent for each of 0x80 to 0xFF
 };
+
+// The name of the environment variable that chooses the terminal's
+// character set for every program (zavi, which takes no options, among
+// them): a name that chosenCharset knows.
+inline constexpr char kCharsetVariable[] = "ZAVI_CHARSET";
+
+// The character set that a name chooses (ZAVI_CHARSET, zavi-view
+// --charset), in any letter case: "utf-8" or "utf8", "cp437", "ascii"; an
+// empty choice for "locale", which leaves it to the locale; nothing for a
+// name it does not know.
+std::optional<std::optional<TerminalCharset>> chosenCharset(std::string_view name);
 
 }  // namespace zavi

@@ -13,7 +13,7 @@
 #include "platform/dos_files.h"
 #include "platform/host_path.h"
 #include "platform/message_names.h"
-#include "platform/write_refusal.h"
+#include "platform/refusal.h"
 #include "setup/colour_editor.h"
 #include "setup/config_directory.h"
 #include "setup/setup_failure.h"
@@ -86,10 +86,10 @@ Status claimConfigDirectory(SetupConsole& console, const ConfigFiles& files) {
 // write may follow (platform.h), before anything is read or written there.
 Result<ConfigFiles> filesOf(SetupConsole& console, const ConfigDirectory& directory) {
     const ConfigFilePath config = fileIn(directory, kConfigFileName);
-    const std::optional<WriteRefusal> refusal = refusedWrite(console.platform, config.host);
+    const std::optional<Refusal> refusal = refusedWrite(console.platform, config.host);
     const std::string quoted = quotedHostPath(console.platform, config.host);
-    if (refusal && refusal->reason == WriteRefusal::Reason::kForeignLink) {
-        return setupFailure(kFileNotOpened, quoted, std::nullopt, refusal);
+    if (refusal && refusal->reason == Refusal::Reason::kForeignLink) {
+        return setupFailure(kFileNotOpened, quoted, refusalError(*refusal));
     }
     std::optional<ConfigFiles> files = placeFiles(console.platform, directory);
     if (!files) {
@@ -209,8 +209,7 @@ Result<TemporaryFile> createTemporaryFile(SetupConsole& console, const ConfigFil
     const ConfigFilePath& path = files.temporary;
     Opened<OutputFile> file = createForWriting(console.platform, path.host);
     if (!file) {
-        return setupFailure(kFileNotCreated, path.shown, file.error(),
-                            refusedWrite(console.platform, path.host));
+        return setupFailure(kFileNotCreated, path.shown, file.error());
     }
     return TemporaryFile(console.platform, path, std::move(file));
 }

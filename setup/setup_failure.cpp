@@ -4,8 +4,8 @@
 
 #include "platform/ansi.h"
 #include "platform/host_path.h"
+#include "platform/refusal.h"
 #include "platform/terminal_charset.h"
-#include "platform/write_refusal.h"
 
 namespace zavi {
 
@@ -18,10 +18,8 @@ constexpr int kWriteFailureExitCode = 255;
 // said. The paths in these messages came from the file system or from
 // ZAVI.CFG: their control bytes are shown as stand-ins.
 void tellWhy(SetupConsole& console, const Failure& failure) {
-    if (failure.refusal) {
-        writeDialogue(console, visibleControls(refusalText(*failure.refusal,
-                                                           shownPath(failure.refusal->path))) +
-                                   "\n");
+    if (const Refusal* refusal = refusalOf(failure)) {
+        writeDialogue(console, visibleControls(refusalLine(refusal)));
     } else if (failure.reason) {
         writeDialogue(console, visibleControls(failure.reason->text) + ".\n");
     }
@@ -30,8 +28,8 @@ void tellWhy(SetupConsole& console, const Failure& failure) {
 }  // namespace
 
 Failure setupFailure(SetupError state, std::string_view shownPath,
-                     std::optional<SystemError> reason, std::optional<WriteRefusal> refusal) {
-    return Failure{state, std::string(shownPath), std::move(refusal), std::move(reason)};
+                     std::optional<SystemError> reason) {
+    return Failure{state, std::string(shownPath), std::move(reason)};
 }
 
 int tellSetupFailure(SetupConsole& console, const Failure& failure) {

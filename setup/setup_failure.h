@@ -25,8 +25,7 @@ enum SetupError : int {
 // A failure of `state` about the file the dialogue shows as `shownPath`, for
 // the reason the system gave.
 Failure setupFailure(SetupError state, std::string_view shownPath,
-                     std::optional<SystemError> reason = std::nullopt,
-                     std::optional<WriteRefusal> refusal = std::nullopt);
+                     std::optional<SystemError> reason = std::nullopt);
 
 // Tells the failure on the dialogue: its line, then why, on a line of its
 // own: the platform's refusal (what it refused, said as the system names

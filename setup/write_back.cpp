@@ -8,7 +8,6 @@
 #include "platform/ansi.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
-#include "platform/write_refusal.h"
 #include "setup/config_directory.h"
 #include "setup/setup_failure.h"
 
@@ -103,8 +102,7 @@ Result<std::optional<FileAttributes>> backUpPrevious(SetupConsole& console,
     LineReader previous = lineReaderFor(std::move(file), kCopyPieces);
     Opened<OutputFile> backup = createForWriting(platform, files.backup.host);
     if (!backup) {
-        return setupFailure(kFileNotCreated, files.backup.shown, backup.error(),
-                            refusedWrite(platform, files.backup.host));
+        return setupFailure(kFileNotCreated, files.backup.shown, backup.error());
     }
     if (!copyWithSpinner(console, previous, *backup, frame)) {
         return notRead(files.config, previous);
@@ -132,8 +130,7 @@ Status writeReplacement(SetupConsole& console, const ConfigFiles& files,
     static_cast<void>(platform.remove(files.replacement.host));
     Opened<OutputFile> replacement = platform.createNewFile(files.replacement.host, previous);
     if (!replacement) {
-        return setupFailure(kFileNotCreated, files.replacement.shown, replacement.error(),
-                            refusedWrite(platform, files.replacement.host));
+        return setupFailure(kFileNotCreated, files.replacement.shown, replacement.error());
     }
     std::unique_ptr<OutputFile> file = std::move(replacement);
     const bool copied = copyWithSpinner(console, *fresh, *file, frame);

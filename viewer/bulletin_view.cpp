@@ -179,7 +179,7 @@ Status viewBulletin(Platform& platform, std::string_view path, const ViewOptions
     // Bulletins have DOS names: SFNOD1.CLR is found as sfnod1.clr too.
     Opened<InputFile> opened = openForReading(platform, path);
     if (!opened) {
-        return Failure{kBulletinNotOpened, std::string(path), std::nullopt, opened.error()};
+        return Failure{kBulletinNotOpened, std::string(path), opened.error()};
     }
     InputFile& file = *opened;
     const TerminalCharset& charset =
@@ -235,7 +235,7 @@ Status viewBulletin(Platform& platform, std::string_view path, const ViewOptions
         platform.endKeyInput();
     }
     if (readError) {
-        return Failure{kBulletinReadFailed, std::string(path), std::nullopt, readError};
+        return Failure{kBulletinReadFailed, std::string(path), readError};
     }
     return Status();
 }

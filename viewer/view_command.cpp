@@ -7,6 +7,7 @@
 #include "common/command_line.h"
 #include "common/status.h"
 #include "common/version.h"
+#include "platform/refusal.h"
 #include "viewer/bulletin_view.h"
 
 namespace zavi {
@@ -18,8 +19,10 @@ constexpr std::string_view kHelp =
     "Show a zavi bulletin (SFNOD<node>.BBS or SFNOD<node>.CLR) in the terminal\n"
     "as a caller of the board sees it.\n"
     "\n"
-    "Code page 437 is shown in the terminal's character set, with a \"?\" for a\n"
-    "character it lacks, and the ANSI colours are passed through; no other\n"
+    "Code page 437 is shown in the terminal's character set: UTF-8, or where the\n"
+    "locale's is not UTF-8, ASCII stand-ins (\"+ - | #\" for lines and blocks,\n"
+    "letters without their marks, \"?\" for the rest). The ANSI colours are\n"
+    "passed through; no other\n"
     "control sequence of the file reaches the terminal. The host's control bytes\n"
     "work as on the board: 0x0C clears the screen, 0x03 is not shown, and 0x10\n"
     "pauses with a prompt until a key is pressed, when standard input and output\n"
@@ -28,9 +31,10 @@ constexpr std::string_view kHelp =
     "\n"
     "  -n, --no-pause         do not stop at the pauses\n"
     "      --charset=CHARSET  the terminal's character set: locale (the default:\n"
-    "                         the locale's, UTF-8 in the C and POSIX locales),\n"
-    "                         utf-8, or cp437 for a terminal that shows code page\n"
-    "                         437 itself\n"
+    "                         ZAVI_CHARSET, else UTF-8 in a UTF-8 locale and\n"
+    "                         ASCII in any other, C and POSIX too), utf-8,\n"
+    "                         ascii, or cp437 for a terminal that shows code\n"
+    "                         page 437 itself\n"
     "      --help             display this help and exit\n"
     "      --version          output version information and exit\n"
     "\n"
@@ -40,26 +44,6 @@ constexpr std::string_view kHelp =
 
 std::string versionText() {
     return gnuVersionText("zavi-view");
-}
-
-// The character set an argument of --charset names, in any letter case;
-// nothing for a name it does not know.
-std::optional<std::optional<TerminalCharset>> charsetNamed(std::string name) {
-    for (char& c : name) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    if (name == "locale") {
-        return std::optional<TerminalCharset>();
-    }
-    if (name == "utf-8" || name == "utf8") {
-        return std::optional<TerminalCharset>(TerminalCharset::utf8());
-    }
-    if (name == "cp437") {
-        return std::optional<TerminalCharset>(TerminalCharset::codePage437());
-    }
-    return std::nullopt;
 }
 
 enum class Request { kView, kHelp, kVersion };
@@ -72,7 +56,7 @@ struct ViewCommand {
 
 // A command line that cannot be run: what is wrong with it.
 Failure usageError(std::string problem) {
-    return Failure{kBadCommandLine, std::string(), std::nullopt, std::nullopt, std::move(problem)};
+    return Failure{kBadCommandLine, std::string(), std::nullopt, std::move(problem)};
 }
 
 const std::vector<OptionSpec> kOptions = {
@@ -100,10 +84,10 @@ Result<ViewCommand> parseCommandLine(const std::vector<std::string>& arguments) 
         if (option.name == "no-pause") {
             command.options.pauses = false;
         } else if (option.name == "charset") {
-            const auto charset = charsetNamed(option.value);
+            const auto charset = chosenCharset(option.value);
             if (!charset) {
                 return usageError("invalid character set '" + option.value +
-                                  "' for --charset: locale, utf-8 or cp437");
+                                  "' for --charset: locale, utf-8, cp437 or ascii");
             }
             command.options.charset = *charset;
         }
@@ -123,7 +107,11 @@ Result<ViewCommand> parseCommandLine(const std::vector<std::string>& arguments) 
 
 // What zavi-view says of a failure, for standard error; the exit code.
 int tell(const Failure& failure, std::string& diagnostics) {
-    const std::string reason = failure.reason ? failure.reason->text : "it cannot be read";
+    // A file the platform refused names the link it refused and whose it is.
+    const Refusal* refusal = refusalOf(failure);
+    const std::string reason = refusal          ? refusalText(*refusal, refusal->path)
+                               : failure.reason ? failure.reason->text
+                                                : "it cannot be read";
     switch (failure.state) {
         case kBadCommandLine:
             diagnostics += "zavi-view: " + failure.detail + "\n";

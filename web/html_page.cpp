@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "common/text.h"
@@ -27,35 +29,52 @@ const ShownColours kBlockColours{};
 
 // ---- Text and markup -----------------------------------------------------------
 
+// The reference that stands for a character that could make markup, or
+// nothing for any other character.
+std::optional<std::string_view> referenceFor(char c) {
+    switch (c) {
+        case '&':
+            return "&amp;";
+        case '<':
+            return "&lt;";
+        case '>':
+            return "&gt;";
+        case '"':
+            return "&quot;";
+        case '\'':
+            return "&#39;";
+        default:
+            return std::nullopt;
+    }
+}
+
 // A text from the files as HTML text: code page 437 as UTF-8, the five
 // characters that could make markup as references. A control byte, which
 // has no place in HTML text, is a blank, and so keeps its column.
 std::string escapedText(std::string_view cp437) {
     std::string html;
     for (char byte : cp437) {
-        switch (byte) {
-            case '&':
-                html += "&amp;";
-                break;
-            case '<':
-                html += "&lt;";
-                break;
-            case '>':
-                html += "&gt;";
-                break;
-            case '"':
-                html += "&quot;";
-                break;
-            case '\'':
-                html += "&#39;";
-                break;
-            default:
-                if (isControlByte(byte)) {
-                    html += ' ';
-                } else {
-                    html += cp437ToUtf8(std::string_view(&byte, 1));
-                }
+        if (const std::optional<std::string_view> reference = referenceFor(byte)) {
+            html += *reference;
+        } else if (isControlByte(byte)) {
+            html += ' ';
+        } else {
+            html += cp437ToUtf8(std::string_view(&byte, 1));
         }
+    }
+    return html;
+}
+
+// A text that is UTF-8 already (the policy, a URL) as the value of an
+// attribute, which this page always quotes with '"': the characters that
+// could end the value or start a reference or a tag, as references (a "'"
+// stays, so that the policy's sources read as they are).
+std::string attributeValue(std::string_view utf8) {
+    std::string html;
+    for (char c : utf8) {
+        const std::optional<std::string_view> reference =
+            c == '\'' ? std::nullopt : referenceFor(c);
+        html += reference ? *reference : std::string_view(&c, 1);
     }
     return html;
 }
@@ -611,7 +630,7 @@ std::string block(const WebBoard& board, const PageOptions& options, BlockKind k
 
     const LiveUpdates& updates = *options.live;
     return "<section class=\"zavi\" aria-labelledby=\"" + ids.title + "\" data-live=\"" +
-           std::to_string(updates.seconds) + "\" data-json=\"" + escapedText(updates.jsonUrl) +
+           std::to_string(updates.seconds) + "\" data-json=\"" + attributeValue(updates.jsonUrl) +
            "\" data-board=\"" + escapedText(board.boardName) + "\" data-last-field=\"" +
            std::string(lastFieldKind(board.config.showsSecurityLevel())) + "\" data-nodes=\"" +
            std::to_string(board.rows.size()) + "\" data-made=\"" + isoTime(board.madeAt) +
@@ -634,7 +653,8 @@ bool isIdPrefix(std::string_view prefix) {
 std::optional<std::string> stylesheetSource(std::string_view url) {
     if (url.empty() || std::any_of(url.begin(), url.end(), [](char c) {
             return isControlByte(c) || c == ' ' || c == '"' || c == '\'' || c == '\\' || c == ';' ||
-                   c == ',' || static_cast<unsigned char>(c) >= 0x80;
+                   c == ',' || c == '&' || c == '<' || c == '>' ||
+                   static_cast<unsigned char>(c) >= 0x80;
         })) {
         return std::nullopt;
     }
@@ -670,7 +690,7 @@ std::string htmlPage(const WebBoard& board, const PageOptions& options) {
         "<head>\n"
         "<meta charset=\"utf-8\">\n"
         "<meta http-equiv=\"Content-Security-Policy\" content=\"" +
-        policy +
+        attributeValue(policy) +
         "\">\n"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
         "<meta name=\"color-scheme\" content=\"dark\">\n";
@@ -683,7 +703,8 @@ std::string htmlPage(const WebBoard& board, const PageOptions& options) {
     html += "<link rel=\"icon\" href=\"data:,\">\n";
     html += "<style>\n" + pageStyleSheet() + blockStyleSheet(titlesOf(board)) + "</style>\n";
     if (options.stylesheetUrl) {
-        html += "<link rel=\"stylesheet\" href=\"" + escapedText(*options.stylesheetUrl) + "\">\n";
+        html +=
+            "<link rel=\"stylesheet\" href=\"" + attributeValue(*options.stylesheetUrl) + "\">\n";
     }
     html += "</head>\n<body>\n<main>\n" + block(board, options, BlockKind::kPage) + "</main>\n";
     if (options.live) {

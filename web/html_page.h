@@ -32,7 +32,8 @@
 // content security policy lets nothing else run or load but a site's style
 // sheet when one is named, and for a live page its script (by its hash) and
 // the JSON document it reads. Every text from the host's and the sysop's
-// files is escaped, so that none of it can become markup.
+// files is escaped, so that none of it can become markup; so is every
+// attribute value, the policy's too.
 #pragma once
 
 #include <optional>
@@ -84,7 +85,9 @@ std::string htmlFragment(const WebBoard& board, const PageOptions& options);
 // style sheet: 'self' for a path on the page's own site, the URL without its
 // query for an http or https one (or one that starts with "//"). Nothing for
 // anything else, or a URL with a blank, a quote, a control character, a
-// backslash, ";" or ",", which could not stand in the policy or the markup.
+// backslash, "&", "<", ">", ";" or ",", which could change the policy (a
+// reference such as "&gt" that the markup turns into another character, a
+// ";" or "," that starts another directive) or could not stand in the markup.
 std::optional<std::string> stylesheetSource(std::string_view url);
 
 }  // namespace zavi

@@ -12,6 +12,7 @@
 #include "generator/run_status.h"
 #include "platform/dos_files.h"
 #include "platform/host_path.h"
+#include "platform/refusal.h"
 
 namespace zavi {
 
@@ -36,8 +37,12 @@ Failure withHostPath(Platform& platform, Failure failure) {
     return failure;
 }
 
-// ": " and the system's reason, where it gave one.
+// ": " and the system's reason, where it gave one; for a file the platform
+// refused, what it refused and why.
 std::string because(const Failure& failure) {
+    if (const Refusal* refusal = refusalOf(failure)) {
+        return ": " + refusalText(*refusal, refusal->path);
+    }
     return failure.reason ? ": " + failure.reason->text : std::string();
 }
 

@@ -14,7 +14,7 @@
 #include "common/version.h"
 #include "platform/dos_files.h"
 #include "platform/host_path.h"
-#include "platform/write_refusal.h"
+#include "platform/refusal.h"
 #include "web/html_page.h"
 #include "web/json_document.h"
 #include "web/web_watch.h"
@@ -33,7 +33,7 @@ constexpr std::string_view kHelp =
     "drop file is written or needed.\n"
     "\n"
     "  -c, --config=FILE    the ZAVI.CFG to use (default: the one beside the zavi\n"
-    "                       found in the current directory or on the PATH)\n"
+    "                       that the PATH leads to, as the shell finds it)\n"
     "      --html=FILE      write the web page to FILE\n"
     "      --fragment=FILE  write the list alone, with its style, for a site's page\n"
     "      --json=FILE      write the JSON document to FILE\n"
@@ -106,7 +106,7 @@ std::optional<std::string> takeOption(const GivenOption& option, WebOptions& opt
         if (!stylesheetSource(value)) {
             return "invalid style sheet URL '" + value +
                    "': an http or https URL or a path on the page's own site, "
-                   "without blanks, quotes, backslashes, ';' or ','";
+                   "without blanks, quotes, backslashes, '&', '<', '>', ';' or ','";
         }
         options.stylesheet = value;
     } else if (name == "id-prefix") {
@@ -289,7 +289,7 @@ WebPass writeWebFiles(Platform& platform, const WebOptions& options, const WebSo
         if (const SystemStatus replaced = platform.replaceFile(*path, bytes); !replaced) {
             // A refusal names what it refused: the link on the way, or the
             // file that is none.
-            const std::optional<WriteRefusal> refusal = platform.writeTarget(*path).refusal;
+            const std::optional<Refusal>& refusal = replaced.error().refusal;
             pass.failures.push_back(
                 *path + (refusal ? ": not written: " + refusalText(*refusal, refusal->path)
                                  : ": cannot be written: " + replaced.error().text));
@@ -351,8 +351,8 @@ int runWebCommand(Platform& platform, const std::vector<std::string>& arguments,
         sources.configPath = *beside;
     } else {
         errors << webMessage(
-                      "cannot find ZAVI.CFG: no zavi in the current directory or on the "
-                      "PATH to look beside; name the file with --config FILE")
+                      "cannot find ZAVI.CFG: no zavi on the PATH to look beside; name the "
+                      "file with --config FILE")
                << std::endl;
         return kWebFailed;
     }

@@ -81,6 +81,23 @@ SystemResult<int> openFile(std::string_view path, int flags) {
     return fd;
 }
 
+// The refusal of a write under `path`: a directory (or the volume label)
+// stands there, which is no file to write; nothing otherwise.
+std::optional<Refusal> refusalOfName(std::string_view path) {
+    const int attributes = _chmod(terminated(path).c_str(), 0);
+    if (attributes >= 0 && (attributes & (kDirectoryAttribute | kVolumeAttribute)) != 0) {
+        return Refusal{Refusal::Reason::kNotRegularFile, std::string(path), std::nullopt, 0};
+    }
+    return std::nullopt;
+}
+
+// A failed write under a name that holds a directory is refused, so that
+// the message says why; any other failure is the system's.
+SystemError refusedOr(std::string_view path, const SystemError& error) {
+    const std::optional<Refusal> refusal = refusalOfName(path);
+    return refusal ? refusalError(*refusal) : error;
+}
+
 // Opens an existing file for reading with DOS's own open (function 3Dh,
 // denying nothing), and nothing more: libc's open looks the name up three
 // more times on the way, and a run opens a file for every caller.
@@ -248,7 +265,7 @@ Opened<OutputFile> MsdosPlatform::openWrite(std::string_view path, WriteMode mod
     }
     const SystemResult<int> fd = openFile(path, flags);
     if (!fd) {
-        return fd.error();
+        return refusedOr(path, fd.error());
     }
     return std::make_unique<MsdosOutputFile>(*fd);
 }
@@ -258,7 +275,7 @@ Opened<OutputFile> MsdosPlatform::createNewFile(std::string_view path,
                                                 const std::optional<FileAttributes>&) {
     const SystemResult<int> fd = openFile(path, O_WRONLY | O_CREAT | O_EXCL);
     if (!fd) {
-        return fd.error();
+        return refusedOr(path, fd.error());
     }
     return std::make_unique<MsdosOutputFile>(*fd);
 }
@@ -269,12 +286,7 @@ WriteTarget MsdosPlatform::writeTarget(std::string_view path) {
     if (!namesAFile(path)) {
         return WriteTarget{};
     }
-    WriteTarget target{std::string(path), std::nullopt};
-    const int attributes = _chmod(terminated(path).c_str(), 0);
-    if (attributes >= 0 && (attributes & (kDirectoryAttribute | kVolumeAttribute)) != 0) {
-        target.refusal = WriteRefusal{WriteRefusal::Reason::kNotRegularFile, std::string(path)};
-    }
-    return target;
+    return WriteTarget{std::string(path), refusalOfName(path)};
 }
 
 // The DOS attribute bits (read-only, hidden, system, archive) as the mode.

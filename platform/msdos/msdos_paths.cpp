@@ -55,8 +55,10 @@ bool isFullHostPath(std::string_view path) {
            (path.size() >= 3 && path[1] == ':' && isSeparator(path[2]));
 }
 
-char pathListSeparator() {
-    return ';';
+// COMMAND.COM's search: the current directory, then PATH; an unset PATH
+// leaves the current directory alone.
+ProgramSearchRule programSearchRule() {
+    return ProgramSearchRule{';', true, std::string()};
 }
 
 std::string joinHostPath(std::string_view directory, std::string_view name) {

@@ -1,5 +1,5 @@
-// What the real generator writes to its console: its progress screen in the
-// C locale, and the texts it quotes from files, the environment and the
+// What the real generator writes to its console: its progress screen in
+// each kind of locale, and the texts it quotes from files, the environment and the
 // file system (a node text, a work directory, its own path), which reach the
 // console with their control bytes as stand-ins while the log keeps them as
 // they are; and the standard-output lines it writes while the progress
@@ -17,6 +17,7 @@
 #include "support/screen_checks.h"
 #include "support/terminal_session.h"
 #include "support/test_files.h"
+#include "support/test_locales.h"
 #include "support/vt_screen.h"
 #include "tools/board.h"
 
@@ -60,20 +61,55 @@ class ConsoleTextTest : public ::testing::Test {
     Board board_;
 };
 
-// On a fresh machine LANG is unset: the C locale. The screen is sent as
-// UTF-8 all the same, and a node text of code page 437 (0x9B, a cent sign
-// there and a CSI to a terminal that takes it as it is) is a character.
-TEST_F(ConsoleTextTest, InTheCLocaleTheProgressScreenIsUtf8AndNoByteActsAsAControl) {
+// The progress screen follows the locale: UTF-8 in a UTF-8 locale; in
+// every other, the C and POSIX locales (LANG unset on a fresh machine) and
+// a Latin-1 one among them, ASCII alone, where a node text of code page 437
+// (0x9B, a cent sign there and a CSI to a terminal that takes it as it is)
+// is a stand-in and no byte 0x80 to 0xFF reaches the terminal, since one
+// that is not in UTF-8 mode takes UTF-8's for controls. ZAVI_CHARSET
+// chooses otherwise: zavi takes no options.
+TEST_F(ConsoleTextTest, TheProgressScreenFollowsTheLocaleOrZaviCharset) {
     board_.dropNodeText = "\x9B";
     layOut();
-    auto session = runInTerminal({"LANG", "LC_ALL", "LC_CTYPE"});
-    ASSERT_EQ(session->waitForExit(), 0) << session->screen().screenText();
-    const VtScreen& screen = session->screen();
-    EXPECT_EQ(screen.text(1, 1, 79),
-              std::string(32, ' ') + "φ ZAVI v1.01e φ" + std::string(32, ' '));
-    EXPECT_EQ(screen.text(5, 1, 3), " ╓─");
-    EXPECT_EQ(screen.text(6, 4, 25), "Writing SFNOD¢.BBS/CLR");
-    EXPECT_TRUE(noC1Control(session->output()));
+    struct Case {
+        std::string name;
+        std::vector<std::string> environment;
+        bool utf8;
+    };
+    const std::vector<std::string> unset = {"LANG", "LC_ALL", "LC_CTYPE"};
+    std::vector<Case> cases = {
+        {"C, nothing set", unset, false},
+        {"POSIX", {"LC_ALL=POSIX"}, false},
+        {"C.UTF-8", {"LC_ALL=C.UTF-8"}, true},
+        {"C with ZAVI_CHARSET=utf-8", {"LANG", "LC_CTYPE", "LC_ALL=C", "ZAVI_CHARSET=utf-8"}, true},
+    };
+    std::string why;
+    const std::optional<TestLocale> latin1 = latin1Locale(why);
+    if (latin1) {
+        cases.push_back({latin1->name, latin1->environment, false});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto session = runInTerminal(c.environment);
+        ASSERT_EQ(session->waitForExit(), 0) << session->screen().screenText();
+        const VtScreen& screen = session->screen();
+        if (c.utf8) {
+            EXPECT_EQ(screen.text(1, 1, 79),
+                      std::string(32, ' ') + "φ ZAVI v1.01e φ" + std::string(32, ' '));
+            EXPECT_EQ(screen.text(5, 1, 3), " ╓─");
+            EXPECT_EQ(screen.text(6, 4, 25), "Writing SFNOD¢.BBS/CLR");
+            EXPECT_TRUE(noC1Control(session->output()));
+        } else {
+            EXPECT_EQ(screen.text(1, 1, 79),
+                      std::string(32, ' ') + "? ZAVI v1.01e ?" + std::string(32, ' '));
+            EXPECT_EQ(screen.text(5, 1, 3), " +-");
+            EXPECT_EQ(screen.text(6, 4, 25), "Writing SFNOD?.BBS/CLR");
+            EXPECT_TRUE(onlyAscii(session->output()));
+        }
+    }
+    if (!latin1) {
+        GTEST_SKIP() << "the Latin-1 case: " << why;
+    }
 }
 
 // A work directory whose name would set the window title, quoted in the

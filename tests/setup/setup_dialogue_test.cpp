@@ -771,24 +771,38 @@ TEST(SetupConsole, ScriptedInputIsReadAsBytes) {
     EXPECT_THROW(readLineInput(console, 40), InputEnded);
 }
 
-TEST(GeneratorSearch, CurrentDirectoryFirstThenPathInOrder) {
+// As the system searches for a program: PATH in order, the current
+// directory (the root here) only where PATH names it, an empty entry
+// counting as one. (The DOS edition searches the current directory first,
+// as COMMAND.COM does: SetupDosTest.)
+TEST(GeneratorSearch, PathInOrderAndTheCurrentDirectoryOnlyWherePathNamesIt) {
     struct Case {
         std::string name;
         std::vector<std::string> executables;  // below the root
         std::vector<std::string> plainFiles;
-        std::string path;                  // PATH, "<root>" standing for the root
+        std::optional<std::string> path;   // PATH, "<root>" standing for the root
         std::optional<std::string> found;  // below the root
     };
     const std::vector<Case> cases = {
-        {"current directory wins", {"zavi", "a/zavi"}, {}, "<root>/a", "zavi"},
+        {"the current directory is not searched", {"zavi", "a/zavi"}, {}, "<root>/a", "a/zavi"},
+        {"nor where nothing else holds one", {"zavi"}, {}, "<root>/a", std::nullopt},
         {"path in order", {"b/zavi", "c/zavi"}, {}, "<root>/a:<root>/b:<root>/c", "b/zavi"},
         {"dos name", {"a/ZAVI.EXE"}, {}, "<root>/a", "a/ZAVI.EXE"},
         {"any letter case", {"a/Zavi"}, {}, "<root>/a", "a/zavi"},
         {"not executable", {"b/zavi"}, {"a/zavi"}, "<root>/a:<root>/b", "b/zavi"},
-        {"empty entries", {"b/zavi"}, {}, "::<root>/b:", "b/zavi"},
+        {"an empty entry is the current directory, in its place",
+         {"zavi", "b/zavi"},
+         {},
+         "<root>/a::<root>/b",
+         "zavi"},
+        {"so is a trailing one", {"zavi", "b/zavi"}, {}, "<root>/a:", "zavi"},
+        {"and an empty PATH", {"zavi"}, {}, "", "zavi"},
+        {"a dot entry", {"zavi", "b/zavi"}, {}, ".:<root>/b", "./zavi"},
         // The root is the current directory: a relative entry still gives a full path.
         {"relative entry", {"a/b/zavi"}, {}, "a/b", "a/b/zavi"},
         {"nowhere", {}, {"a/zavi"}, "<root>/a", std::nullopt},
+        // The system's default path (/bin:/usr/bin), which the root is not.
+        {"an unset PATH", {"zavi"}, {}, std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
         FakePlatform fake;
@@ -799,16 +813,23 @@ TEST(GeneratorSearch, CurrentDirectoryFirstThenPathInOrder) {
         for (const std::string& name : c.plainFiles) {
             fake.writeFile(name, "x");
         }
-        std::string path = c.path;
-        for (std::size_t at; (at = path.find("<root>")) != std::string::npos;) {
-            path.replace(at, 6, fake.root().string());
+        if (c.path) {
+            std::string path = *c.path;
+            for (std::size_t at; (at = path.find("<root>")) != std::string::npos;) {
+                path.replace(at, 6, fake.root().string());
+            }
+            fake.env["PATH"] = path;
         }
-        fake.env["PATH"] = path;
-        std::optional<std::string> expected;
+        const std::optional<std::string> found = findGenerator(fake);
         if (c.found) {
-            expected = fake.path(*c.found);
+            EXPECT_EQ(found, fake.path(*c.found)) << c.name;
+        } else if (c.path) {
+            EXPECT_EQ(found, std::nullopt) << c.name;
+        } else {
+            // Only the installed generator, if there is one.
+            EXPECT_TRUE(!found || found->starts_with("/bin/") || found->starts_with("/usr/bin/"))
+                << c.name << ": " << *found;
         }
-        EXPECT_EQ(findGenerator(fake), expected) << c.name;
     }
 }
 

@@ -25,6 +25,7 @@
 #include "support/setup_files.h"
 #include "support/terminal_session.h"
 #include "support/test_files.h"
+#include "support/test_locales.h"
 #include "support/vt_screen.h"
 #include "tools/board.h"
 
@@ -145,16 +146,65 @@ class SetupTerminalTest : public ::testing::Test {
     std::unique_ptr<TerminalSession> session_;
 };
 
-// On a fresh machine LANG is unset: the C locale. The banner is sent as
-// UTF-8 all the same, and what is typed is read as UTF-8.
-TEST_F(SetupTerminalTest, InTheCLocaleTheScreenIsUtf8AndTypedUtf8IsRead) {
-    start(bbs().string() + ":/usr/bin:/bin", false, {"LANG", "LC_ALL", "LC_CTYPE"});
-    answer("Do you have ANSI.SYS loaded? [Y/n]", "");
-    expectBanner(screen());
-    newFileStart();
-    answer("Enter path to SPITFIRE work directory:", "c:\\caf\xC3\xA9\r");
-    answer("SPITFIRE WORK directory is: C:\\CAFé", "");
-    EXPECT_TRUE(noC1Control(session_->output()));
+// The dialogue follows the locale: UTF-8 in a UTF-8 locale, where typed
+// UTF-8 is read; in every other, the C and POSIX locales (LANG unset on a
+// fresh machine) and a Latin-1 one among them, ASCII alone, the banner's
+// lines as "+" and "-" and no byte 0x80 to 0xFF sent, and a typed byte
+// above 0x7F (é in UTF-8 or in Latin-1) is no character. ZAVI_CHARSET
+// chooses otherwise: zavicfg takes no options.
+TEST_F(SetupTerminalTest, TheScreenAndTheKeysFollowTheLocaleOrZaviCharset) {
+    struct Case {
+        std::string name;
+        std::vector<std::string> environment;
+        bool utf8;
+        std::string typed;  // a directory ending in é, as this terminal sends it
+    };
+    const std::string inUtf8 = "c:\\caf\xC3\xA9\r";
+    std::vector<Case> cases = {
+        {"C, nothing set", {"LANG", "LC_ALL", "LC_CTYPE"}, false, inUtf8},
+        {"POSIX", {"LC_ALL=POSIX"}, false, inUtf8},
+        {"C.UTF-8", {"LC_ALL=C.UTF-8"}, true, inUtf8},
+        {"C with ZAVI_CHARSET=utf-8",
+         {"LANG", "LC_CTYPE", "LC_ALL=C", "ZAVI_CHARSET=utf-8"},
+         true,
+         inUtf8},
+    };
+    std::string why;
+    const std::optional<TestLocale> latin1 = latin1Locale(why);
+    if (latin1) {
+        cases.push_back({latin1->name, latin1->environment, false, "c:\\caf\xE9\r"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start(bbs().string() + ":/usr/bin:/bin", false, c.environment);
+        answer("Do you have ANSI.SYS loaded? [Y/n]", "");
+        if (c.utf8) {
+            expectBanner(screen());
+        } else {
+            EXPECT_EQ(screen().rowText(1), "         +" + std::string(58, '-') + "+");
+            EXPECT_EQ(screen().rowText(2),
+                      "         |           ?ZAVICFG.EXE v1.01? October 15, 1992" +
+                          std::string(11, ' ') + "|");
+            EXPECT_EQ(
+                screen().text(4, 1, 79),
+                "               -=# ZAVI Complimentary Configuration Program #=-                ");
+        }
+        newFileStart();
+        answer("Enter path to SPITFIRE work directory:", c.typed);
+        const std::string shown =
+            std::string("SPITFIRE WORK directory is: C:\\CAF") + (c.utf8 ? "é" : "");
+        answer(shown, "");
+        bool found = false;
+        for (int row = 6; row <= 25; ++row) {
+            found = found || screen().rowText(row) == shown;
+        }
+        EXPECT_TRUE(found) << screen().screenText();
+        EXPECT_TRUE(c.utf8 ? noC1Control(session_->output()) : onlyAscii(session_->output()));
+        session_.reset();
+    }
+    if (!latin1) {
+        GTEST_SKIP() << "the Latin-1 case: " << why;
+    }
 }
 
 // Twin in process: SetupRunTest.NewConfigurationScreensAndFileByteForByte (a

@@ -342,10 +342,10 @@ TEST(SymbolicLinks, AZaviCfgLinkStaysALinkAndItsTargetIsReplaced) {
 }
 
 // Run by root in a directory that another user may write, the session
-// follows no link that user planted: not as ZAVI.CFG, nor as ZAVI.TMP or
-// ZAVI.OLD, nor as the typed directory itself. Each refusal is the failure
-// of that file, with a line that says why; the file the link leads to is
-// untouched and nothing is made beside it.
+// follows no link that user planted to root's file: not as ZAVI.CFG, nor as
+// ZAVI.TMP or ZAVI.OLD, nor as the typed directory itself. Each refusal is
+// the failure of that file, with a line that says why; the file the link
+// leads to is untouched and nothing is made beside it.
 TEST(SymbolicLinks, ALinkThatAnotherUserPlantedIsNotFollowed) {
     if (!runningAsRoot()) {
         GTEST_SKIP() << kNeedsRoot;
@@ -387,8 +387,8 @@ TEST(SymbolicLinks, ALinkThatAnotherUserPlantedIsNotFollowed) {
         EXPECT_EQ(runSetup(fake), c.exitCode) << fake.stdoutBytes;
         std::string expected = c.message + fs::canonical(link.parent_path()).string() + "/" +
                                link.filename().string() +
-                               " is a symbolic link that another user made; such a link is not "
-                               "followed.\r\n";
+                               " is a link of user 4242 to a file of user 0; such a link is "
+                               "not followed.\r\n";
         for (std::size_t at; (at = expected.find("<root>")) != std::string::npos;) {
             expected.replace(at, 6, fake.root().string());
         }

@@ -72,4 +72,15 @@ void PrintTo(const Panes& panes, std::ostream* out) {
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult onlyAscii(std::string_view output) {
+    for (std::size_t at = 0; at < output.size(); ++at) {
+        if (static_cast<unsigned char>(output[at]) >= 0x80) {
+            return ::testing::AssertionFailure()
+                   << "byte " << static_cast<int>(static_cast<unsigned char>(output[at])) << " at "
+                   << at << " of the output";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace zavi::testing

@@ -35,5 +35,8 @@ Panes panesOf(const VtScreen& screen);
 // Linux's terminal driver (each line feed after a carriage return).
 std::vector<Panes> panesAfterEach(const std::vector<std::string>& writes);
 void PrintTo(const Panes& panes, std::ostream* out);
+// Output for a terminal holds no byte 0x80 to 0xFF: ASCII alone, as a
+// terminal in a locale that is not UTF-8 is sent. The first one is named.
+::testing::AssertionResult onlyAscii(std::string_view output);
 
 }  // namespace zavi::testing

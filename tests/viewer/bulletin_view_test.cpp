@@ -186,7 +186,9 @@ TEST(RunViewer, OptionsOperandsAndExitCodes) {
         {{"--charset=locale", "SFNOD1.CLR"}, 0, "", "\x1B[1;33mpage one"},
         {{"--charset=latin1", "SFNOD1.CLR"},
          2,
-         "zavi-view: invalid character set 'latin1' for --charset: locale, utf-8 or cp437\n" + hint,
+         "zavi-view: invalid character set 'latin1' for --charset: locale, utf-8, cp437 or "
+         "ascii\n" +
+             hint,
          ""},
         {{"SFNOD1.CLR", "--charset"},
          2,
@@ -240,6 +242,7 @@ TEST(RunViewer, TheCharacterSetIsTheLocalesOrTheOneAskedFor) {
          "Bob\xC2\xA2"
          "6n\xC2\xA5"
          "0;pwned\xC2\xA3 \xE2\x95\x90|"},
+        {{"--charset=ASCII"}, true, "Bob?6n?0;pwned? -|"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options.empty() ? "the platform's" : c.options[0]);

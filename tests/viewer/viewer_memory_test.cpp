@@ -8,17 +8,9 @@
 #include <string>
 
 #include "support/program_run.h"
+#include "support/sanitizers.h"
 #include "support/scratch_directory.h"
 #include "support/test_files.h"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZAVI_ADDRESS_SANITIZER 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define ZAVI_ADDRESS_SANITIZER 1
-#endif
 
 namespace zavi::testing {
 namespace {

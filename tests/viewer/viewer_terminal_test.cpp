@@ -2,18 +2,22 @@
 // without a terminal: what a caller would see of a bulletin, the pause and
 // its key, the colours at the end, and a file it cannot read.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "support/other_user.h"
 #include "support/program_run.h"
 #include "support/scratch_directory.h"
 #include "support/screen_checks.h"
 #include "support/terminal_session.h"
 #include "support/test_files.h"
+#include "support/test_locales.h"
 #include "tools/board.h"
 
 namespace zavi::testing {
@@ -63,17 +67,58 @@ TEST_F(ViewerTerminalTest, ShowsCodePage437InColourAndEndsInTheTerminalsColours)
 // A caller's name may hold any byte of code page 437. 0x9B, 0x9D and 0x9C
 // are letters there (¢ ¥ £), but C1 controls to a terminal that takes them
 // as they are: a CSI that asks for the cursor position, whose answer the
-// terminal would type into the input, and a window title. In the C locale
-// (a fresh machine where LANG is unset) the terminal is sent UTF-8.
-TEST_F(ViewerTerminalTest, InTheCLocaleTheTerminalIsSentUtf8AndNoByteActsAsAControl) {
-    view({bulletin(" Bob\x9B"
-                   "6n\x9D"
-                   "0;pwned\x9C \xCD\xCD\r\n")
-              .string()},
-         {"LANG", "LC_ALL", "LC_CTYPE"});
-    ASSERT_EQ(session_->waitForExit(), 0);
-    EXPECT_EQ(screen().rowText(1), " Bob¢6n¥0;pwned£ ══");
-    EXPECT_TRUE(noC1Control(session_->output()));
+// terminal would type into the input, and a window title. A UTF-8 locale's
+// terminal is sent UTF-8; any other's, the C and POSIX locales (a fresh
+// machine where LANG is unset) and a Latin-1 one among them, ASCII alone,
+// since one that is not in UTF-8 mode takes UTF-8's bytes 0x80 to 0xBF for
+// such controls too. --charset and ZAVI_CHARSET choose otherwise.
+TEST_F(ViewerTerminalTest, TheTerminalIsSentWhatItsLocaleShowsAndNoByteActsAsAControl) {
+    const std::string file = bulletin(
+                                 " Bob\x9B"
+                                 "6n\x9D"
+                                 "0;pwned\x9C \xCD\xCD\r\n")
+                                 .string();
+    struct Case {
+        std::string name;
+        std::vector<std::string> options;
+        std::vector<std::string> environment;
+        bool utf8;
+    };
+    const std::vector<std::string> unset = {"LANG", "LC_ALL", "LC_CTYPE"};
+    std::vector<Case> cases = {
+        {"C, nothing set", {}, unset, false},
+        {"POSIX", {}, {"LC_ALL=POSIX"}, false},
+        {"C.UTF-8", {}, {"LC_ALL=C.UTF-8"}, true},
+        {"C with --charset=utf-8", {"--charset=utf-8"}, unset, true},
+        {"C with ZAVI_CHARSET=utf-8",
+         {},
+         {"LANG", "LC_CTYPE", "LC_ALL=C", "ZAVI_CHARSET=utf-8"},
+         true},
+        {"C.UTF-8 with ZAVI_CHARSET=ascii", {}, {"LC_ALL=C.UTF-8", "ZAVI_CHARSET=ascii"}, false},
+        {"C.UTF-8 with --charset=ascii", {"--charset=ascii"}, {"LC_ALL=C.UTF-8"}, false},
+    };
+    std::string why;
+    const std::optional<TestLocale> latin1 = latin1Locale(why);
+    if (latin1) {
+        cases.push_back({latin1->name, {}, latin1->environment, false});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments = c.options;
+        arguments.push_back(file);
+        view(arguments, c.environment);
+        ASSERT_EQ(session_->waitForExit(), 0);
+        if (c.utf8) {
+            EXPECT_EQ(screen().rowText(1), " Bob¢6n¥0;pwned£ ══");
+            EXPECT_TRUE(noC1Control(session_->output()));
+        } else {
+            EXPECT_EQ(screen().rowText(1), " Bob?6n?0;pwned? --");
+            EXPECT_TRUE(onlyAscii(session_->output()));
+        }
+    }
+    if (!latin1) {
+        GTEST_SKIP() << "the Latin-1 case: " << why;
+    }
 }
 
 TEST_F(ViewerTerminalTest, TheClearCodeClearsWhatWasShownBefore) {
@@ -136,6 +181,28 @@ TEST_F(ViewerTerminalTest, AFileItCannotReadIsRefusedOnStandardError) {
         EXPECT_EQ(result.errors, "zavi-view: cannot read '" + (root_ / c.shown).string() +
                                      "': " + c.reason + "\n");
     }
+}
+
+// Run by root on a board's display directory that its user owns, the
+// user's link to root's file is not followed: not a byte of that file is
+// shown, and the message names the link and whose file it leads to.
+TEST_F(ViewerTerminalTest, TheBoardUsersLinkToRootsFileIsNotFollowed) {
+    if (!runningAsRoot()) {
+        GTEST_SKIP() << kNeedsRoot;
+    }
+    ASSERT_EQ(::chmod(root_.c_str(), 0755), 0);
+    makeDirectoryOf(0, 0, 0700, root_ / "private");
+    makeFileOf(0, 0, 0600, root_ / "private/secret", "SECRET");
+    makeDirectoryOf(kOtherUser, kOtherGroup, 0755, root_ / "display");
+    makeLinkOf(kOtherUser, kOtherGroup, root_ / "private/secret", root_ / "display/SFNOD1.CLR");
+    const std::string path = (root_ / "display/SFNOD1.CLR").string();
+    const ProgramOutcome result = runProgram({.argv = {builtProgram("zavi-view").string(), path}});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.errors, "zavi-view: cannot read '" + path +
+                                 "': " + fs::canonical(root_ / "display").string() +
+                                 "/SFNOD1.CLR is a link of user 4242 to a file of user 0; such a "
+                                 "link is not followed.\n");
 }
 
 // The demo's board, written by the real generator, shown as a caller sees it.

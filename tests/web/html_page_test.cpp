@@ -12,6 +12,8 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "support/page_text.h"
 #include "web/vga_colours.h"
@@ -94,13 +96,55 @@ std::vector<std::string> cellTexts(const PageLine& line) {
     return texts;
 }
 
-// The page's content security policy.
+// An attribute's value with its references made the characters they stand
+// for, as a browser reads it.
+std::string attributeText(std::string value) {
+    for (const auto& [reference, character] : {std::pair{"&lt;", "<"},
+                                               {"&gt;", ">"},
+                                               {"&quot;", "\""},
+                                               {"&#39;", "'"},
+                                               {"&amp;", "&"}}) {
+        for (std::size_t at; (at = value.find(reference)) != std::string::npos;) {
+            value.replace(at, std::string_view(reference).size(), character);
+        }
+    }
+    return value;
+}
+
+// The page's content security policy, as a browser reads it.
 std::string policyOf(const std::string& html) {
     std::smatch match;
     std::regex_search(
         html, match,
         std::regex("<meta http-equiv=\"Content-Security-Policy\" content=\"([^\"]*)\">"));
-    return match[1];
+    return attributeText(match[1]);
+}
+
+// Every start tag of the markup (what the style and the script elements
+// hold left out) is a name and attributes, each value quoted with '"' and
+// holding no '<', '>' or '"', and no '&' but at the start of one of the
+// references the page writes: no value can end early, start a tag, or turn
+// into characters it did not say.
+void expectEveryAttributeEscaped(std::string html) {
+    for (const char* element : {"style", "script"}) {
+        const std::string open = std::string("<") + element + ">";
+        const std::string close = std::string("</") + element + ">";
+        for (std::size_t at = 0; (at = html.find(open, at)) != std::string::npos;) {
+            const std::size_t end = html.find(close, at);
+            ASSERT_NE(end, std::string::npos) << element;
+            html.erase(at + open.size(), end - at - open.size());
+            at += open.size();
+        }
+    }
+    const std::regex kTag(
+        "^<[a-z][a-z0-9]*((\\s+[a-z][a-z-]*(=\"([^\"<>&]|&(amp|lt|gt|quot|#39);)*\")?)*)>");
+    for (std::size_t at = 0; (at = html.find('<', at)) != std::string::npos; ++at) {
+        const std::string rest = html.substr(at, 2000);
+        if (rest.starts_with("</") || rest.starts_with("<!")) {
+            continue;
+        }
+        EXPECT_TRUE(std::regex_search(rest, kTag)) << rest.substr(0, 200);
+    }
 }
 
 TEST(HtmlPage, HoldsItsStyleAndNothingThatRunsOrFetches) {
@@ -480,8 +524,43 @@ TEST(HtmlPage, ASitesStyleSheetIsLinkedAndLetIn) {
     for (const char* refused :
          {"", "data:text/css,x", "javascript:alert(1)", "ftp://example.org/a.css", "a b.css",
           "a;script-src *", "a,b.css", "a\"b.css", "a'b.css", "a\\b.css", "http://",
-          "caf\xC3\xA9.css", "a\nb"}) {
+          "caf\xC3\xA9.css", "a\nb", "//cdn.example/x.css&gt", "/x.css&nbsp", "a<b.css",
+          "a>b.css"}) {
         EXPECT_FALSE(stylesheetSource(refused)) << refused;
+    }
+}
+
+// Whatever the host's files, the sysop's texts and the options hold, every
+// attribute value is escaped, the policy's too: a reference in a style
+// sheet's address such as "&gt" cannot become a ";" of the policy that
+// lets more in, and a quote ends no value. (zavi-web refuses such an
+// address; a page made with one anyway names no source for it.)
+TEST(HtmlPage, EveryAttributeValueIsEscapedThePolicysToo) {
+    const std::string hostile = "A&B <i>\"q\" 'x' &amp; &gt";
+    WebBoard board = sampleBoard();
+    board.boardName = hostile;
+    board.rows = {callerRow(1, hostile), freeRow(2, hostile), freeRow(3, "Free")};
+    for (const bool live : {false, true}) {
+        SCOPED_TRACE(live ? "live" : "not live");
+        PageOptions options;
+        options.stylesheetUrl = "//cdn.example/x.css&gt";
+        if (live) {
+            options.live = LiveUpdates{30, "a&b\"<c>.json"};
+        } else {
+            options.refreshSeconds = 30;
+        }
+        const std::string html = htmlPage(board, options);
+        expectEveryAttributeEscaped(html);
+        expectEveryAttributeEscaped(htmlFragment(board, options));
+        const std::string policy = policyOf(html);
+        EXPECT_TRUE(policy.starts_with(
+            "default-src 'none'; style-src 'unsafe-inline' 'none'; img-src data:; "))
+            << policy;
+        EXPECT_NE(html.find("<link rel=\"stylesheet\" href=\"//cdn.example/x.css&amp;gt\">"),
+                  std::string::npos);
+        if (live) {
+            EXPECT_NE(html.find(" data-json=\"a&amp;b&quot;&lt;c&gt;.json\""), std::string::npos);
+        }
     }
 }
 

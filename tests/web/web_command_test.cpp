@@ -106,10 +106,24 @@ TEST(WebCommand, AWrongCommandLineSaysWhatIsWrongAndEndsWithTwo) {
              "': a letter, then letters, digits, '-' or '_', 32 characters at most"},
         {{"--html=a.html", "--stylesheet", "javascript:alert(1)"},
          "invalid style sheet URL 'javascript:alert(1)': an http or https URL or a path on the "
-         "page's own site, without blanks, quotes, backslashes, ';' or ','"},
+         "page's own site, without blanks, quotes, backslashes, '&', '<', '>', ';' or ','"},
         {{"--html=a.html", "--stylesheet=site.css; script-src *"},
          "invalid style sheet URL 'site.css; script-src *': an http or https URL or a path on "
-         "the page's own site, without blanks, quotes, backslashes, ';' or ','"},
+         "the page's own site, without blanks, quotes, backslashes, '&', '<', '>', ';' or ','"},
+        // A reference that the page's markup would turn into another
+        // character of the policy, and the characters of markup.
+        {{"--html=a.html", "--stylesheet=//cdn.example/x.css&gt"},
+         "invalid style sheet URL '//cdn.example/x.css&gt': an http or https URL or a path on "
+         "the page's own site, without blanks, quotes, backslashes, '&', '<', '>', ';' or ','"},
+        {{"--html=a.html", "--stylesheet=/a<b.css"},
+         "invalid style sheet URL '/a<b.css': an http or https URL or a path on the page's own "
+         "site, without blanks, quotes, backslashes, '&', '<', '>', ';' or ','"},
+        {{"--html=a.html", "--stylesheet=/a>b.css"},
+         "invalid style sheet URL '/a>b.css': an http or https URL or a path on the page's own "
+         "site, without blanks, quotes, backslashes, '&', '<', '>', ';' or ','"},
+        {{"--html=a.html", "--stylesheet=/a\"b.css"},
+         "invalid style sheet URL '/a\"b.css': an http or https URL or a path on the page's own "
+         "site, without blanks, quotes, backslashes, '&', '<', '>', ';' or ','"},
     };
     for (const Case& c : cases) {
         std::string trace;
@@ -434,71 +448,109 @@ TEST(WebCommand, AFileThatCannotBeWrittenIsNamedAndTheOtherIsWritten) {
     EXPECT_TRUE(fs::exists(root.path() / "who.json"));
 }
 
-// Run by root (from cron, or a unit without User=), zavi-web follows no link
-// that another user planted in a directory that user may write, and writes
-// nothing that is not a regular file; it names the file and says why.
-TEST(WebCommand, ALinkThatAnotherUserPlantedIsNotFollowed) {
+// Run by root (from cron, or a unit without User=), zavi-web follows a link
+// of the board's user, in the user's own directories, only where the user
+// could do the same without it: the page's and the document's links to
+// root's file or into root's directory, and a host file's link to root's
+// file, are refused, naming the link and whose file it leads to; nothing is
+// written there and nothing of it is read. Nothing that is not a regular
+// file is written.
+TEST(WebCommand, ALinkThatTheBoardsUserPlantedIsFollowedOnlyWhereTheUserCouldGo) {
     if (!runningAsRoot()) {
         GTEST_SKIP() << kNeedsRoot;
     }
     ScratchDirectory root;
+    ASSERT_EQ(::chmod(root.path().c_str(), 0755), 0);
     const fs::path config = layOutSampleBoard(root.path());
-    const fs::path secret = root.path() / "secret";
-    writeFileBytes(secret, "SECRET");
-    ::chmod(secret.c_str(), 0600);
-    const fs::path shared = root.path() / "www";
-    makeDirectoryOf(0, kOtherGroup, 0775, shared);
-    makeLinkOf(kOtherUser, kOtherGroup, secret, shared / "who.html");
-    makeLinkOf(kOtherUser, kOtherGroup, secret, shared / "who.json");
-    ASSERT_EQ(::mkfifo((root.path() / "fifo.json").c_str(), 0666), 0);
+    makeDirectoryOf(0, 0, 0700, root.path() / "private");
+    const fs::path secret = root.path() / "private/secret";
+    makeFileOf(0, 0, 0600, secret, "SECRET");
+    const fs::path www = root.path() / "www";
+    makeDirectoryOf(kOtherUser, kOtherGroup, 0755, www);
+    makeLinkOf(kOtherUser, kOtherGroup, secret, www / "who.html");
+    makeLinkOf(kOtherUser, kOtherGroup, root.path() / "private/who.json", www / "who.json");
 
-    const std::string real = fs::canonical(shared).string();
+    const std::string real = fs::canonical(www).string();
     const ProgramOutcome outcome =
-        runWeb({"--config", config.string(), "--html", (shared / "who.html").string(), "--json",
-                (shared / "who.json").string()});
+        runWeb({"--config", config.string(), "--html", (www / "who.html").string(), "--json",
+                (www / "who.json").string()});
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_EQ(outcome.errors,
-              "zavi-web: " + (shared / "who.html").string() + ": not written: " + real +
-                  "/who.html is a symbolic link that another user made; such a link is not "
+              "zavi-web: " + (www / "who.html").string() + ": not written: " + real +
+                  "/who.html is a link of user 4242 to a file of user 0; such a link is not "
                   "followed.\n"
                   "zavi-web: " +
-                  (shared / "who.json").string() + ": not written: " + real +
-                  "/who.json is a symbolic link that another user made; such a link is not "
+                  (www / "who.json").string() + ": not written: " + real +
+                  "/who.json is a link of user 4242 to a file of user 0; such a link is not "
                   "followed.\n");
     EXPECT_EQ(readFileBytes(secret), "SECRET");
-    EXPECT_EQ(std::distance(fs::directory_iterator(shared), fs::directory_iterator()), 2);
+    EXPECT_EQ(namesIn(root.path() / "private"), std::set<std::string>{"secret"});
+    EXPECT_EQ(namesIn(www), (std::set<std::string>{"who.html", "who.json"}));
 
     const fs::path fifo = root.path() / "fifo.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
     const ProgramOutcome fifoOutcome =
         runWeb({"--config", config.string(), "--json", fifo.string()});
     EXPECT_EQ(fifoOutcome.exitCode, 1);
     EXPECT_EQ(fifoOutcome.errors, "zavi-web: " + fifo.string() +
                                       ": not written: " + fs::canonical(fifo).string() +
                                       " is not a regular file; only regular files are written.\n");
+
+    // The user's work directory, whose user file is the user's link to
+    // root's file.
+    const fs::path work = root.path() / "work";
+    makeDirectoryOf(kOtherUser, kOtherGroup, 0755, work);
+    fs::remove(work / "SFUSERS.DAT");
+    makeLinkOf(kOtherUser, kOtherGroup, secret, work / "SFUSERS.DAT");
+    const fs::path site = root.path() / "site";
+    fs::create_directories(site);
+    const ProgramOutcome read =
+        runWeb({"--config", config.string(), "--html", (site / "who.html").string(), "--json",
+                (site / "who.json").string()});
+    EXPECT_EQ(read.exitCode, 1);
+    EXPECT_EQ(read.errors, "zavi-web: " + work.string() +
+                               "/SFUSERS.DAT: cannot be opened: " + fs::canonical(work).string() +
+                               "/SFUSERS.DAT is a link of user 4242 to a file of user 0; such a "
+                               "link is not followed.\n");
+    EXPECT_TRUE(namesIn(site).empty());
 }
 
-// Without --config, ZAVI.CFG is the one beside the generator found in the
-// current directory or on the PATH, after links to the generator's file.
-TEST(WebCommand, FindsTheConfigurationBesideTheGeneratorAsTheSetupProgramDoes) {
+// Without --config, ZAVI.CFG is the one beside the generator that the PATH
+// leads to, after links to the generator's file, as the shell finds it: the
+// current directory only where PATH names it. So a zavi and a ZAVI.CFG that
+// the board's user put in the host's directory, where zavi-web is started,
+// choose nothing.
+TEST(WebCommand, FindsTheConfigurationBesideTheGeneratorThatThePathLeadsTo) {
     ScratchDirectory root;
     const fs::path config = layOutSampleBoard(root.path());  // bin/ZAVI.CFG
     installCopy(builtProgram("zavi"), root.path() / "bin" / "zavi");
     fs::create_directories(root.path() / "usr" / "bin");
     fs::create_symlink("../../bin/zavi", root.path() / "usr" / "bin" / "zavi");
     fs::create_directories(root.path() / "empty");
+    // The host's directory, with the user's own generator and a ZAVI.CFG
+    // whose node texts are that user's choice.
+    const fs::path host = root.path() / "host";
+    installCopy(builtProgram("zavi"), host / "zavi");
+    std::string planted = readFileBytes(config).value_or("");
+    planted.replace(planted.find("Free for a caller"), 17, "CHOSEN BY THE USER");
+    writeFileBytes(host / "ZAVI.CFG", planted);
 
     struct Case {
         const char* name;
         std::string path;
         std::string workingDirectory;
+        bool planted;  // the host's ZAVI.CFG is the one found
     };
     const Case cases[] = {
-        {"on the PATH", (root.path() / "empty").string() + ":" + (root.path() / "bin").string(),
-         (root.path() / "host").string()},
-        {"through a link on the PATH", (root.path() / "usr" / "bin").string(),
-         (root.path() / "host").string()},
-        {"in the current directory", (root.path() / "empty").string(),
-         (root.path() / "bin").string()},
+        {"on the PATH, not in the current directory",
+         (root.path() / "empty").string() + ":" + (root.path() / "bin").string(), host.string(),
+         false},
+        {"through a link on the PATH", (root.path() / "usr" / "bin").string(), host.string(),
+         false},
+        {"in the current directory, where an empty entry names it",
+         (root.path() / "empty").string() + "::" + (root.path() / "bin").string(), host.string(),
+         true},
+        {"in the current directory, where a dot names it", ".", host.string(), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -506,16 +558,17 @@ TEST(WebCommand, FindsTheConfigurationBesideTheGeneratorAsTheSetupProgramDoes) {
         const ProgramOutcome outcome = runWeb({"--json", (root.path() / "who.json").string()},
                                               c.workingDirectory, {"PATH=" + c.path});
         EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
-        EXPECT_NE(readFileBytes(root.path() / "who.json").value_or("").find("Ellen Ripley"),
-                  std::string::npos);
+        const std::string document = readFileBytes(root.path() / "who.json").value_or("");
+        EXPECT_NE(document.find("Ellen Ripley"), std::string::npos);
+        EXPECT_EQ(document.find("CHOSEN BY THE USER") != std::string::npos, c.planted) << document;
     }
     const ProgramOutcome nowhere =
-        runWeb({"--json", (root.path() / "who.json").string()}, (root.path() / "host").string(),
+        runWeb({"--json", (root.path() / "who.json").string()}, host.string(),
                {"PATH=" + (root.path() / "empty").string()});
     EXPECT_EQ(nowhere.exitCode, 1);
     EXPECT_EQ(nowhere.errors,
-              "zavi-web: cannot find ZAVI.CFG: no zavi in the current directory or on the PATH "
-              "to look beside; name the file with --config FILE\n");
+              "zavi-web: cannot find ZAVI.CFG: no zavi on the PATH to look beside; name the file "
+              "with --config FILE\n");
 }
 
 // The command lines the documentation gives, with the paths of a test board.
