@@ -234,7 +234,9 @@ int readRedirectedByte() {
 
 }  // namespace
 
-MsdosPlatform::MsdosPlatform() = default;
+MsdosPlatform::MsdosPlatform() {
+    answerCriticalErrorsWithFail();
+}
 
 MsdosPlatform::~MsdosPlatform() = default;
 

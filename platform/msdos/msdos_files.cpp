@@ -31,10 +31,20 @@ constexpr std::size_t kWriteBufferSize = 16384;
 // rather than a file.
 constexpr unsigned kIsDevice = 0x80;
 
-// DOS's answers to a lock request.
-constexpr int kInvalidFunction = 1;  // no locking here (no SHARE loaded)
-constexpr int kLockViolation = 33;   // another program holds a lock on the range
-constexpr long kWholeFile = 0x7FFFFFFF;
+// The largest offset a DOS file pointer takes (positioning is signed 32-bit).
+constexpr std::uint64_t kLargestOffset = 0x7FFFFFFF;
+
+// What DOS answers a call on a file another program holds, with the errno
+// DJGPP makes of each: another program's share mode keeps this one out
+// (sharing violation; FreeDOS's SHARE says "access denied" instead, which
+// DOS also says for other reasons), or the bytes lie in a range it has
+// locked (lock violation). When the critical-error handler answered "fail",
+// as this platform's does, MS-DOS may say only that (83); its extended
+// error then holds the reason.
+constexpr int kSharingViolation = 32;
+constexpr int kLockViolation = 33;
+constexpr int kFailedThroughCriticalError = 83;
+constexpr int kGetExtendedError = 0x59;
 
 // DOS file attributes.
 constexpr int kDirectoryAttribute = 0x10;
@@ -56,8 +66,33 @@ SystemError dosError(int code) {
     return SystemError{code, text};
 }
 
+// DOS's extended error: the reason of the last call that failed.
+int extendedError() {
+    __dpmi_regs regs{};
+    regs.h.ah = kGetExtendedError;
+    __dpmi_int(0x21, &regs);
+    return regs.x.ax;
+}
+
+// True when the DOS call that just failed (with errno set from DOS's code)
+// met a file or a range that another program holds: a lock, or a share mode
+// that SHARE enforces.
+bool heldByAnother() {
+    if (errno == EPERM && _doserrno == kSharingViolation) {
+        return true;
+    }
+    if (errno == EACCES && _doserrno == kLockViolation) {
+        return true;
+    }
+    if (errno == EINTR && _doserrno == kFailedThroughCriticalError) {
+        const int reason = extendedError();
+        return reason == kSharingViolation || reason == kLockViolation;
+    }
+    return false;
+}
+
 SystemError lastDosError() {
-    return dosError(errno);
+    return heldByAnother() ? platformError(kLockedByAnotherProgram) : dosError(errno);
 }
 
 bool isDevice(int fd) {
@@ -111,7 +146,7 @@ class ReadHandle {
     int fd() const { return fd_; }
 
     SystemResult<std::size_t> readAt(std::uint64_t offset, void* buffer, std::size_t size) {
-        if (offset > static_cast<std::uint64_t>(kWholeFile)) {
+        if (offset > kLargestOffset) {
             return dosError(EINVAL);
         }
         if (offset != pointer_) {
@@ -134,19 +169,6 @@ class ReadHandle {
     int fd_;
     std::uint64_t pointer_ = 0;  // a file opens with the pointer at its start
 };
-
-// A lock test over the whole file: taken and given back at once. Where DOS
-// cannot lock at all ("invalid function": no SHARE loaded), no other program
-// can hold a lock either.
-bool lockedByAnother(int fd) {
-    const int error = _dos_lock(fd, 0, kWholeFile);
-    if (error == 0) {
-        _dos_unlock(fd, 0, kWholeFile);
-        return false;
-    }
-    static_assert(kInvalidFunction != kLockViolation);
-    return error == kLockViolation;
-}
 
 class MsdosInputFile final : public FirstBlockInputFile {
   public:
@@ -196,6 +218,49 @@ class MsdosOutputFile final : public BufferedOutputFile {
     int fd_;
 };
 
+// What a rename that DOS refused does instead: the bytes of `from` into a
+// new file `to`, on the disk, so that `to` holds what the rename would have
+// put there. FreeDOS's kernel refuses every rename while SHARE is loaded
+// (its question to SHARE whether the file is open loses the new name, and it
+// answers "file not found"). A copy that fails leaves no `to` behind.
+SystemStatus copyInPlaceOfRename(const std::string& from, const std::string& to) {
+    const SystemResult<int> in = openExistingForReading(from);
+    if (!in) {
+        return in.error();
+    }
+    ReadHandle source(*in);
+    const SystemResult<int> out = openFile(to, O_WRONLY | O_CREAT | O_EXCL);
+    if (!out) {
+        return out.error();
+    }
+    SystemStatus copied;
+    {
+        MsdosOutputFile target(*out);
+        static char buffer[kWriteBufferSize];
+        for (std::uint64_t offset = 0; copied;) {
+            const SystemResult<std::size_t> got = source.readAt(offset, buffer, sizeof buffer);
+            if (!got) {
+                copied = got.error();
+            } else if (*got == 0) {
+                break;
+            } else {
+                copied = target.write(std::string_view(buffer, *got));
+                offset += *got;
+            }
+        }
+        if (copied) {
+            copied = target.sync();
+        }
+        if (copied) {
+            copied = target.close();
+        }
+    }
+    if (!copied) {
+        ::remove(to.c_str());
+    }
+    return copied;
+}
+
 bool hasProgramExtension(std::string_view path) {
     if (path.size() < 4 || path[path.size() - 4] != '.') {
         return false;
@@ -213,14 +278,15 @@ bool namesAFile(std::string_view path) {
     return !path.empty() && path.find('\0') == std::string_view::npos;
 }
 
-Opened<InputFile> MsdosPlatform::openRead(std::string_view path, LockCheck lock) {
+// Nothing is locked, tested or denied here, whatever `lock` asks: on DOS a
+// program that holds the file keeps this open out with its share mode, and
+// its record locks fail the reads of the ranges it holds (kLockedByAnotherProgram
+// either way), and a test lock of this program's own could make the holder's
+// next lock or write fail.
+Opened<InputFile> MsdosPlatform::openRead(std::string_view path, LockCheck) {
     const SystemResult<int> fd = openExistingForReading(path);
     if (!fd) {
         return fd.error();
-    }
-    if (lock == LockCheck::kFailIfWriteLocked && lockedByAnother(*fd)) {
-        ::_close(*fd);
-        return platformError(kLockedByAnotherProgram);
     }
     auto file = std::make_unique<MsdosInputFile>(*fd);
     // The first block is read into a buffer of its own size: most files a
@@ -354,7 +420,9 @@ SystemStatus MsdosPlatform::remove(std::string_view path) {
 
 // DOS renames only onto a name that is free: an existing `to` is removed
 // first. Should the rename then fail, `to` is gone; the setup program keeps
-// the previous configuration in ZAVI.OLD for that reason.
+// the previous configuration in ZAVI.OLD for that reason. A rename that DOS
+// refuses while `from` is still there is made a copy (copyInPlaceOfRename);
+// a `from` that cannot be removed after it stays, beside a whole `to`.
 SystemStatus MsdosPlatform::rename(std::string_view from, std::string_view to) {
     if (!namesAFile(from) || !namesAFile(to) || !pathExists(from)) {
         return dosError(ENOENT);
@@ -364,8 +432,14 @@ SystemStatus MsdosPlatform::rename(std::string_view from, std::string_view to) {
             return removed;
         }
     }
-    if (::_rename(terminated(from).c_str(), terminated(to).c_str()) != 0) {
-        return lastDosError();
+    const std::string source = terminated(from);
+    const std::string target = terminated(to);
+    if (::_rename(source.c_str(), target.c_str()) != 0) {
+        const SystemError refused = lastDosError();
+        if (!pathExists(from) || pathExists(to) || !copyInPlaceOfRename(source, target)) {
+            return refused;
+        }
+        static_cast<void>(remove(from));
     }
     return SystemStatus();
 }
