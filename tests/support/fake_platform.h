@@ -102,6 +102,13 @@ struct WatchHappening {
     std::function<void()> before = {};
 };
 
+// Bytes of a file that another program holds locked until a virtual moment.
+struct LockedRange {
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
+    long until = 0;  // virtual milliseconds
+};
+
 // What the counted fault does at its operation.
 enum class FaultEffect {
     kError,  // the operation fails, as when the disk reports an error
@@ -148,6 +155,10 @@ class FakePlatform : public PlatformWrapper {
     // ---- Faults, by file name (the last path component, any letter case) -----
     std::map<std::string, int> failOpens;     // the next N openRead calls fail
     std::map<std::string, long> lockedUntil;  // write-locked until this virtual millisecond
+    // Ranges another program holds locked, as SHARE enforces them on DOS: a
+    // read that touches one fails with kLockedByAnotherProgram until its
+    // moment of the virtual clock.
+    std::map<std::string, std::vector<LockedRange>> lockedRanges;
     std::vector<std::string>
         failCreates;  // openWrite with kTruncate, createNewFile, replaceFile fail
     std::vector<std::string> failRenames;          // rename to a file of that name fails
