@@ -185,13 +185,30 @@ class MsdosInputFile final : public FirstBlockInputFile {
     ReadHandle handle_;
 };
 
+// A DOS handle open for writing. One opened for appending to a file that
+// other programs append to as well (the error log, which every node's copy
+// of the generator keeps open while it reports) is opened again before each
+// write: DOS keeps what it knows of the file's clusters in each open, and a
+// write through an open older than another program's append put its bytes
+// in clusters of its own, orphaning that program's entry (FreeDOS did so).
+// Opened again, the handle sees the file as the other program left it.
 class MsdosOutputFile final : public BufferedOutputFile {
   public:
-    explicit MsdosOutputFile(int fd) : BufferedOutputFile(kWriteBufferSize), fd_(fd) {}
+    explicit MsdosOutputFile(int fd, std::string appendedByOthers = {})
+        : BufferedOutputFile(kWriteBufferSize),
+          fd_(fd),
+          appendedByOthers_(std::move(appendedByOthers)) {}
     ~MsdosOutputFile() override { close(); }
 
   private:
     SystemStatus writeToSystem(std::string_view bytes) override {
+        if (!appendedByOthers_.empty()) {
+            ::close(fd_);
+            fd_ = ::open(appendedByOthers_.c_str(), O_WRONLY | O_APPEND | O_BINARY | SH_DENYNO);
+            if (fd_ < 0) {
+                return lastDosError();
+            }
+        }
         while (!bytes.empty()) {
             const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
             if (written < 0) {
@@ -211,11 +228,15 @@ class MsdosOutputFile final : public BufferedOutputFile {
         return ::fsync(fd_) == 0 ? SystemStatus() : SystemStatus(lastDosError());
     }
     SystemStatus closeFile() override {
+        if (fd_ < 0) {
+            return dosError(EBADF);  // it could not be opened again
+        }
         return ::close(fd_) == 0 ? SystemStatus() : SystemStatus(lastDosError());
     }
     SystemError closedFileError() const override { return dosError(EBADF); }
 
     int fd_;
+    std::string appendedByOthers_;  // the file's path, when it is opened again to write
 };
 
 // What a rename that DOS refused does instead: the bytes of `from` into a
@@ -316,7 +337,8 @@ Opened<OutputFile> MsdosPlatform::openWrite(std::string_view path, WriteMode mod
     if (!fd) {
         return fd.error();
     }
-    return std::make_unique<MsdosOutputFile>(*fd);
+    return std::make_unique<MsdosOutputFile>(
+        *fd, mode == WriteMode::kAppend ? terminated(path) : std::string());
 }
 
 // DOS files have no owner or permission bits to take over.

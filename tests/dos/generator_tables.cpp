@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <future>
+#include <map>
+#include <regex>
 #include <utility>
 
 #include "platform/cp437.h"
@@ -47,6 +49,18 @@ std::vector<std::pair<std::string, std::string>> filesBelow(const fs::path& fold
         }
     }
     std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Every file below `folder`, by its path below it, as its bytes.
+std::map<std::string, std::string> bytesBelow(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            files[fs::relative(entry.path(), folder).string()] =
+                readFileBytes(entry.path()).value_or("");
+        }
+    }
     return files;
 }
 
@@ -101,6 +115,51 @@ Outcome runLinux(const fs::path& root, const std::string& folder, const BoardCas
     return {run.exitCode, run.output};
 }
 
+// The stand-in host's control file for case `c` on drive C: (\Bnn.CTL),
+// its report (\Bnn.REP) and the other node's entry (\Bnn.OTH) beside the
+// case's folder; the command that starts it, with the door's command.
+std::string hostStandIn(const fs::path& driveC, const std::string& folder, const BoardCase& c,
+                        const std::string& door) {
+    fs::create_directories(driveC / "TOOLS");
+    installCopy(dosBuildDirectory() / "dos-tests" / "STANDIN.EXE", driveC / "TOOLS/STANDIN.EXE");
+    std::string control;
+    for (std::string line : c.host) {
+        for (std::size_t at; (at = line.find("{}")) != std::string::npos;) {
+            line.replace(at, 2, folder);
+        }
+        control += line + "\r\n";
+    }
+    if (!c.othersLogEntry.empty()) {
+        writeFileBytes(driveC / (folder + ".OTH"), c.othersLogEntry);
+        control += "APPEND ..\\WORK\\ZAVI.ERR \\" + folder + ".OTH\r\n";
+    }
+    control += "REPORT \\" + folder + ".REP\r\nRUN " + door + "\r\n";
+    writeFileBytes(driveC / (folder + ".CTL"), control);
+    return "\\TOOLS\\STANDIN.EXE \\" + folder + ".CTL";
+}
+
+// The lines the stand-in's report must hold, and the screen it kept.
+void expectTheHostsReport(const fs::path& driveC, const std::string& folder, const BoardCase& c) {
+    const std::string report = readFileBytes(driveC / (folder + ".REP")).value_or("(no report)");
+    for (const std::string& line : c.reported) {
+        EXPECT_TRUE(std::regex_search(report, std::regex("(^|\n)" + line + "\r\n")))
+            << "the host's report lacks a line \"" << line << "\":\n"
+            << report;
+    }
+    EXPECT_EQ(report.find("error "), std::string::npos) << report;
+    if (c.retryShownWhenLetGo) {
+        const std::string screen = readFileBytes(driveC / (folder + ".S1")).value_or("");
+        std::string text;
+        for (std::size_t i = 0; i < screen.size(); i += 2) {
+            text += screen[i];
+        }
+        EXPECT_NE(text.find("RETRYING FOR UNLOCK!"), std::string::npos)
+            << "the screen when the host let go:\n"
+            << text << "\nthe host's report:\n"
+            << report;
+    }
+}
+
 }  // namespace
 
 void PrintTo(const Group& group, std::ostream* os) {
@@ -112,6 +171,8 @@ void expectWhatTheLinuxGeneratorWrites(const Group& group, const DosMachine& mac
     ScratchDirectory dosRoot("zavi-dos-");
     std::vector<std::optional<std::uintmax_t>> limits(group.cases.size());
     std::vector<std::uintmax_t> colourSizes(group.cases.size());
+    // The host's files as they were before asTheDoorFindsIt, by case.
+    std::vector<std::map<std::string, std::string>> hostsFiles(group.cases.size());
     DosBoxOptions options{.cycles = group.cycles};
     std::vector<DosStep> steps;
     for (std::size_t i = 0; i < group.cases.size(); ++i) {
@@ -123,6 +184,19 @@ void expectWhatTheLinuxGeneratorWrites(const Group& group, const DosMachine& mac
             layOutBoard(board, root);
             if (c.alter) {
                 c.alter(root / folder);
+            }
+        }
+        if (c.asTheDoorFindsIt) {
+            // What the alteration changes or removes is the host's, which
+            // the door only reads: it is put back after the Linux run.
+            const fs::path onLinux = linuxRoot.path() / folder;
+            const std::map<std::string, std::string> before = bytesBelow(onLinux);
+            c.asTheDoorFindsIt(onLinux);
+            const std::map<std::string, std::string> after = bytesBelow(onLinux);
+            for (const auto& [name, bytes] : before) {
+                if (const auto now = after.find(name); now == after.end() || now->second != bytes) {
+                    hostsFiles[i][name] = bytes;
+                }
             }
         }
         installCopy(builtProgram("zavi"), linuxRoot.path() / folder / "ZAVI" / c.program);
@@ -157,6 +231,12 @@ void expectWhatTheLinuxGeneratorWrites(const Group& group, const DosMachine& mac
         if (c.boardName) {
             step.environment.push_back("ZAVI_BOARD_NAME=" + *c.boardName);
         }
+        if (!c.host.empty()) {
+            step.command = hostStandIn(dosRoot.path(), folder, c, step.command);
+        }
+        if (c.retryShownWhenLetGo) {
+            step.output.clear();  // the progress screen is drawn on the console
+        }
         steps.push_back(step);
     }
 
@@ -176,12 +256,24 @@ void expectWhatTheLinuxGeneratorWrites(const Group& group, const DosMachine& mac
         SCOPED_TRACE(c.name + " (" + folder + ")");
         const Outcome linux = onLinux[i].get();
         EXPECT_EQ(linux.exitCode, c.exitCode) << linux.output;
+        if (!c.host.empty()) {
+            expectTheHostsReport(dosRoot.path(), folder, c);
+        }
         for (const std::string& name : c.written) {
             EXPECT_TRUE(fs::exists(linuxRoot.path() / folder / name)) << name;
         }
+        if (!c.othersLogEntry.empty()) {
+            const fs::path log = linuxRoot.path() / folder / "WORK/ZAVI.ERR";
+            writeFileBytes(log, c.othersLogEntry + readFileBytes(log).value_or(""));
+        }
+        for (const auto& [name, bytes] : hostsFiles[i]) {
+            writeFileBytes(linuxRoot.path() / folder / name, bytes);
+        }
         EXPECT_EQ(run.steps[i].exitCode, linux.exitCode);
-        EXPECT_EQ(readFileBytes(dosRoot.path() / (folder + ".OUT")).value_or("(no output)"),
-                  asOnDos(linux.output, linuxDrives));
+        if (!c.retryShownWhenLetGo) {
+            EXPECT_EQ(readFileBytes(dosRoot.path() / (folder + ".OUT")).value_or("(no output)"),
+                      asOnDos(linux.output, linuxDrives));
+        }
         const auto dosFiles = filesBelow(dosRoot.path() / folder, {{dosRoot.path(), "C:"}});
         const auto linuxFiles = filesBelow(linuxRoot.path() / folder, linuxDrives);
         EXPECT_EQ(dosFiles.size(), linuxFiles.size());

@@ -49,6 +49,25 @@ struct BoardCase {
     std::string program = "ZAVI.EXE";
     // Started by its name alone, found along PATH (the ZAVI folder).
     bool foundOnPath = false;
+
+    // ---- The host, played by the tests' STANDIN.EXE (FreeDOS only) ----
+    // The instructions of its control file (tests/dos/watcom/stand_in.c),
+    // "{}" standing for the case's folder ("LOCK ..\WORK\SFWHOSON.DAT 6 6 -1");
+    // the door it runs is ZAVI.EXE. Empty: ZAVI.EXE runs alone.
+    std::vector<std::string> host = {};
+    // Done to the board's folder on Linux alone: what the Linux run must
+    // find to write what the door writes while the host holds its files (a
+    // status record of no caller where the host kept one locked).
+    std::function<void(const std::filesystem::path&)> asTheDoorFindsIt = {};
+    // Lines the stand-in's report must hold, as regular expressions
+    // ("opens SFUSERS\\.DAT 1 modes 40").
+    std::vector<std::string> reported = {};
+    // The screen the host kept when it let go shows "RETRYING FOR UNLOCK!".
+    bool retryShownWhenLetGo = false;
+    // Another node's entry, which the host adds to the work directory's
+    // ZAVI.ERR while the door has it open: the log holds it, then the
+    // door's entry.
+    std::string othersLogEntry = {};
 };
 
 struct Group {

@@ -348,10 +348,13 @@ DosMachine dosBoxMachine() {
                const DosBoxOptions& options) { return runInDosBox(driveC, steps, options); }};
 }
 
-DosMachine freeDosMachine() {
-    return {"FreeDOS", [](const fs::path& driveC, const std::vector<DosStep>& steps,
-                          const DosBoxOptions& options) {
-                return runInFreeDos(driveC, steps, onFreeDos(options));
+DosMachine freeDosMachine(Share share) {
+    return {share == Share::kStock ? "FreeDOS with stock SHARE" : "FreeDOS",
+            [share](const fs::path& driveC, const std::vector<DosStep>& steps,
+                    const DosBoxOptions& options) {
+                FreeDosOptions freeDos = onFreeDos(options);
+                freeDos.share = share;
+                return runInFreeDos(driveC, steps, freeDos);
             }};
 }
 

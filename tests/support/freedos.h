@@ -63,8 +63,8 @@ FreeDosOptions onFreeDos(const DosBoxOptions& options);
 DosBoxOutcome runInFreeDos(const std::filesystem::path& driveC, const std::vector<DosStep>& steps,
                            const FreeDosOptions& options = {});
 
-// A DOS machine that a table of cases runs on: DOSBox, or FreeDOS with the
-// mended SHARE, each with the table's settings.
+// A DOS machine that a table of cases runs on: DOSBox, or FreeDOS with a
+// SHARE, each with the table's settings.
 struct DosMachine {
     std::string name;  // for messages
     std::function<DosBoxOutcome(const std::filesystem::path& driveC,
@@ -72,6 +72,6 @@ struct DosMachine {
         run;
 };
 DosMachine dosBoxMachine();
-DosMachine freeDosMachine();
+DosMachine freeDosMachine(Share share = Share::kMended);
 
 }  // namespace zavi::testing

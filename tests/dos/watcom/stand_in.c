@@ -15,8 +15,8 @@
                                  open the file for reading and writing
                                  denying nothing, lock the bytes, and unlock
                                  them again
-       APPEND path textfile      open the file for writing denying nothing,
-                                 and once the door has opened a file of that
+       APPEND path textfile      open the file for writing denying nothing
+                                 (made when it does not exist), and once the door has opened a file of that
                                  name, add textfile's bytes at its end, as a
                                  door on another node adds its entry to a
                                  shared log
@@ -35,8 +35,9 @@
    process again. The same hook of INT 21h counts the door's opens of the
    watched files, notes the open modes it asks for, and counts its record
    lock calls (function 5Ch). Whenever it lets go, it keeps a copy of the
-   text screen, SNAPn.BIN (the 4000 bytes of B800:0000, then the cursor's
-   column and row), n counting from 1.
+   text screen, in a file named as the report with the extension Sn (the
+   4000 bytes of B800:0000, then the cursor's column and row), n counting
+   from 1.
 
    The report, one fact a line:
        exit N                    the door's exit code (also this program's)
@@ -44,6 +45,7 @@
        released N at T ticks     instruction N (counting from 1) let go
        released N never          ... not before the door ended
        appended N at T ticks
+       error DOS error E letting go of PATH
        opens NAME N modes M...   the opens of files of that name, the open
                                  modes (hexadecimal) of the first few
        lock-calls N
@@ -73,6 +75,7 @@ struct hold {
     long ticks; /* -1: until the door ends */
     int handle;
     int released;
+    unsigned releaseError; /* DOS's error code of the unlock, write or close */
     unsigned long releasedAt;
     char text[APPEND_BYTES];
     unsigned textLength;
@@ -182,15 +185,21 @@ static int due(const struct hold *h) {
 }
 
 static void letGo(struct hold *h) {
+    unsigned error = 0;
     if (h->kind == K_LOCK) {
-        dosLockCall(0x5C01, h->handle, (unsigned)(h->offset >> 16), (unsigned)h->offset,
-                    (unsigned)(h->length >> 16), (unsigned)h->length);
+        error = dosLockCall(0x5C01, h->handle, (unsigned)(h->offset >> 16), (unsigned)h->offset,
+                            (unsigned)(h->length >> 16), (unsigned)h->length);
     }
     if (h->kind == K_APPEND) {
-        dosSeekEnd(h->handle);
-        dosWrite(h->handle, h->textLength, (unsigned)h->text);
+        error = dosSeekEnd(h->handle);
+        if (error == 0) {
+            error = dosWrite(h->handle, h->textLength, (unsigned)h->text);
+        }
     }
-    dosHandleCall(0x3E00, h->handle);
+    if (error == 0) {
+        error = dosHandleCall(0x3E00, h->handle);
+    }
+    h->releaseError = error;
     h->released = 1;
     h->releasedAt = ticksSinceStart();
     keepScreen();
@@ -341,12 +350,23 @@ static void watch(const char *path) {
     strupr(w->name);
 }
 
-static int dosOpen(const char *path, unsigned mode) {
+/* Opens an existing file (DOS function 3Dh), or with `create` one that may
+   not exist yet (6Ch: opened if it exists, made if not), as a door opens the
+   shared log. Returns the handle, or minus DOS's error code. */
+static int dosOpen(const char *path, unsigned mode, int create) {
     union REGS regs;
     struct SREGS segments;
     segread(&segments);
-    regs.x.ax = 0x3D00 | mode;
-    regs.x.dx = (unsigned)path;
+    if (create) {
+        regs.x.ax = 0x6C00;
+        regs.x.bx = mode;
+        regs.x.cx = 0;
+        regs.x.dx = 0x11;
+        regs.x.si = (unsigned)path;
+    } else {
+        regs.x.ax = 0x3D00 | mode;
+        regs.x.dx = (unsigned)path;
+    }
     intdosx(&regs, &regs, &segments);
     return regs.x.cflag ? -(int)regs.x.ax : (int)regs.x.ax;
 }
@@ -420,12 +440,17 @@ static void readControl(const char *file) {
     fclose(control);
 }
 
+/* The files are opened private to this program (bit 7 of the mode): a
+   handle the door inherited would keep the file open, and held as this
+   program holds it, after this program has closed its own. */
+#define PRIVATE_HANDLE 0x80
+
 static void hold(struct hold *h) {
-    unsigned access = h->kind == K_APPEND ? 1 : 2;
-    if (h->share == 0xFF || (h->share & 0x0F) != 0) {
+    unsigned access = (h->kind == K_APPEND ? 1 : 2) | PRIVATE_HANDLE;
+    if (h->share == 0xFF || (h->share & 0x8F) != 0) {
         failSetup("no share mode for", h->path);
     }
-    h->handle = dosOpen(h->path, access | h->share);
+    h->handle = dosOpen(h->path, access | h->share, h->kind == K_APPEND);
     if (h->handle < 0) {
         fprintf(report, "error DOS error %d opening %s\n", -h->handle, h->path);
         fclose(report);
@@ -446,9 +471,15 @@ static void hold(struct hold *h) {
 static void writeSnaps(void) {
     int i;
     for (i = 0; i < snapCount; ++i) {
-        char name[16];
+        char name[96];
+        char *dot;
         FILE *snap;
-        sprintf(name, "SNAP%d.BIN", i + 1);
+        strcpy(name, reportPath);
+        dot = strrchr(name, '.');
+        if (dot == NULL || strchr(dot, '\\') != NULL) {
+            dot = name + strlen(name);
+        }
+        sprintf(dot, ".S%d", i + 1);
         snap = fopen(name, "wb");
         if (snap != NULL) {
             fwrite(snaps[i], 1, sizeof snaps[i], snap);
@@ -507,6 +538,9 @@ int main(int argc, char **argv) {
         } else {
             fprintf(report, "%s %d at %lu ticks\n", h->kind == K_APPEND ? "appended" : "released",
                     i + 1, h->releasedAt);
+            if (h->releaseError != 0) {
+                fprintf(report, "error DOS error %u letting go of %s\n", h->releaseError, h->path);
+            }
         }
     }
     for (i = 0; i < watchedCount; ++i) {
