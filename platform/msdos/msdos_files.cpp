@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
+#include <optional>
 #include <vector>
 
 #include "platform/buffered_files.h"
@@ -74,6 +76,41 @@ int extendedError() {
     return regs.x.ax;
 }
 
+// DOS's words for the errors it hands its critical-error handler, from
+// write-protected disk (19) to general failure (31).
+constexpr int kFirstCriticalErrorCode = 19;
+constexpr const char* kCriticalErrorWords[] = {
+    "Write-protected disk", "Unknown unit",       "Drive not ready",
+    "Unknown command",      "Data error (CRC)",   "Bad request structure length",
+    "Seek error",           "Unknown media type", "Sector not found",
+    "Printer out of paper", "Write fault",        "Read fault",
+    "General failure",
+};
+
+// The reason of a critical error that DOS met (takeCriticalError), and for
+// errno the code closest to it; nothing for one outside that range.
+std::optional<SystemError> criticalErrorReason(int code) {
+    if (code == kSharingViolation || code == kLockViolation) {
+        return platformError(kLockedByAnotherProgram);
+    }
+    const int index = code - kFirstCriticalErrorCode;
+    if (index < 0 || index >= static_cast<int>(std::size(kCriticalErrorWords))) {
+        return std::nullopt;
+    }
+    return SystemError{code == kFirstCriticalErrorCode ? EROFS : EIO, kCriticalErrorWords[index]};
+}
+
+// What a call that failed met, by the critical error DOS noted during it;
+// `otherwise` when DOS noted none.
+SystemError criticalErrorOr(SystemError otherwise) {
+    if (const std::optional<int> critical = takeCriticalError()) {
+        if (std::optional<SystemError> reason = criticalErrorReason(*critical)) {
+            return *reason;
+        }
+    }
+    return otherwise;
+}
+
 // True when the DOS call that just failed (with errno set from DOS's code)
 // met a file or a range that another program holds: a lock, or a share mode
 // that SHARE enforces.
@@ -91,8 +128,18 @@ bool heldByAnother() {
     return false;
 }
 
+// Forgets a critical error that an earlier call met, so that the next
+// failure is told by its own; called as a file call begins.
+void forgetCriticalError() {
+    static_cast<void>(takeCriticalError());
+}
+
+// Why the DOS call that just failed did: the critical error it met, a file
+// another program holds, or DJGPP's errno.
 SystemError lastDosError() {
-    return heldByAnother() ? platformError(kLockedByAnotherProgram) : dosError(errno);
+    const int code = errno;
+    const bool held = heldByAnother();
+    return criticalErrorOr(held ? platformError(kLockedByAnotherProgram) : dosError(code));
 }
 
 bool isDevice(int fd) {
@@ -105,6 +152,7 @@ SystemResult<int> openFile(std::string_view path, int flags) {
     if (!namesAFile(path)) {
         return dosError(ENOENT);
     }
+    forgetCriticalError();
     const int fd = ::open(terminated(path).c_str(), flags | O_BINARY, S_IRUSR | S_IWUSR);
     if (fd < 0) {
         return lastDosError();
@@ -123,6 +171,7 @@ SystemResult<int> openExistingForReading(std::string_view path) {
     if (!namesAFile(path)) {
         return dosError(ENOENT);
     }
+    forgetCriticalError();
     const int fd = ::_open(terminated(path).c_str(), O_RDONLY | SH_DENYNO);
     if (fd < 0) {
         return lastDosError();
@@ -136,6 +185,12 @@ SystemResult<int> openExistingForReading(std::string_view path) {
 
 // A DOS handle open for reading, which knows where DOS's file pointer
 // stands, so that a read from there needs no seek first.
+//
+// A read that DOS ends short is the file's end, or a failure that DOS did
+// not report: after a disk fault that the critical-error handler failed,
+// FreeDOS answered a read from its buffers with "0 bytes, no error", which
+// would read as the end of the file. So a short read is held to the file's
+// size at that moment: ending before it, it is a read fault.
 class ReadHandle {
   public:
     explicit ReadHandle(int fd) : fd_(fd) {}
@@ -149,6 +204,7 @@ class ReadHandle {
         if (offset > kLargestOffset) {
             return dosError(EINVAL);
         }
+        forgetCriticalError();
         if (offset != pointer_) {
             pointer_ = kUnknown;
             if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
@@ -161,6 +217,17 @@ class ReadHandle {
             return lastDosError();
         }
         pointer_ = offset + static_cast<std::size_t>(got);
+        if (static_cast<std::size_t>(got) < size) {
+            pointer_ = kUnknown;
+            const SystemError fault = criticalErrorOr(dosError(EIO));
+            const off_t end = ::lseek(fd_, 0, SEEK_END);
+            if (end < 0) {
+                return lastDosError();
+            }
+            if (offset + static_cast<std::size_t>(got) < static_cast<std::uint64_t>(end)) {
+                return fault;
+            }
+        }
         return static_cast<std::size_t>(got);
     }
 
@@ -202,6 +269,7 @@ class MsdosOutputFile final : public BufferedOutputFile {
 
   private:
     SystemStatus writeToSystem(std::string_view bytes) override {
+        forgetCriticalError();
         if (!appendedByOthers_.empty()) {
             ::close(fd_);
             fd_ = ::open(appendedByOthers_.c_str(), O_WRONLY | O_APPEND | O_BINARY | SH_DENYNO);
@@ -214,9 +282,10 @@ class MsdosOutputFile final : public BufferedOutputFile {
             if (written < 0) {
                 return lastDosError();
             }
-            // DOS reports a full disk as fewer bytes written, not as an error.
+            // DOS reports a full disk as fewer bytes written, not as an
+            // error; so did FreeDOS a write to a disk that failed it.
             if (written == 0) {
-                return dosError(ENOSPC);
+                return criticalErrorOr(dosError(ENOSPC));
             }
             bytes.remove_prefix(static_cast<std::size_t>(written));
         }
@@ -434,6 +503,7 @@ SystemStatus MsdosPlatform::remove(std::string_view path) {
     if (!namesAFile(path)) {
         return dosError(ENOENT);
     }
+    forgetCriticalError();
     if (::remove(terminated(path).c_str()) != 0) {
         return lastDosError();
     }
@@ -456,6 +526,7 @@ SystemStatus MsdosPlatform::rename(std::string_view from, std::string_view to) {
     }
     const std::string source = terminated(from);
     const std::string target = terminated(to);
+    forgetCriticalError();
     if (::_rename(source.c_str(), target.c_str()) != 0) {
         const SystemError refused = lastDosError();
         if (!pathExists(from) || pathExists(to) || !copyInPlaceOfRename(source, target)) {

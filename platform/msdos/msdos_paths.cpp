@@ -9,7 +9,6 @@
 #include <io.h>
 #include <unistd.h>
 
-
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/host_path.h"

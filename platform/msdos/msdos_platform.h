@@ -99,5 +99,9 @@ bool namesAFile(std::string_view path);
 // call that met them, rather than ask the console or end the program
 // (msdos_critical_error.cpp). The platform does so when it is made.
 void answerCriticalErrorsWithFail();
+// The critical error DOS met since this was last asked, as DOS's extended
+// error code (19 a write-protected disk, 21 a drive not ready, 30 a read
+// fault, 32 a sharing and 33 a lock violation, ...), and forgets it.
+std::optional<int> takeCriticalError();
 
 }  // namespace zavi::msdos

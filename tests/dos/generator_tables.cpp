@@ -23,16 +23,6 @@ namespace {
 // The floppy disk of a board whose display directory is A:, on Linux.
 constexpr const char* kFloppyFolder = "FLOPPY";
 
-Board onDriveC(Board board, const std::string& folder, bool displayOnFloppy) {
-    board.hostDirectory = folder + "/HOST";
-    board.workDirectory = folder + "/WORK";
-    board.displayDirectory = folder + "/DISPLAY";
-    board.programDirectory = folder + "/ZAVI";
-    board.workDirectoryText = "C:\\" + folder + "\\WORK";
-    board.displayDirectoryText = displayOnFloppy ? "A:" : "C:\\" + folder + "\\DISPLAY";
-    return board;
-}
-
 // Every file below the board's folder but the programs (.EXE), by its path
 // below the folder; the logs without their time stamps and in their DOS
 // words.
@@ -164,6 +154,16 @@ void expectTheHostsReport(const fs::path& driveC, const std::string& folder, con
 
 void PrintTo(const Group& group, std::ostream* os) {
     *os << group.name;
+}
+
+Board onDriveC(Board board, const std::string& folder, bool displayOnFloppy) {
+    board.hostDirectory = folder + "/HOST";
+    board.workDirectory = folder + "/WORK";
+    board.displayDirectory = folder + "/DISPLAY";
+    board.programDirectory = folder + "/ZAVI";
+    board.workDirectoryText = "C:\\" + folder + "\\WORK";
+    board.displayDirectoryText = displayOnFloppy ? "A:" : "C:\\" + folder + "\\DISPLAY";
+    return board;
 }
 
 void expectWhatTheLinuxGeneratorWrites(const Group& group, const DosMachine& machine) {

@@ -78,6 +78,10 @@ struct Group {
 
 void PrintTo(const Group& group, std::ostream* os);
 
+// The board with its folders below `folder` on drive C: (HOST, WORK,
+// DISPLAY, ZAVI), its display directory A: when `displayOnFloppy`.
+Board onDriveC(Board board, const std::string& folder, bool displayOnFloppy);
+
 // The groups of boards, in the order they are reported.
 std::vector<Group> generatorGroups();
 
