@@ -133,6 +133,16 @@ const KeysCase kCases[] = {
      255, "ZAVI", "ZAVI",
      [](const fs::path& folder) { fs::create_directory(folder / "ZAVI/ZAVI.OLD"); }},
     {"no ANSI.SYS: the help, a key, the farewell", kLoaded, "nx", 0},
+    // An editor's file of one answer a line: its line ends are keys too, and
+    // an empty line comes where the work directory is typed.
+    {"keys of one answer a line, for a new file: not this dialogue's answers", std::nullopt,
+     "y\r\n"
+     "y\r\n"
+     "\r\n"
+     "y\r\n"
+     "C:\\WORK\r\n"
+     "y\r\n",
+     1},
 };
 
 std::string keysFor(const KeysCase& c, const std::string& folder) {
