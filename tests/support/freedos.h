@@ -10,8 +10,9 @@
 // machine off (POWEROFF.COM has DOS write its buffers first). Once QEMU has
 // ended, the directory is made what the disk then holds, the FreeDOS files at
 // its top aside: what the programs made, changed or removed is there, as
-// after a DOSBox run. A floppy disk image may be drive A:, written back in
-// place, or write-protected.
+// after a DOSBox run. A floppy disk image may be drive A:, written in place
+// (one that lies in the directory stays there, and is not put on drive C:),
+// or write-protected.
 //
 // The disk can fail reads: QEMU's blkdebug driver fails every read of the
 // first sector of the files named, as a damaged disk does, so that DOS meets
