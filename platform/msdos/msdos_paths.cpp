@@ -9,6 +9,7 @@
 #include <io.h>
 #include <unistd.h>
 
+
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/host_path.h"
