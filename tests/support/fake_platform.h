@@ -44,6 +44,13 @@
 
 namespace zavi::testing {
 
+// Bytes of a file that another program holds locked until a virtual moment.
+struct LockedRange {
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
+    long until = 0;  // virtual milliseconds
+};
+
 struct Tone {
     int hertz;
     int milliseconds;
@@ -100,13 +107,6 @@ struct WatchHappening {
     // Done when it is reported, before the change reaches the program, as
     // the change itself (a file rewritten, removed).
     std::function<void()> before = {};
-};
-
-// Bytes of a file that another program holds locked until a virtual moment.
-struct LockedRange {
-    std::uint64_t offset = 0;
-    std::uint64_t length = 0;
-    long until = 0;  // virtual milliseconds
 };
 
 // What the counted fault does at its operation.

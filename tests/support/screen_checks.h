@@ -10,6 +10,11 @@
 
 namespace zavi::testing {
 
+// The DOS text screen shows, cell by cell, the characters (code page 437)
+// and the PC attributes of the terminal's screen, and its cursor stands
+// where the terminal's does; the first cell that differs is named.
+::testing::AssertionResult sameScreen(const DosScreen& dos, const VtScreen& terminal);
+
 // Columns first..last of a row all show `attribute`; the first one that does
 // not is named.
 ::testing::AssertionResult rowAttribute(const VtScreen& screen, int row, int first, int last,
@@ -20,10 +25,5 @@ namespace zavi::testing {
 // sequence, which a terminal that is not in UTF-8 would take as one (0x9B a
 // CSI, 0x9D a title string). The first one found is named.
 ::testing::AssertionResult noC1Control(std::string_view output);
-
-// The DOS text screen shows, cell by cell, the characters (code page 437)
-// and the PC attributes of the terminal's screen, and its cursor stands
-// where the terminal's does; the first cell that differs is named.
-::testing::AssertionResult sameScreen(const DosScreen& dos, const VtScreen& terminal);
 
 }  // namespace zavi::testing
