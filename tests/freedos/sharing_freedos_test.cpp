@@ -28,16 +28,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// How long the host holds a file it lets go of: 27 of the BIOS's ticks, 1.5
-// seconds, three of the door's half-second waits. It lets go at the first
-// wait of the door after that.
-constexpr const char* kWhile = "27";
+// When the host lets go of a file it holds for a while: as the door begins
+// its third wait, when it has tried three times and said so twice.
+constexpr const char* kWhile = "3";
 constexpr const char* kForGood = "-1";
 
 // Seven opens of the status file in all, each read-only and denying nothing.
 constexpr const char* kSevenOpens = "opens SFWHOSON\\.DAT 7 modes 40 40 40 40 40 40 40";
-// More than one and fewer than seven: the door waited, then got in.
-constexpr const char* kOpenedAfterWaiting = "opens SFWHOSON\\.DAT [2-6] modes( 40){2,6}";
+// Three refused, then the fourth after the host let go.
+constexpr const char* kOpenedAfterWaiting = "opens SFWHOSON\\.DAT 4 modes 40 40 40 40";
 constexpr const char* kOpenedOnce = "opens SFWHOSON\\.DAT 1 modes 40";
 constexpr const char* kUsersOpenedOnce = "opens SFUSERS\\.DAT 1 modes 40";
 constexpr const char* kNoLockOfItsOwn = "lock-calls 0";
@@ -93,8 +92,7 @@ std::vector<BoardCase> hostCases(Share share) {
     BoardCase locked{"the host locks every record, and lets go after a while", hostsBoard()};
     locked.host = {std::string("LOCK ..\\WORK\\SFWHOSON.DAT 0 24 ") + kWhile,
                    std::string("LOCK ..\\WORK\\SFUSERS.DAT 0 945 ") + kWhile};
-    locked.reported = {kOpenedOnce, kUsersOpenedOnce, "released 1 at [0-9]+ ticks",
-                       kNoLockOfItsOwn};
+    locked.reported = {kOpenedOnce, kUsersOpenedOnce, "released 1 at wait 3", kNoLockOfItsOwn};
     locked.retryShownWhenLetGo = true;
     if (stock) {
         // Stock SHARE stops guarding the door's file after refusing it
@@ -120,7 +118,7 @@ std::vector<BoardCase> hostCases(Share share) {
             std::string("the host holds the status file ") + share + ", and lets go after a while",
             hostsBoard()};
         held.host = {std::string("OPEN ..\\WORK\\SFWHOSON.DAT ") + share + " " + kWhile};
-        held.reported = {kOpenedAfterWaiting, "released 1 at [0-9]+ ticks", kNoLockOfItsOwn};
+        held.reported = {kOpenedAfterWaiting, "released 1 at wait 3", kNoLockOfItsOwn};
         held.retryShownWhenLetGo = true;
         cases.push_back(held);
     }
@@ -145,7 +143,7 @@ std::vector<BoardCase> hostCases(Share share) {
                          [](const fs::path& f) { removeFile(f / "WORK/SFUSERS.DAT"); }};
     twoEntries.host = {"COUNT ZAVI.ERR"};
     twoEntries.othersLogEntry = kOthersEntry;
-    twoEntries.reported = {"appended 1 at [0-9]+ ticks", kNoLockOfItsOwn};
+    twoEntries.reported = {"appended 1 at wait 1", kNoLockOfItsOwn};
     cases.push_back(twoEntries);
     return cases;
 }

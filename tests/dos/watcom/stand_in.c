@@ -8,10 +8,10 @@
 
    CONTROL.TXT, one instruction a line:
 
-       OPEN path share ticks     open the file for reading and writing with
+       OPEN path share wait      open the file for reading and writing with
                                  the share mode COMPAT, DENYALL, DENYWRITE,
                                  DENYREAD or DENYNONE, and close it again
-       LOCK path offset length ticks
+       LOCK path offset length wait
                                  open the file for reading and writing
                                  denying nothing, lock the bytes, and unlock
                                  them again
@@ -25,8 +25,10 @@
        REPORT file               where the report goes (STANDIN.TXT)
        RUN program arguments     the door: started once the files are held
 
-   "ticks" is how long after the door's start the host lets go, in the
-   BIOS's ticks (18.2 a second); -1 holds the file until the door has ended.
+   "wait" is the door's wait at which the host lets go: 3 lets go as the door
+   begins its third wait (so a door that retries every half second has
+   failed three times and said so twice); -1 holds the file until the door
+   has ended.
 
    DOS runs one program at a time, so the host lets go from within the
    door's run: while the door waits (the BIOS wait, INT 15h function 86h, by
@@ -41,10 +43,11 @@
 
    The report, one fact a line:
        exit N                    the door's exit code (also this program's)
-       ran N ticks
-       released N at T ticks     instruction N (counting from 1) let go
+       ran N ticks               the door's run, in the BIOS's ticks
+       waits N                   the door's waits
+       released N at wait W      instruction N (counting from 1) let go
        released N never          ... not before the door ended
-       appended N at T ticks
+       appended N at wait W
        error DOS error E letting go of PATH
        opens NAME N modes M...   the opens of files of that name, the open
                                  modes (hexadecimal) of the first few
@@ -72,11 +75,11 @@ struct hold {
     unsigned char share;
     unsigned long offset;
     unsigned long length;
-    long ticks; /* -1: until the door ends */
+    long wait; /* the door's wait at which it lets go; -1: never */
     int handle;
     int released;
     unsigned releaseError; /* DOS's error code of the unlock, write or close */
-    unsigned long releasedAt;
+    unsigned long releasedAt; /* the door's wait */
     char text[APPEND_BYTES];
     unsigned textLength;
 };
@@ -101,6 +104,7 @@ static void(__interrupt __far *oldInt15)();
 static volatile int doorRunning;
 static volatile int ownCall;
 static volatile unsigned lockCalls;
+static volatile unsigned long doorWaits;
 static unsigned hostPsp;
 static unsigned long startTick;
 static unsigned char __far *inDos;
@@ -181,7 +185,7 @@ static void keepScreen(void) {
 /* ---- Letting go, from within the door's run ---- */
 
 static int due(const struct hold *h) {
-    return !h->released && h->ticks >= 0 && ticksSinceStart() >= (unsigned long)h->ticks;
+    return !h->released && h->wait >= 0 && doorWaits >= (unsigned long)h->wait;
 }
 
 static void letGo(struct hold *h) {
@@ -201,7 +205,7 @@ static void letGo(struct hold *h) {
     }
     h->releaseError = error;
     h->released = 1;
-    h->releasedAt = ticksSinceStart();
+    h->releasedAt = doorWaits;
     keepScreen();
 }
 
@@ -264,7 +268,7 @@ static void noteOpen(const char __far *path, int hasMode, unsigned char mode) {
     /* A door that opens the shared log is about to add its entry: the other
        node's entry comes first, at the door's next wait. */
     for (i = 0; i < holdCount; ++i) {
-        if (holds[i].kind == K_APPEND && !holds[i].released && holds[i].ticks < 0) {
+        if (holds[i].kind == K_APPEND && !holds[i].released && holds[i].wait < 0) {
             const char *name = holds[i].path;
             const char *p;
             for (p = name; *p != '\0'; ++p) {
@@ -273,7 +277,7 @@ static void noteOpen(const char __far *path, int hasMode, unsigned char mode) {
                 }
             }
             if (sameName(path, name)) {
-                holds[i].ticks = 0;
+                holds[i].wait = 0;
             }
         }
     }
@@ -307,6 +311,7 @@ static void __interrupt __far onInt21(union INTPACK r) {
 
 static void __interrupt __far onInt15(union INTPACK r) {
     if (doorRunning && r.h.ah == 0x86) {
+        ++doorWaits;
         letGoOfWhatIsDue();
     }
     _chain_intr(oldInt15);
@@ -411,24 +416,24 @@ static void readControl(const char *file) {
             strcpy(h->path, path != NULL ? path : "");
             if (strcmp(word, "OPEN") == 0) {
                 const char *share = strtok(NULL, " \t\r\n");
-                const char *ticks = strtok(NULL, " \t\r\n");
+                const char *wait = strtok(NULL, " \t\r\n");
                 h->kind = K_OPEN;
                 h->share = (unsigned char)shareBits(share != NULL ? share : "");
-                h->ticks = ticks != NULL ? atol(ticks) : -1;
+                h->wait = wait != NULL ? atol(wait) : -1;
             } else if (strcmp(word, "LOCK") == 0) {
                 const char *offset = strtok(NULL, " \t\r\n");
                 const char *length = strtok(NULL, " \t\r\n");
-                const char *ticks = strtok(NULL, " \t\r\n");
+                const char *wait = strtok(NULL, " \t\r\n");
                 h->kind = K_LOCK;
                 h->share = 0x40;
                 h->offset = offset != NULL ? strtoul(offset, NULL, 10) : 0;
                 h->length = length != NULL ? strtoul(length, NULL, 10) : 0;
-                h->ticks = ticks != NULL ? atol(ticks) : -1;
+                h->wait = wait != NULL ? atol(wait) : -1;
             } else if (strcmp(word, "APPEND") == 0) {
                 const char *text = strtok(NULL, " \t\r\n");
                 h->kind = K_APPEND;
                 h->share = 0x40;
-                h->ticks = -1;
+                h->wait = -1;
                 readText(h, text != NULL ? text : "");
             } else {
                 continue;
@@ -531,12 +536,13 @@ int main(int argc, char **argv) {
     }
     fprintf(report, "exit %d\n", exitCode);
     fprintf(report, "ran %lu ticks\n", ran);
+    fprintf(report, "waits %lu\n", doorWaits);
     for (i = 0; i < holdCount; ++i) {
         const struct hold *h = &holds[i];
         if (!h->released) {
             fprintf(report, "released %d never\n", i + 1);
         } else {
-            fprintf(report, "%s %d at %lu ticks\n", h->kind == K_APPEND ? "appended" : "released",
+            fprintf(report, "%s %d at wait %lu\n", h->kind == K_APPEND ? "appended" : "released",
                     i + 1, h->releasedAt);
             if (h->releaseError != 0) {
                 fprintf(report, "error DOS error %u letting go of %s\n", h->releaseError, h->path);
