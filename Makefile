@@ -124,7 +124,7 @@ dos:
 	cmake --build $(DOS_BUILD) -j $(JOBS)
 
 test-dos: dos build
-	ctest --test-dir $(BUILD) -L dos --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) -L '^dos$$' --output-on-failure -j $(JOBS)
 
 # FreeDOS for the tests that boot it in QEMU: the kernel, FreeCOM and SHARE,
 # built once into their cache (scripts/freedos.sh, about 4 minutes, mostly
@@ -149,7 +149,7 @@ freedos: dos
 	fi
 
 test-freedos: freedos build
-	ctest --test-dir $(BUILD) -L freedos --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) -L '^freedos$$' --output-on-failure -j $(JOBS)
 
 # docs/dos-setup.png: DOSBox's own screenshot of ZAVICFG.EXE's colour editor,
 # taken on a virtual X server.
