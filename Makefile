@@ -29,7 +29,8 @@ TEST_PACKAGES    := $(PACKAGE_PACKAGES) pkg-config libgtest-dev libgmock-dev lib
                     clang-format groff-base man-db nlohmann-json3-dev locales systemd strace
 
 .PHONY: all deps deps-programs programs build test test-asan demo bench picture web-pictures \
-        install package deps-package format clean browser dos test-dos dos-zip dos-picture
+        install package deps-package format clean browser dos test-dos dos-zip dos-picture \
+        freedos test-freedos
 
 # The browser test's browser. Without it that test is skipped, saying why.
 BROWSER_PACKAGES := chromium
@@ -128,7 +129,32 @@ dos:
 	cmake --build $(DOS_BUILD) -j $(JOBS)
 
 test-dos: dos build
-	ctest --test-dir $(BUILD) -L dos --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) -L '^dos$$' --output-on-failure -j $(JOBS)
+
+# FreeDOS for the tests that boot it in QEMU: the kernel, FreeCOM and SHARE,
+# built once into their cache (scripts/freedos.sh, about 4 minutes, mostly
+# Open Watcom's bootstrap) from the archives in ZAVI_FREEDOS_SOURCES, then
+# taken into the DOS build with the tests' Open Watcom programs. Without
+# ZAVI_FREEDOS_SOURCES nothing is built and the FreeDOS tests are skipped,
+# saying why. `make test-freedos` runs them.
+FREEDOS_PACKAGES := qemu-system-x86 mtools dosfstools nasm
+
+freedos: dos
+	@scripts/install-deps.sh $(FREEDOS_PACKAGES)
+	@status=0; prefix=$$(JOBS=$(JOBS) scripts/freedos.sh) || status=$$?; \
+	if [ $$status -eq 3 ]; then \
+		echo "The FreeDOS tests will be skipped: ZAVI_FREEDOS_SOURCES names no archives."; \
+		rm -rf $(DOS_BUILD)/freedos $(DOS_BUILD)/dos-tests/STANDIN.EXE; \
+		$(CONFIGURE) -B $(DOS_BUILD) -DZAVI_FREEDOS_PREFIX= >/dev/null; \
+	elif [ $$status -ne 0 ]; then \
+		exit $$status; \
+	else \
+		$(CONFIGURE) -B $(DOS_BUILD) -DZAVI_FREEDOS_PREFIX="$$prefix" >/dev/null && \
+		cmake --build $(DOS_BUILD) -j $(JOBS); \
+	fi
+
+test-freedos: freedos build
+	ctest --test-dir $(BUILD) -L '^freedos$$' --output-on-failure -j $(JOBS)
 
 # docs/dos-setup.png: DOSBox's own screenshot of ZAVICFG.EXE's colour editor,
 # taken on a virtual X server.

@@ -30,6 +30,22 @@ configure_file(${ZAVI_DJGPP_DPMI_HOST} ${CMAKE_BINARY_DIR}/HDPMI32.EXE COPYONLY)
 
 add_subdirectory(tests/dos/helpers)
 
+# FreeDOS for the tests that boot it in QEMU (make test-freedos): what
+# scripts/freedos.sh built, under ZAVI_FREEDOS_PREFIX, taken into freedos/ of
+# the build directory, and the tests' 16-bit DOS programs built with its Open
+# Watcom (tests/dos/helpers).
+set(ZAVI_FREEDOS_PREFIX "" CACHE PATH "FreeDOS as scripts/freedos.sh built it, for the FreeDOS tests")
+if(ZAVI_FREEDOS_PREFIX)
+  if(NOT EXISTS "${ZAVI_FREEDOS_PREFIX}/.complete")
+    message(FATAL_ERROR "ZAVI_FREEDOS_PREFIX=${ZAVI_FREEDOS_PREFIX} holds no finished build of "
+                        "scripts/freedos.sh (its .complete is missing).")
+  endif()
+  foreach(part dos stock boot licences)
+    file(COPY "${ZAVI_FREEDOS_PREFIX}/${part}" DESTINATION "${CMAKE_BINARY_DIR}/freedos")
+  endforeach()
+  add_subdirectory(tests/dos/watcom)
+endif()
+
 # The benchmark's floor program (bench/minimal_run.c), for the DOS figures.
 enable_language(C)
 # A profiling build (scripts/profile-dos.sh): ZAVI.EXE samples where it

@@ -69,9 +69,9 @@ std::string described(const UserRecord& user) {
            std::to_string(user.securityLevel) + " " + std::to_string(user.callCount);
 }
 
-void checkUser(InputFile& userFile, ProgressScreen& progress, const std::string& users,
-               const ReadPlan& plan, std::int16_t index) {
-    const UserRecord user = readUserRecord(userFile, index, progress);
+void checkUser(InputFile& userFile, ProgressScreen& progress, LockWait& wait,
+               const std::string& users, const ReadPlan& plan, std::int16_t index) {
+    const UserRecord user = readUserRecord(userFile, index, progress, wait);
     FUZZ_CHECK(user.name.size() <= 21 && user.city.size() <= 20, described(user));
     const UserRecord expected = expectedUser(users, index);
     FUZZ_CHECK(same(user, expected) || (canFail(plan, users.size()) && same(user, UserRecord{})),
@@ -99,9 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ProgressScreen progress(host);
     ByteSource statusFile = byteSourceFor(memoryFile(status, statusPlan));
     std::unique_ptr<InputFile> userFile = memoryFile(users, userPlan);
+    LockWait wait{host};
 
     for (std::size_t node = 0; node < nodes; ++node) {
-        const NodeStatusRecord record = readNodeStatus(statusFile, progress);
+        const NodeStatusRecord record = readNodeStatus(statusFile, progress, wait);
         const std::size_t start = node * kStatusRecordSize;
         const bool whole = start + kStatusRecordSize <= status.size();
         const std::int16_t index = whole ? littleEndian16(status, start) : -1;
@@ -113,10 +114,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        std::to_string(record.userIndex) + ", the file holds " +
                        std::to_string(index));
         if (record.userIndex >= 0) {
-            checkUser(*userFile, progress, users, userPlan, record.userIndex);
+            checkUser(*userFile, progress, wait, users, userPlan, record.userIndex);
         }
     }
-    checkUser(*userFile, progress, users, userPlan, extraIndex);
-    checkUser(*userFile, progress, users, userPlan, otherIndex);
+    checkUser(*userFile, progress, wait, users, userPlan, extraIndex);
+    checkUser(*userFile, progress, wait, users, userPlan, otherIndex);
     return 0;
 }

@@ -175,8 +175,11 @@ std::string stateText(const Failure& failure, const RunFacts& facts, Platform& p
             return "Error 10 = SFDOORS.DAT names a node that cannot be part of a file name.\n" +
                    indent + "Line 24 of SFDOORS.DAT must hold the node number, such as 1.\n";
         case kBulletinNotWritten:
-            return "Error 11 = Could not write the " + path + " display.\n" +
-                   displayDirectoryLines(facts, platform);
+            // The directory is right (the bulletin was created there); its
+            // disk is what failed.
+            return "Error 11 = Could not write the " + path + " display.  It was created,\n" +
+                   indent + "but writing it failed.  Please make sure that the disk that\n" +
+                   indent + "holds your SPITFIRE display directory is not full.\n";
         case kConfigNotRead:
             return "Error 12 = Could not read " + path + ".  It was opened, but reading\n" +
                    indent + "it failed.  Please make sure that the disk that holds ZAVI.CFG\n" +

@@ -42,6 +42,28 @@ std::string countedText(const std::array<unsigned char, kUserRecordReadSize>& re
     return std::string(reinterpret_cast<const char*>(record.data() + fieldStart), length);
 }
 
+// Reads `size` bytes at `offset` straight from the file, as it holds them
+// now; a read refused by another program's lock waits as LockWait says. How
+// many bytes arrived, or nothing when the read failed.
+std::optional<std::size_t> readRecordAt(InputFile& file, std::uint64_t offset, void* out,
+                                        std::size_t size, Progress& progress, LockWait& wait) {
+    for (int attempt = 1;; ++attempt) {
+        const SystemResult<std::size_t> got = readFullyAt(file, offset, out, size);
+        if (got) {
+            return *got;
+        }
+        if (got.error().code != kLockedByAnotherProgram || wait.givenUp) {
+            return std::nullopt;
+        }
+        if (attempt == kStatusFileAttempts) {
+            wait.givenUp = true;
+            return std::nullopt;
+        }
+        wait.platform.sleepMilliseconds(kStatusRetryMilliseconds);
+        progress.stepMessage("RETRYING FOR UNLOCK!");
+    }
+}
+
 }  // namespace
 
 Result<ByteSource> openStatusFile(std::string_view workDirectory, Platform& platform,
@@ -72,13 +94,19 @@ Result<std::unique_ptr<InputFile>> openUserFile(std::string_view workDirectory,
     return std::unique_ptr<InputFile>(std::move(file));
 }
 
-NodeStatusRecord readNodeStatus(ByteSource& statusFile, Progress& progress) {
+NodeStatusRecord readNodeStatus(ByteSource& statusFile, Progress& progress, LockWait& wait) {
     progress.stepMessage("Reading...");
     std::array<unsigned char, kStatusRecordSize> bytes{};
     // A record that did not arrive whole (a status file with fewer records
     // than nodes) or could not be read names no caller. Either way the next
     // record is read from where it lies, so node n never shows another's.
-    const std::optional<std::size_t> arrived = readBytes(statusFile, bytes.data(), bytes.size());
+    const std::uint64_t at = statusFile.position;
+    std::optional<std::size_t> arrived = readBytes(statusFile, bytes.data(), bytes.size());
+    if (!arrived && statusFile.file) {
+        // The source reads ahead of this record, and what failed may be a
+        // lock on a record after it: this record alone, read again.
+        arrived = readRecordAt(*statusFile.file, at, bytes.data(), bytes.size(), progress, wait);
+    }
     if (arrived != bytes.size()) {
         return NodeStatusRecord{};
     }
@@ -88,7 +116,8 @@ NodeStatusRecord readNodeStatus(ByteSource& statusFile, Progress& progress) {
     return record;
 }
 
-UserRecord readUserRecord(InputFile& userFile, std::int16_t userIndex, Progress& progress) {
+UserRecord readUserRecord(InputFile& userFile, std::int16_t userIndex, Progress& progress,
+                          LockWait& wait) {
     progress.stepMessage("Calculating file position.");
     UserRecord user;
     if (userIndex < 0) {
@@ -101,7 +130,7 @@ UserRecord readUserRecord(InputFile& userFile, std::int16_t userIndex, Progress&
     // read yields none.
     std::array<unsigned char, kUserRecordReadSize> record{};
     const std::size_t available =
-        readFullyAt(userFile, offset, record.data(), record.size()).value_or(0);
+        readRecordAt(userFile, offset, record.data(), record.size(), progress, wait).value_or(0);
     user.name = countedText(record, available, kNameLengthOffset, kNameLimit);
     user.city = countedText(record, available, kCityLengthOffset, kCityLimit);
     if (available >= kSecurityLevelOffset + 2) {

@@ -32,9 +32,23 @@ struct UserRecord {
     std::int16_t callCount = 0;
 };
 
+// How the reads of a run wait for a record that another program holds locked
+// (a host locks a record for the moment it writes it; with SHARE loaded, DOS
+// then refuses a read of it). A read that such a lock refuses is tried again
+// in the status file's open's steps: half a second later, after the step
+// message "RETRYING FOR UNLOCK!", seven attempts in all. A record still
+// locked after them reads as one that cannot be read (see below). The run
+// then takes the host to hold its locks for good: later reads refused by a
+// lock are tried once, so that such a host costs the run one wait rather
+// than one for every node.
+struct LockWait {
+    Platform& platform;  // whose clock waits
+    bool givenUp = false;
+};
+
 // SFWHOSON.DAT in the work directory, at its first record: up to 7 attempts
-// half a second apart; a lock held by another program counts as a failed
-// attempt. Fails with kStatusFileNotOpened.
+// half a second apart; a file another program holds so that it cannot be
+// opened counts as a failed attempt. Fails with kStatusFileNotOpened.
 Result<ByteSource> openStatusFile(std::string_view workDirectory, Platform& platform,
                                   Progress& progress);
 
@@ -43,13 +57,15 @@ Result<std::unique_ptr<InputFile>> openUserFile(std::string_view workDirectory, 
 
 // The next node status record of the status file; a record that is not there
 // whole (a status file with fewer records than nodes), or that cannot be
-// read, names no caller.
-NodeStatusRecord readNodeStatus(ByteSource& statusFile, Progress& progress);
+// read, names no caller. A read refused by a lock waits as `wait` says.
+NodeStatusRecord readNodeStatus(ByteSource& statusFile, Progress& progress, LockWait& wait);
 
 // The user record with number `userIndex` (0 or more), as the host's file
 // holds it at this moment: one read of its first 134 bytes at userIndex * 315.
 // Fields that did not arrive (a record past the end of the file, cut short by
-// it, or that cannot be read) stay empty or 0.
-UserRecord readUserRecord(InputFile& userFile, std::int16_t userIndex, Progress& progress);
+// it, or that cannot be read) stay empty or 0. A read refused by a lock waits
+// as `wait` says.
+UserRecord readUserRecord(InputFile& userFile, std::int16_t userIndex, Progress& progress,
+                          LockWait& wait);
 
 }  // namespace zavi

@@ -55,9 +55,9 @@ void takeFreeNodeText(NodeRow& row, const RowInputs& inputs, const NodeTextPair&
 }
 
 // A caller's row; fails when the node's pair of ZAVI.CFG cannot be read.
-Result<NodeRow> gatherCallerRow(const RowInputs& inputs, Progress& progress, int nodeNumber,
-                                const NodeStatusRecord& status) {
-    const UserRecord user = readUserRecord(inputs.userFile, status.userIndex, progress);
+Result<NodeRow> gatherCallerRow(const RowInputs& inputs, Progress& progress, LockWait& wait,
+                                int nodeNumber, const NodeStatusRecord& status) {
+    const UserRecord user = readUserRecord(inputs.userFile, status.userIndex, progress, wait);
     progress.clearStep();
     progress.nodeMessage(nodeNumber);
 
@@ -141,10 +141,11 @@ Status gatherNodeRows(const RowInputs& inputs, const std::function<void(const No
     // The count is tested after the row, so node 1 always gets one. The loop
     // counts in int: a node count of 32767 must not wrap the number around.
     const int nodeCount = parseNumber(inputs.config.nodeCountText);
+    LockWait wait{inputs.platform};
     for (int node = 1;; ++node) {
-        const NodeStatusRecord status = readNodeStatus(inputs.statusFile, progress);
+        const NodeStatusRecord status = readNodeStatus(inputs.statusFile, progress, wait);
         const Result<NodeRow> row = status.userIndex >= 0
-                                        ? gatherCallerRow(inputs, progress, node, status)
+                                        ? gatherCallerRow(inputs, progress, wait, node, status)
                                         : gatherFreeNodeRow(inputs, progress, node);
         // A node's pair that could not be read ends the rows: the rows after
         // it would no longer be sure to show their own node's texts.

@@ -82,15 +82,15 @@ std::optional<std::size_t> readBytes(ByteSource& source, void* out, std::size_t 
     return delivered;
 }
 
-std::optional<std::size_t> readFullyAt(InputFile& file, std::uint64_t offset, void* out,
-                                       std::size_t size) {
+SystemResult<std::size_t> readFullyAt(InputFile& file, std::uint64_t offset, void* out,
+                                      std::size_t size) {
     auto* destination = static_cast<char*>(out);
     std::size_t total = 0;
     while (total < size) {
         const SystemResult<std::size_t> got =
             file.readCurrentAt(offset + total, destination + total, size - total);
         if (!got) {
-            return std::nullopt;
+            return got.error();
         }
         if (*got == 0) {
             break;

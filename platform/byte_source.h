@@ -47,9 +47,9 @@ std::optional<std::size_t> readBytes(ByteSource& source, void* out, std::size_t 
 
 // Reads `size` bytes at `offset` straight from the file as it is now
 // (InputFile::readCurrentAt), without a buffer: as many as arrived before the
-// end of the file, or nothing when a read failed. One read for a whole
-// record; more only when the system hands over less.
-std::optional<std::size_t> readFullyAt(InputFile& file, std::uint64_t offset, void* out,
-                                       std::size_t size);
+// end of the file, or why a read failed. One read for a whole record; more
+// only when the system hands over less.
+SystemResult<std::size_t> readFullyAt(InputFile& file, std::uint64_t offset, void* out,
+                                      std::size_t size);
 
 }  // namespace zavi

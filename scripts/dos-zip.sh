@@ -62,10 +62,10 @@ PY
 check_shape "$texts/ZAVI.DOC.txt" 79 100000
 dos_text <"$texts/ZAVI.DOC.txt" >"$stage/ZAVI.DOC"
 
-sed "s/@VERSION@/$version/" "$texts/FILE_ID.DIZ.txt" >"$stage/file_id.txt"
-check_shape "$stage/file_id.txt" 45 10
-dos_text <"$stage/file_id.txt" >"$stage/FILE_ID.DIZ"
-rm "$stage/file_id.txt"
+# One version in it, the programs' own (the archive's name holds the
+# release's).
+check_shape "$texts/FILE_ID.DIZ.txt" 45 10
+dos_text <"$texts/FILE_ID.DIZ.txt" >"$stage/FILE_ID.DIZ"
 
 dos_text <"$source_dir/LICENSE" >"$stage/LICENSE"
 # DJGPP's terms, verbatim as its licence asks, after our notices.

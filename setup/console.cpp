@@ -271,6 +271,14 @@ std::string readLineInput(SetupConsole& console, std::size_t limit, Overlong ove
     }
 }
 
+std::string readDirectoryInput(SetupConsole& console, std::size_t limit) {
+    std::string line = readLineInput(console, limit);
+    if (line.empty() && !terminalInput(console)) {
+        throw KeysDoNotFit{};
+    }
+    return upperCase(line);
+}
+
 bool askConfirmation(SetupConsole& console) {
     writeDialogue(console, "Is this correct? [Y/n] ");
     return upperCase(std::string(1, readKeyInput(console))) != "N";

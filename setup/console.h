@@ -49,6 +49,14 @@ inline constexpr int kEscapeWaitMilliseconds = 50;
 // was changed and ends the program.
 struct InputEnded {};
 
+// Thrown, as InputEnded is, when keys read from a file (standard input is no
+// terminal) cannot be this dialogue's answers: an empty line came where a
+// directory is typed. A file of one answer a line, its line ends taken for
+// keys, comes to that, and would otherwise end as a ZAVI.CFG of empty
+// directories. Only runSetup catches it: it says so, changes nothing and
+// ends the program.
+struct KeysDoNotFit {};
+
 struct SetupConsole {
     explicit SetupConsole(Platform& p) : platform(p) {}
     Platform& platform;
@@ -86,6 +94,11 @@ enum class Overlong {
 // input when nothing of the line was typed.
 std::string readLineInput(SetupConsole& console, std::size_t limit,
                           Overlong overlong = Overlong::kRefuse);
+
+// A directory typed as readLineInput reads a line, upper-cased. From a file
+// of keys an empty one throws KeysDoNotFit; at a terminal it is taken, as
+// every typed value is.
+std::string readDirectoryInput(SetupConsole& console, std::size_t limit);
 
 // Writes "Is this correct? [Y/n] " and reads a key; false only for N or n.
 bool askConfirmation(SetupConsole& console);

@@ -36,7 +36,11 @@ const std::string kRestoreSequence = kEndSequence + "\r\n";
 
 constexpr char kInputEndedText[] =
     "\n\aInput ended before the setup was finished; ZAVI.CFG is unchanged.\n";
-constexpr int kInputEndedExitCode = 1;
+constexpr char kKeysDoNotFitText[] =
+    "\n\aThe keys from standard input are not this dialogue's answers: an empty line\n"
+    "came where a directory is typed. A file of keys holds one key for each\n"
+    "answer, and a line end only after a typed line. ZAVI.CFG is unchanged.\n";
+constexpr int kUnchangedExitCode = 1;
 
 // ---- Console driver question ---------------------------------------------------
 
@@ -64,8 +68,7 @@ void explainConsoleDriver(SetupConsole& console) {
 ConfigDirectory typeConfigDirectory(SetupConsole& console) {
     clearDialogue(console);
     writeDialogue(console, "Enter path to read/write ZAVI.CFG directory: \n");
-    return typedDirectory(console.platform,
-                          upperCase(readLineInput(console, kConfigDirectoryLimit)));
+    return typedDirectory(console.platform, readDirectoryInput(console, kConfigDirectoryLimit));
 }
 
 // Takes the lock of the directory the files lie in before anything there is
@@ -250,11 +253,17 @@ std::string flagKey(SetupConsole& console) {
 }
 
 std::function<std::string()> linePrompt(SetupConsole& console, std::string_view prompt,
-                                        std::size_t limit, bool upper) {
-    return [&console, prompt, limit, upper] {
+                                        std::size_t limit) {
+    return [&console, prompt, limit] {
         writeDialogue(console, prompt);
-        std::string line = readLineInput(console, limit);
-        return upper ? upperCase(line) : line;
+        return readLineInput(console, limit);
+    };
+}
+
+std::function<std::string()> directoryPrompt(SetupConsole& console, std::string_view prompt) {
+    return [&console, prompt] {
+        writeDialogue(console, prompt);
+        return readDirectoryInput(console, kConfigLineLimit);
     };
 }
 
@@ -270,17 +279,16 @@ void askFixedSettings(SetupConsole& console, SetupRun& run) {
     const bool loaded = run.loadedFile.has_value();
     askUntilConfirmed(
         console, loaded, config.workDirectory,
-        linePrompt(console, "Enter path to SPITFIRE work directory: \n", kConfigLineLimit, true),
+        directoryPrompt(console, "Enter path to SPITFIRE work directory: \n"),
         [&] { return "SPITFIRE WORK directory is: " + ansi::bright(config.workDirectory) + "\n"; });
     askUntilConfirmed(
         console, loaded, config.displayDirectory,
-        linePrompt(console, "Enter path to SPITFIRE display directory: \n", kConfigLineLimit, true),
-        [&] {
+        directoryPrompt(console, "Enter path to SPITFIRE display directory: \n"), [&] {
             return "SPITFIRE DISPLAY directory is: " + ansi::bright(config.displayDirectory) + "\n";
         });
     askUntilConfirmed(
         console, loaded, config.nodeCountText,
-        linePrompt(console, "Enter number of nodes on your BBS: \n", kNodeCountTextLimit, false),
+        linePrompt(console, "Enter number of nodes on your BBS: \n", kNodeCountTextLimit),
         [&] { return "Number of nodes is: " + ansi::bright(config.nodeCountText) + "\n"; });
     askUntilConfirmed(console, loaded, config.clearFlag,
                       keyPrompt(console, "Do you want the display cleared? [y/n]: "), [&] {
@@ -395,13 +403,17 @@ int endRun(SetupConsole& console, DialogueTerminal& terminal) {
 int runSetup(Platform& platform) {
     SetupConsole console(platform);
     DialogueTerminal terminal(console);
-    // The end of input may come at any question: the one place that takes it.
+    // The end of input, or keys that do not fit, may come at any question:
+    // the one place that takes them.
     try {
         const Status done = dialogue(console, terminal);
         return done ? 0 : tellSetupFailure(console, done.failure());
     } catch (const InputEnded&) {
         writeDialogue(console, kInputEndedText);
-        return kInputEndedExitCode;
+        return kUnchangedExitCode;
+    } catch (const KeysDoNotFit&) {
+        writeDialogue(console, kKeysDoNotFitText);
+        return kUnchangedExitCode;
     }
 }
 

@@ -296,7 +296,9 @@ __attribute__((constructor)) void countCells() {
 
 }  // namespace
 
-MsdosPlatform::MsdosPlatform() = default;
+MsdosPlatform::MsdosPlatform() {
+    answerCriticalErrorsWithFail();
+}
 
 MsdosPlatform::~MsdosPlatform() = default;
 

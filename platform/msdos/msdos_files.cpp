@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
+#include <optional>
 #include <vector>
 
 #include "platform/buffered_files.h"
@@ -31,10 +33,20 @@ constexpr std::size_t kWriteBufferSize = 16384;
 // rather than a file.
 constexpr unsigned kIsDevice = 0x80;
 
-// DOS's answers to a lock request.
-constexpr int kInvalidFunction = 1;  // no locking here (no SHARE loaded)
-constexpr int kLockViolation = 33;   // another program holds a lock on the range
-constexpr long kWholeFile = 0x7FFFFFFF;
+// The largest offset a DOS file pointer takes (positioning is signed 32-bit).
+constexpr std::uint64_t kLargestOffset = 0x7FFFFFFF;
+
+// What DOS answers a call on a file another program holds, with the errno
+// DJGPP makes of each: another program's share mode keeps this one out
+// (sharing violation; FreeDOS's SHARE says "access denied" instead, which
+// DOS also says for other reasons), or the bytes lie in a range it has
+// locked (lock violation). When the critical-error handler answered "fail",
+// as this platform's does, MS-DOS may say only that (83); its extended
+// error then holds the reason.
+constexpr int kSharingViolation = 32;
+constexpr int kLockViolation = 33;
+constexpr int kFailedThroughCriticalError = 83;
+constexpr int kGetExtendedError = 0x59;
 
 // DOS file attributes.
 constexpr int kDirectoryAttribute = 0x10;
@@ -56,8 +68,78 @@ SystemError dosError(int code) {
     return SystemError{code, text};
 }
 
+// DOS's extended error: the reason of the last call that failed.
+int extendedError() {
+    __dpmi_regs regs{};
+    regs.h.ah = kGetExtendedError;
+    __dpmi_int(0x21, &regs);
+    return regs.x.ax;
+}
+
+// DOS's words for the errors it hands its critical-error handler, from
+// write-protected disk (19) to general failure (31).
+constexpr int kFirstCriticalErrorCode = 19;
+constexpr const char* kCriticalErrorWords[] = {
+    "Write-protected disk", "Unknown unit",       "Drive not ready",
+    "Unknown command",      "Data error (CRC)",   "Bad request structure length",
+    "Seek error",           "Unknown media type", "Sector not found",
+    "Printer out of paper", "Write fault",        "Read fault",
+    "General failure",
+};
+
+// The reason of a critical error that DOS met (takeCriticalError), and for
+// errno the code closest to it; nothing for one outside that range.
+std::optional<SystemError> criticalErrorReason(int code) {
+    if (code == kSharingViolation || code == kLockViolation) {
+        return platformError(kLockedByAnotherProgram);
+    }
+    const int index = code - kFirstCriticalErrorCode;
+    if (index < 0 || index >= static_cast<int>(std::size(kCriticalErrorWords))) {
+        return std::nullopt;
+    }
+    return SystemError{code == kFirstCriticalErrorCode ? EROFS : EIO, kCriticalErrorWords[index]};
+}
+
+// What a call that failed met, by the critical error DOS noted during it;
+// `otherwise` when DOS noted none.
+SystemError criticalErrorOr(SystemError otherwise) {
+    if (const std::optional<int> critical = takeCriticalError()) {
+        if (std::optional<SystemError> reason = criticalErrorReason(*critical)) {
+            return *reason;
+        }
+    }
+    return otherwise;
+}
+
+// True when the DOS call that just failed (with errno set from DOS's code)
+// met a file or a range that another program holds: a lock, or a share mode
+// that SHARE enforces.
+bool heldByAnother() {
+    if (errno == EPERM && _doserrno == kSharingViolation) {
+        return true;
+    }
+    if (errno == EACCES && _doserrno == kLockViolation) {
+        return true;
+    }
+    if (errno == EINTR && _doserrno == kFailedThroughCriticalError) {
+        const int reason = extendedError();
+        return reason == kSharingViolation || reason == kLockViolation;
+    }
+    return false;
+}
+
+// Forgets a critical error that an earlier call met, so that the next
+// failure is told by its own; called as a file call begins.
+void forgetCriticalError() {
+    static_cast<void>(takeCriticalError());
+}
+
+// Why the DOS call that just failed did: the critical error it met, a file
+// another program holds, or DJGPP's errno.
 SystemError lastDosError() {
-    return dosError(errno);
+    const int code = errno;
+    const bool held = heldByAnother();
+    return criticalErrorOr(held ? platformError(kLockedByAnotherProgram) : dosError(code));
 }
 
 bool isDevice(int fd) {
@@ -70,6 +152,7 @@ SystemResult<int> openFile(std::string_view path, int flags) {
     if (!namesAFile(path)) {
         return dosError(ENOENT);
     }
+    forgetCriticalError();
     const int fd = ::open(terminated(path).c_str(), flags | O_BINARY, S_IRUSR | S_IWUSR);
     if (fd < 0) {
         return lastDosError();
@@ -105,6 +188,7 @@ SystemResult<int> openExistingForReading(std::string_view path) {
     if (!namesAFile(path)) {
         return dosError(ENOENT);
     }
+    forgetCriticalError();
     const int fd = ::_open(terminated(path).c_str(), O_RDONLY | SH_DENYNO);
     if (fd < 0) {
         return lastDosError();
@@ -118,6 +202,12 @@ SystemResult<int> openExistingForReading(std::string_view path) {
 
 // A DOS handle open for reading, which knows where DOS's file pointer
 // stands, so that a read from there needs no seek first.
+//
+// A read that DOS ends short is the file's end, or a failure that DOS did
+// not report: after a disk fault that the critical-error handler failed,
+// FreeDOS answered a read from its buffers with "0 bytes, no error", which
+// would read as the end of the file. So a short read is held to the file's
+// size at that moment: ending before it, it is a read fault.
 class ReadHandle {
   public:
     explicit ReadHandle(int fd) : fd_(fd) {}
@@ -128,9 +218,10 @@ class ReadHandle {
     int fd() const { return fd_; }
 
     SystemResult<std::size_t> readAt(std::uint64_t offset, void* buffer, std::size_t size) {
-        if (offset > static_cast<std::uint64_t>(kWholeFile)) {
+        if (offset > kLargestOffset) {
             return dosError(EINVAL);
         }
+        forgetCriticalError();
         if (offset != pointer_) {
             pointer_ = kUnknown;
             if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
@@ -143,6 +234,17 @@ class ReadHandle {
             return lastDosError();
         }
         pointer_ = offset + static_cast<std::size_t>(got);
+        if (static_cast<std::size_t>(got) < size) {
+            pointer_ = kUnknown;
+            const SystemError fault = criticalErrorOr(dosError(EIO));
+            const off_t end = ::lseek(fd_, 0, SEEK_END);
+            if (end < 0) {
+                return lastDosError();
+            }
+            if (offset + static_cast<std::size_t>(got) < static_cast<std::uint64_t>(end)) {
+                return fault;
+            }
+        }
         return static_cast<std::size_t>(got);
     }
 
@@ -151,19 +253,6 @@ class ReadHandle {
     int fd_;
     std::uint64_t pointer_ = 0;  // a file opens with the pointer at its start
 };
-
-// A lock test over the whole file: taken and given back at once. Where DOS
-// cannot lock at all ("invalid function": no SHARE loaded), no other program
-// can hold a lock either.
-bool lockedByAnother(int fd) {
-    const int error = _dos_lock(fd, 0, kWholeFile);
-    if (error == 0) {
-        _dos_unlock(fd, 0, kWholeFile);
-        return false;
-    }
-    static_assert(kInvalidFunction != kLockViolation);
-    return error == kLockViolation;
-}
 
 class MsdosInputFile final : public FirstBlockInputFile {
   public:
@@ -180,21 +269,40 @@ class MsdosInputFile final : public FirstBlockInputFile {
     ReadHandle handle_;
 };
 
+// A DOS handle open for writing. One opened for appending to a file that
+// other programs append to as well (the error log, which every node's copy
+// of the generator keeps open while it reports) is opened again before each
+// write: DOS keeps what it knows of the file's clusters in each open, and a
+// write through an open older than another program's append put its bytes
+// in clusters of its own, orphaning that program's entry (FreeDOS did so).
+// Opened again, the handle sees the file as the other program left it.
 class MsdosOutputFile final : public BufferedOutputFile {
   public:
-    explicit MsdosOutputFile(int fd) : BufferedOutputFile(kWriteBufferSize), fd_(fd) {}
+    explicit MsdosOutputFile(int fd, std::string appendedByOthers = {})
+        : BufferedOutputFile(kWriteBufferSize),
+          fd_(fd),
+          appendedByOthers_(std::move(appendedByOthers)) {}
     ~MsdosOutputFile() override { close(); }
 
   private:
     SystemStatus writeToSystem(std::string_view bytes) override {
+        forgetCriticalError();
+        if (!appendedByOthers_.empty()) {
+            ::close(fd_);
+            fd_ = ::open(appendedByOthers_.c_str(), O_WRONLY | O_APPEND | O_BINARY | SH_DENYNO);
+            if (fd_ < 0) {
+                return lastDosError();
+            }
+        }
         while (!bytes.empty()) {
             const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
             if (written < 0) {
                 return lastDosError();
             }
-            // DOS reports a full disk as fewer bytes written, not as an error.
+            // DOS reports a full disk as fewer bytes written, not as an
+            // error; so did FreeDOS a write to a disk that failed it.
             if (written == 0) {
-                return dosError(ENOSPC);
+                return criticalErrorOr(dosError(ENOSPC));
             }
             bytes.remove_prefix(static_cast<std::size_t>(written));
         }
@@ -206,12 +314,59 @@ class MsdosOutputFile final : public BufferedOutputFile {
         return ::fsync(fd_) == 0 ? SystemStatus() : SystemStatus(lastDosError());
     }
     SystemStatus closeFile() override {
+        if (fd_ < 0) {
+            return dosError(EBADF);  // it could not be opened again
+        }
         return ::close(fd_) == 0 ? SystemStatus() : SystemStatus(lastDosError());
     }
     SystemError closedFileError() const override { return dosError(EBADF); }
 
     int fd_;
+    std::string appendedByOthers_;  // the file's path, when it is opened again to write
 };
+
+// What a rename that DOS refused does instead: the bytes of `from` into a
+// new file `to`, on the disk, so that `to` holds what the rename would have
+// put there. FreeDOS's kernel refuses every rename while SHARE is loaded
+// (its question to SHARE whether the file is open loses the new name, and it
+// answers "file not found"). A copy that fails leaves no `to` behind.
+SystemStatus copyInPlaceOfRename(const std::string& from, const std::string& to) {
+    const SystemResult<int> in = openExistingForReading(from);
+    if (!in) {
+        return in.error();
+    }
+    ReadHandle source(*in);
+    const SystemResult<int> out = openFile(to, O_WRONLY | O_CREAT | O_EXCL);
+    if (!out) {
+        return out.error();
+    }
+    SystemStatus copied;
+    {
+        MsdosOutputFile target(*out);
+        static char buffer[kWriteBufferSize];
+        for (std::uint64_t offset = 0; copied;) {
+            const SystemResult<std::size_t> got = source.readAt(offset, buffer, sizeof buffer);
+            if (!got) {
+                copied = got.error();
+            } else if (*got == 0) {
+                break;
+            } else {
+                copied = target.write(std::string_view(buffer, *got));
+                offset += *got;
+            }
+        }
+        if (copied) {
+            copied = target.sync();
+        }
+        if (copied) {
+            copied = target.close();
+        }
+    }
+    if (!copied) {
+        ::remove(to.c_str());
+    }
+    return copied;
+}
 
 bool hasProgramExtension(std::string_view path) {
     if (path.size() < 4 || path[path.size() - 4] != '.') {
@@ -230,14 +385,15 @@ bool namesAFile(std::string_view path) {
     return !path.empty() && path.find('\0') == std::string_view::npos;
 }
 
-Opened<InputFile> MsdosPlatform::openRead(std::string_view path, LockCheck lock) {
+// Nothing is locked, tested or denied here, whatever `lock` asks: on DOS a
+// program that holds the file keeps this open out with its share mode, and
+// its record locks fail the reads of the ranges it holds (kLockedByAnotherProgram
+// either way), and a test lock of this program's own could make the holder's
+// next lock or write fail.
+Opened<InputFile> MsdosPlatform::openRead(std::string_view path, LockCheck) {
     const SystemResult<int> fd = openExistingForReading(path);
     if (!fd) {
         return fd.error();
-    }
-    if (lock == LockCheck::kFailIfWriteLocked && lockedByAnother(*fd)) {
-        ::_close(*fd);
-        return platformError(kLockedByAnotherProgram);
     }
     auto file = std::make_unique<MsdosInputFile>(*fd);
     // The first block is read into a buffer of its own size: most files a
@@ -267,7 +423,8 @@ Opened<OutputFile> MsdosPlatform::openWrite(std::string_view path, WriteMode mod
     if (!fd) {
         return refusedOr(path, fd.error());
     }
-    return std::make_unique<MsdosOutputFile>(*fd);
+    return std::make_unique<MsdosOutputFile>(
+        *fd, mode == WriteMode::kAppend ? terminated(path) : std::string());
 }
 
 // DOS files have no owner or permission bits to take over.
@@ -358,6 +515,7 @@ SystemStatus MsdosPlatform::remove(std::string_view path) {
     if (!namesAFile(path)) {
         return dosError(ENOENT);
     }
+    forgetCriticalError();
     if (::remove(terminated(path).c_str()) != 0) {
         return lastDosError();
     }
@@ -366,7 +524,9 @@ SystemStatus MsdosPlatform::remove(std::string_view path) {
 
 // DOS renames only onto a name that is free: an existing `to` is removed
 // first. Should the rename then fail, `to` is gone; the setup program keeps
-// the previous configuration in ZAVI.OLD for that reason.
+// the previous configuration in ZAVI.OLD for that reason. A rename that DOS
+// refuses while `from` is still there is made a copy (copyInPlaceOfRename);
+// a `from` that cannot be removed after it stays, beside a whole `to`.
 SystemStatus MsdosPlatform::rename(std::string_view from, std::string_view to) {
     if (!namesAFile(from) || !namesAFile(to) || !pathExists(from)) {
         return dosError(ENOENT);
@@ -376,8 +536,15 @@ SystemStatus MsdosPlatform::rename(std::string_view from, std::string_view to) {
             return removed;
         }
     }
-    if (::_rename(terminated(from).c_str(), terminated(to).c_str()) != 0) {
-        return lastDosError();
+    const std::string source = terminated(from);
+    const std::string target = terminated(to);
+    forgetCriticalError();
+    if (::_rename(source.c_str(), target.c_str()) != 0) {
+        const SystemError refused = lastDosError();
+        if (!pathExists(from) || pathExists(to) || !copyInPlaceOfRename(source, target)) {
+            return refused;
+        }
+        static_cast<void>(remove(from));
     }
     return SystemStatus();
 }

@@ -8,8 +8,12 @@
 // Files (msdos_files.cpp): DOS handles through DJGPP's libc, in binary mode;
 // a file is opened for reading denying nothing to others, created or
 // emptied in DOS's compatibility mode, and opened for appending denying
-// nothing. A byte-range lock test tells a file locked by another program;
-// where DOS has no locking (no SHARE loaded, as in DOSBox) nothing is locked.
+// nothing. Nothing takes a lock: a file another program holds is told by
+// what DOS answers the open or the read (a sharing or lock violation, or
+// FreeDOS's "access denied" for a share mode), and where DOS has no SHARE
+// (as in DOSBox) nothing is ever held.
+// A critical error (INT 24h) fails the call that met it, so a disk fault or
+// a held lock is an error of that call, never a question at the console.
 // A rename replaces its target by removing it first: DOS renames only onto
 // a free name.
 // Console (msdos_console.cpp): the generator's screen writes its cells into
@@ -92,5 +96,15 @@ class MsdosPlatform final : public Platform {
 // True when the path names something DOS can be asked about: not empty and
 // without a NUL byte.
 bool namesAFile(std::string_view path);
+
+// Makes DOS's critical errors (a disk fault, a write-protected or full disk,
+// a drive without a disk, a lock or share mode that SHARE enforces) fail the
+// call that met them, rather than ask the console or end the program
+// (msdos_critical_error.cpp). The platform does so when it is made.
+void answerCriticalErrorsWithFail();
+// The critical error DOS met since this was last asked, as DOS's extended
+// error code (19 a write-protected disk, 21 a drive not ready, 30 a read
+// fault, 32 a sharing and 33 a lock violation, ...), and forgets it.
+std::optional<int> takeCriticalError();
 
 }  // namespace zavi::msdos

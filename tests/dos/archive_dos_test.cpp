@@ -100,6 +100,13 @@ TEST_F(ArchiveDosTest, HoldsTheProgramsAndTheirTextsUnderDosNames) {
         EXPECT_LE(line.size(), 80u) << line;  // 79 characters and the CR
     }
     const std::string description = member("FILE_ID.DIZ");
+    // One version: the programs' own, which their screens and bulletins
+    // show; the archive's name holds the release's.
+    EXPECT_EQ(description.find("v1.01e"), description.rfind("v1.01e"));
+    EXPECT_NE(description.find("ZAVI v1.01e for DOS"), std::string::npos) << description;
+    EXPECT_EQ(description.find(ZAVI_VERSION), std::string::npos) << description;
+    EXPECT_NE(description.find("DOSBox 0.74"), std::string::npos) << description;
+    EXPECT_NE(description.find("FreeDOS"), std::string::npos) << description;
     std::istringstream descriptionLines(description);
     int count = 0;
     for (std::string line; std::getline(descriptionLines, line); ++count) {

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
 #include "support/board_parts.h"
 #include "support/dosbox.h"
 #include "support/scratch_directory.h"
+#include "support/screen_checks.h"
 #include "support/terminal_session.h"
 #include "support/test_files.h"
 #include "tools/board.h"
@@ -171,18 +171,7 @@ TEST_F(ScreenDosTest, TheDosScreenShowsWhatTheLinuxTerminalShows) {
         VtScreen terminal;
         terminal.feed(output);
         ASSERT_TRUE(run.steps[i].screen);
-        const DosScreen& dos = *run.steps[i].screen;
-        for (int row = 1; row <= DosScreen::kRows; ++row) {
-            for (int column = 1; column <= DosScreen::kColumns; ++column) {
-                SCOPED_TRACE("row " + std::to_string(row) + ", column " + std::to_string(column) +
-                             ": " + terminal.rowText(row));
-                ASSERT_EQ(cp437ToUtf8(std::string(1, dos.character(column, row))),
-                          terminal.text(row, column, column));
-                ASSERT_EQ(dos.attribute(column, row), terminal.pcAttribute(row, column));
-            }
-        }
-        EXPECT_EQ(dos.cursorRow + 1, terminal.cursorRow());
-        EXPECT_EQ(dos.cursorColumn + 1, terminal.cursorColumn());
+        EXPECT_TRUE(sameScreen(*run.steps[i].screen, terminal));
     }
 }
 

@@ -95,9 +95,9 @@ const std::map<int, std::string> kErrorTexts = {
      "Error 10 = SFDOORS.DAT names a node that cannot be part of a file name.\n"
      "           Line 24 of SFDOORS.DAT must hold the node number, such as 1.\n"},
     {11,
-     "Error 11 = Could not write the {FAILED} display.\n"
-     "           Please make sure that \"{DISPLAY}\" is the correct\n"
-     "           path to your SPITFIRE display directory.\n"},
+     "Error 11 = Could not write the {FAILED} display.  It was created,\n"
+     "           but writing it failed.  Please make sure that the disk that\n"
+     "           holds your SPITFIRE display directory is not full.\n"},
     {12,
      "Error 12 = Could not read {CFG}.  It was opened, but reading\n"
      "           it failed.  Please make sure that the disk that holds ZAVI.CFG\n"

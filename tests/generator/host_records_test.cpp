@@ -90,14 +90,17 @@ class HostRecordsTest : public ::testing::Test {
         userFile = std::move(*users);
     }
 
-    NodeStatusRecord nextStatus() { return readNodeStatus(statusFile, progress); }
-    UserRecord userAt(std::int16_t index) { return readUserRecord(*userFile, index, progress); }
+    NodeStatusRecord nextStatus() { return readNodeStatus(statusFile, progress, wait); }
+    UserRecord userAt(std::int16_t index) {
+        return readUserRecord(*userFile, index, progress, wait);
+    }
 
     FakePlatform fake;
     TimedMessages progress{fake};
     std::string workDirectory;
     ByteSource statusFile;
     std::unique_ptr<InputFile> userFile;
+    LockWait wait{fake};
 };
 
 TEST_F(HostRecordsTest, StatusFileOpenIsTriedSevenTimesHalfASecondApart) {
@@ -188,6 +191,93 @@ TEST_F(HostRecordsTest, NodesPastTheEndOfAShortStatusFileHaveNoCaller) {
     EXPECT_EQ(nextStatus().userIndex, 0);
     EXPECT_LT(nextStatus().userIndex, 0);
     EXPECT_LT(nextStatus().userIndex, 0);
+}
+
+// The host locks a record for the moment it writes it; with SHARE loaded
+// DOS refuses a read of it then. Each node's read waits for its own record
+// alone, in the open's half-second steps, at most seven attempts; once a
+// record stayed locked through them, later locks are not waited for.
+TEST_F(HostRecordsTest, ARecordTheHostHoldsLockedIsWaitedForInHalfSecondSteps) {
+    constexpr long kForGood = 1000000;
+    struct Case {
+        const char* name;
+        std::vector<LockedRange> locks;  // of SFWHOSON.DAT
+        std::vector<std::int16_t> userIndexes;
+        std::vector<std::size_t> waitsPerNode;
+        bool ioError = false;  // the status file's reads fail for another reason
+    };
+    const Case cases[] = {
+        {"no lock", {}, {0, 1, 2}, {0, 0, 0}},
+        {"node 2's record for 1.2 s", {{6, 6, 1200}}, {0, 1, 2}, {0, 3, 0}},
+        {"node 2's record for good", {{6, 6, kForGood}}, {0, -1, 2}, {0, 6, 0}},
+        {"node 3's record for good: nodes 1 and 2 read at once",
+         {{12, 6, kForGood}},
+         {0, 1, -1},
+         {0, 0, 6}},
+        {"nodes 2 and 3 for good: the second lock is not waited for",
+         {{6, 6, kForGood}, {12, 6, kForGood}},
+         {0, -1, -1},
+         {0, 6, 0}},
+        {"the whole file for 0.7 s, as the host rewrites it", {{0, 18, 700}}, {0, 1, 2}, {2, 0, 0}},
+        {"a read that fails for another reason", {}, {0, -1, 2}, {0, 0, 0}, true},
+    };
+    Board board;
+    board.nodes = {statusOf(0, 'T'), statusOf(1, 'D'), statusOf(2, 'F')};
+    layOut(board);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.lockedRanges["SFWHOSON.DAT"] = c.locks;
+        if (c.ioError) {
+            fake.readPlans["SFWHOSON.DAT"] = ReadPlan{.failingByte = 6, .failures = -1};
+        }
+        fake.virtualMilliseconds = 0;
+        fake.clearRecords();
+        wait.givenUp = false;
+        openBoth();
+        for (std::size_t node = 0; node < c.userIndexes.size(); ++node) {
+            SCOPED_TRACE("node " + std::to_string(node + 1));
+            const std::size_t before = fake.sleeps.size();
+            EXPECT_EQ(nextStatus().userIndex, c.userIndexes[node]);
+            EXPECT_EQ(fake.sleeps.size() - before, c.waitsPerNode[node]);
+        }
+        EXPECT_EQ(fake.sleeps, std::vector<int>(fake.sleeps.size(), 500));
+        // Each wait is followed by the message, as the open's are.
+        std::vector<long> afterEachWait;
+        for (std::size_t i = 1; i <= fake.sleeps.size(); ++i) {
+            afterEachWait.push_back(static_cast<long>(i) * 500);
+        }
+        EXPECT_EQ(retryMessageTimes(fake), afterEachWait);
+        fake.readPlans.clear();
+    }
+}
+
+TEST_F(HostRecordsTest, AUserRecordTheHostHoldsLockedIsWaitedForToo) {
+    Board board;
+    board.users = {person("Ann Example", "Springfield"), person("Bob Sample", "Rome", 99, 1234),
+                   person("Carla Caller", "Lund")};
+    board.nodes = {statusOf(1, 'T')};
+    layOut(board);
+    fake.lockedRanges["SFUSERS.DAT"] = {{315, 315, 900}};
+    openBoth();
+    const UserRecord bob = userAt(1);
+    EXPECT_EQ(bob.name, "Bob Sample");
+    EXPECT_EQ(bob.securityLevel, 99);
+    EXPECT_EQ(fake.sleeps, (std::vector<int>{500, 500}));
+    EXPECT_EQ(retryMessageTimes(fake), (std::vector<long>{500, 1000}));
+
+    // Locked for good: the fields stay empty after seven attempts, and the
+    // next locked record of the run is tried once.
+    fake.lockedRanges["SFUSERS.DAT"] = {{315, 315, 1000000}, {630, 315, 1000000}};
+    fake.clearRecords();
+    wait.givenUp = false;
+    openBoth();
+    const UserRecord held = userAt(1);
+    EXPECT_EQ(held.name, "");
+    EXPECT_EQ(held.callCount, 0);
+    EXPECT_EQ(fake.sleeps.size(), 6u);
+    EXPECT_EQ(userAt(2).name, "");
+    EXPECT_EQ(fake.sleeps.size(), 6u);
+    EXPECT_EQ(userAt(0).name, "Ann Example");
 }
 
 TEST_F(HostRecordsTest, UserRecordIsOneReadAtIndexTimes315) {

@@ -45,9 +45,11 @@ struct Outcome {
 };
 
 Outcome runBoard(const Board& board, std::size_t failingOperation = 0,
-                 std::vector<FileOperation>* operations = nullptr) {
+                 std::vector<FileOperation>* operations = nullptr,
+                 const std::map<std::string, ReadPlan>& readPlans = {}) {
     FakePlatform platform;
     platform.terminal = false;
+    platform.readPlans = readPlans;
     Board padded = board;
     padPairsToBlocks(padded, platform.root(), kByteSourceBufferSize);
     layOutBoard(padded, platform.root());
@@ -136,6 +138,13 @@ TEST(ReadErrorTest, EveryReadOfEveryFileFailingOnceShowsNoOtherNodesOrCallersDat
         }
         ASSERT_EQ(failed.exitCode, 0) << failed.console;
         ASSERT_EQ(failed.rows.size(), static_cast<std::size_t>(kNodes));
+        if (file == "SFWHOSON.DAT") {
+            // The status file is read ahead of the record; after a failed
+            // read the record is read again alone, and a read that fails
+            // once costs no row.
+            EXPECT_EQ(failed.rows, good.rows);
+            continue;
+        }
         int degraded = 0;
         for (std::size_t node = 0; node < failed.rows.size(); ++node) {
             SCOPED_TRACE("node " + std::to_string(node + 1));
@@ -143,9 +152,7 @@ TEST(ReadErrorTest, EveryReadOfEveryFileFailingOnceShowsNoOtherNodesOrCallersDat
                 continue;
             }
             ++degraded;
-            if (file == "SFWHOSON.DAT") {
-                EXPECT_EQ(failed.rows[node], noCaller[node]);
-            } else if (file == "SFUSERS.DAT") {
+            if (file == "SFUSERS.DAT") {
                 EXPECT_EQ(failed.rows[node], emptyUser[node]);
             } else {
                 EXPECT_EQ(failed.rows[node], emptySpeed[node]);
@@ -153,9 +160,22 @@ TEST(ReadErrorTest, EveryReadOfEveryFileFailingOnceShowsNoOtherNodesOrCallersDat
                 EXPECT_NE(failed.console.find("Cannot read "), std::string::npos);
             }
         }
-        EXPECT_GE(degraded, 1);
-        if (file != "SFWHOSON.DAT") {
-            EXPECT_EQ(degraded, 1);  // that caller's row alone
+        EXPECT_EQ(degraded, 1);  // that caller's row alone
+    }
+    // A node status record that cannot be read at all, node by node: that
+    // node's row has no caller, and every other row is its own.
+    for (int node = 0; node < kNodes; ++node) {
+        SCOPED_TRACE("the status record of node " + std::to_string(node + 1) + " unreadable");
+        const Outcome failed = runBoard(
+            readErrorBoard(), 0, nullptr,
+            {{"SFWHOSON.DAT",
+              ReadPlan{.failingByte = static_cast<std::uint64_t>(6 * node), .failures = -1}}});
+        ASSERT_EQ(failed.exitCode, 0) << failed.console;
+        ASSERT_EQ(failed.rows.size(), static_cast<std::size_t>(kNodes));
+        for (int other = 0; other < kNodes; ++other) {
+            const auto at = static_cast<std::size_t>(other);
+            EXPECT_EQ(failed.rows[at], other == node ? noCaller[at] : good.rows[at])
+                << "node " << other + 1;
         }
     }
     // Every file was swept: the configuration once per block, one read of the

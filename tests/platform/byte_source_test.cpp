@@ -78,7 +78,7 @@ TEST(ByteSourceTest, AWholeRecordAtAnOffsetTakesAsManyReadsAsTheFileNeeds) {
     EXPECT_EQ(readFullyAt(file, 945, record, sizeof record), 55u);  // cut short by the end
     EXPECT_EQ(readFullyAt(file, 2000, record, sizeof record), 0u);
     file.failReadsOfByte(400);
-    EXPECT_EQ(readFullyAt(file, 315, record, sizeof record), std::nullopt);
+    EXPECT_FALSE(readFullyAt(file, 315, record, sizeof record));
 }
 
 }  // namespace

@@ -149,7 +149,7 @@ TEST(InputFileTest, ReadsAtAnyOffsetAcrossBlockBoundaries) {
     ASSERT_TRUE(file);
     for (std::uint32_t offset : {0u, 65u, 4095u, 4096u, 19990u, 100u, 12345u}) {
         char got[10] = {};
-        std::optional<std::size_t> count = readFullyAt(*file, offset, got, sizeof got);
+        const SystemResult<std::size_t> count = readFullyAt(*file, offset, got, sizeof got);
         std::size_t expected = std::min<std::size_t>(10, content.size() - offset);
         ASSERT_EQ(count, expected) << offset;
         EXPECT_EQ(std::string(got, *count), content.substr(offset, *count)) << offset;

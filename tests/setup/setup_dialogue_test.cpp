@@ -576,6 +576,55 @@ TEST_F(SetupRunTest, WhatCannotBeKeptAsZaviOldIsNotReplaced) {
     EXPECT_TRUE(file("ZAVI.TMP"));
 }
 
+// Keys from a file answer a key question with one byte and end a line only
+// where a line is typed. A file written one answer a line, as an editor
+// makes it, has its line ends taken for keys and comes to an empty line
+// where a directory is typed: the setup says the keys do not fit and
+// changes nothing, rather than write a ZAVI.CFG of empty directories. At a
+// terminal an empty directory is taken as typed.
+TEST_F(SetupRunTest, KeysThatCannotBeTheAnswersEndTheSetupUnchanged) {
+    constexpr std::string_view kNotAnswers =
+        "\r\n\aThe keys from standard input are not this dialogue's answers: an empty line\r\n"
+        "came where a directory is typed. A file of keys holds one key for each\r\n"
+        "answer, and a line end only after a typed line. ZAVI.CFG is unchanged.\r\n";
+    struct Case {
+        const char* name;
+        std::string keys;
+        bool loaded;  // a ZAVI.CFG to load lies beside the generator
+    };
+    const Case cases[] = {
+        {"a new file, one answer a line",
+         "y\r\ny\r\n\r\ny\r\nC:\\WORK\r\ny\r\nC:\\DISPLAY\r\ny\r\n1\r\ny\r\n", false},
+        {"a new file, one answer a line with LF alone", "y\ny\n\ny\nC:\\WORK\ny\n", false},
+        {"the display directory an empty line", std::string(kNewFileStart) + "c:\\work\ny\ny",
+         false},
+        {"the configuration directory an empty line, the path refused", "yn\ny", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePlatform local;
+        installGenerator(local);
+        if (c.loaded) {
+            local.writeFile("bbs/ZAVI.CFG", kPreviousConfig);
+        }
+        local.keys = c.keys;
+        EXPECT_EQ(runSetup(local), 1);
+        EXPECT_NE(local.stdoutBytes.find(std::string(kNotAnswers) + "\0337\033[r\0338\033[0m"),
+                  std::string::npos)
+            << local.stdoutBytes;
+        EXPECT_EQ(local.readFile("bbs/ZAVI.CFG"),
+                  c.loaded ? std::optional<std::string>(kPreviousConfig) : std::nullopt);
+        EXPECT_FALSE(local.exists("bbs/ZAVI.TMP"));
+        EXPECT_FALSE(local.exists("bbs/ZAVI.OLD"));
+    }
+
+    // At a terminal the same empty line is a directory, typed as such.
+    fake.keyboardIsTerminal = true;
+    ASSERT_EQ(run(std::string(kNewFileStart) + "\ry" + "c:\\display\ry" + "0\ryyynysyn"), 0)
+        << fake.stdoutBytes;
+    EXPECT_EQ(file("ZAVI.CFG"), fileLines(withDefaultColours({"", "C:\\DISPLAY", "0", "YNS"})));
+}
+
 TEST_F(SetupRunTest, InputEndingEarlyChangesNothing) {
     fake.writeFile("bbs/ZAVI.CFG", kPreviousConfig);
     // Cut the script of a whole run after every key but the last.

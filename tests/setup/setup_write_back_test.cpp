@@ -157,8 +157,12 @@ TEST(SetupFaultSweep, EveryFileOperationFailingAsAnError) {
                 EXPECT_EQ(shown.find(kOldWritten), std::string::npos);
                 // The last screen says what failed.
                 const std::string last = shown.substr(shown.rfind("\033[J") + 3);
+                // (A failure that changes the dialogue's course, such as a
+                // ZAVI.CFG that cannot be opened to load, leaves the keys
+                // answering other questions: they end, or do not fit.)
                 const bool told = last.find("Cannot ") != std::string::npos ||
-                                  last.find("Input ended before") != std::string::npos;
+                                  last.find("Input ended before") != std::string::npos ||
+                                  last.find("are not this dialogue's answers") != std::string::npos;
                 EXPECT_TRUE(told) << last;
                 // A file the system failed to open, read, write, sync,
                 // rename or remove is told with the system's reason (the

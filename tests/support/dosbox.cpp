@@ -37,12 +37,12 @@ fs::path hostFile(const fs::path& driveC, std::string_view dosPath) {
     return path / std::string(rest);
 }
 
-std::string batchFile(const std::vector<DosStep>& steps, const DosBoxOptions& options) {
+std::string batchFile(const std::vector<DosStep>& steps, const RunnerStart& start) {
     std::string batch = "@echo off\r\n";
-    for (const std::string& variable : options.environment) {
+    for (const std::string& variable : start.environment) {
         batch += "set " + variable + "\r\n";
     }
-    batch += "cd " + options.currentDirectory + "\r\n";
+    batch += "cd " + start.currentDirectory + "\r\n";
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const DosStep& step = steps[i];
         if (!step.directory.empty()) {
@@ -69,7 +69,10 @@ std::string batchFile(const std::vector<DosStep>& steps, const DosBoxOptions& op
             batch += "set " + variable.substr(0, variable.find('=')) + "=\r\n";
         }
     }
-    batch += "echo done > \\RUNNER\\DONE.TXT\r\nexit\r\n";
+    batch += "echo done > \\RUNNER\\DONE.TXT\r\n";
+    if (start.exitAtEnd) {
+        batch += "exit\r\n";
+    }
     return batch;
 }
 
@@ -312,14 +315,39 @@ std::string asOnDos(std::string text, const DriveDirectories& drives) {
     return quotedAsOnDos(std::move(text), drives);
 }
 
-DosBoxOutcome runInDosBox(const fs::path& driveC, const std::vector<DosStep>& steps,
-                          const DosBoxOptions& options) {
+void layOutRunner(const fs::path& driveC, const std::vector<DosStep>& steps,
+                  const RunnerStart& start) {
     const fs::path runner = driveC / std::string(kRunnerFolder);
     fs::remove_all(runner);
     fs::create_directories(runner);
     fs::copy_file(dosBuildDirectory() / "dos-tests" / "SCREEN.EXE", runner / "SCREEN.EXE");
     fs::copy_file(dosBuildDirectory() / "HDPMI32.EXE", runner / "HDPMI32.EXE");
-    writeFileBytes(runner / "RUN.BAT", batchFile(steps, options));
+    writeFileBytes(runner / "RUN.BAT", batchFile(steps, start));
+}
+
+DosBoxOutcome runnerOutcome(const fs::path& driveC, const std::vector<DosStep>& steps,
+                            std::string log) {
+    DosBoxOutcome outcome;
+    outcome.log = std::move(log);
+    outcome.finished = fs::exists(hostFile(driveC, "\\RUNNER\\DONE.TXT"));
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        DosStepOutcome step;
+        step.exitCode = readExitCode(hostFile(driveC, exitCodeFile(i)));
+        if (steps[i].readScreen) {
+            step.screen = readScreen(hostFile(driveC, screenFile(i)));
+        }
+        outcome.steps.push_back(step);
+    }
+    if (outcome.finished) {
+        std::error_code ignored;
+        fs::remove_all(driveC / std::string(kRunnerFolder), ignored);
+    }
+    return outcome;
+}
+
+DosBoxOutcome runInDosBox(const fs::path& driveC, const std::vector<DosStep>& steps,
+                          const DosBoxOptions& options) {
+    layOutRunner(driveC, steps, {options.currentDirectory, options.environment, true});
 
     // DOSBox's configuration and its home (where it would write its own
     // default configuration) lie outside drive C:.
@@ -334,22 +362,7 @@ DosBoxOutcome runInDosBox(const fs::path& driveC, const std::vector<DosStep>& st
                                     "HOME=" + home.path().string()},
                     .limit = std::chrono::seconds(options.timeoutSeconds + 30)});
 
-    DosBoxOutcome outcome;
-    outcome.log = run.output + run.errors;
-    outcome.finished = fs::exists(hostFile(driveC, "\\RUNNER\\DONE.TXT"));
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        DosStepOutcome step;
-        step.exitCode = readExitCode(hostFile(driveC, exitCodeFile(i)));
-        if (steps[i].readScreen) {
-            step.screen = readScreen(hostFile(driveC, screenFile(i)));
-        }
-        outcome.steps.push_back(step);
-    }
-    if (outcome.finished) {
-        std::error_code ignored;
-        fs::remove_all(runner, ignored);
-    }
-    return outcome;
+    return runnerOutcome(driveC, steps, run.output + run.errors);
 }
 
 }  // namespace zavi::testing

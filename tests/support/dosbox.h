@@ -87,6 +87,27 @@ std::string dosTestsUnavailable();
 DosBoxOutcome runInDosBox(const std::filesystem::path& driveC, const std::vector<DosStep>& steps,
                           const DosBoxOptions& options = {});
 
+// ---- The runner's folder, which both DOS machines use (freedos.h) ----------
+
+// How the runner's batch file begins and ends.
+struct RunnerStart {
+    std::string currentDirectory = "\\";
+    std::vector<std::string> environment = {};  // "NAME=value", set before the steps
+    // The batch ends with EXIT, which ends DOSBox; a DOS that powers off
+    // after the batch goes on to do so.
+    bool exitAtEnd = true;
+};
+
+// C:\RUNNER on `driveC`, made afresh: SCREEN.EXE, HDPMI32.EXE and RUN.BAT,
+// the batch file of the steps.
+void layOutRunner(const std::filesystem::path& driveC, const std::vector<DosStep>& steps,
+                  const RunnerStart& start);
+// What the runner's folder tells once DOS is done with `driveC`; the folder
+// is removed when the batch ran to its end. `log` is what the machine
+// printed.
+DosBoxOutcome runnerOutcome(const std::filesystem::path& driveC, const std::vector<DosStep>& steps,
+                            std::string log);
+
 // The batch lines that write the exit code of the command before them, as a
 // decimal number, into `file` (one `if errorlevel` line per code).
 std::string exitCodeLines(std::string_view file);

@@ -84,6 +84,42 @@ class PlannedFile final : public InputFile {
     SystemError error_;
 };
 
+// A file with ranges another program holds locked: a read that touches one
+// fails while the virtual clock is before its end.
+class LockedRangesFile final : public InputFile {
+  public:
+    LockedRangesFile(std::unique_ptr<InputFile> inner, std::vector<LockedRange> ranges,
+                     const long& clock)
+        : inner_(std::move(inner)), ranges_(std::move(ranges)), clock_(clock) {}
+
+    SystemResult<std::size_t> readAt(std::uint64_t offset, void* buffer,
+                                     std::size_t size) override {
+        if (locked(offset, size)) {
+            return platformError(kLockedByAnotherProgram);
+        }
+        return inner_->readAt(offset, buffer, size);
+    }
+    SystemResult<std::size_t> readCurrentAt(std::uint64_t offset, void* buffer,
+                                            std::size_t size) override {
+        if (locked(offset, size)) {
+            return platformError(kLockedByAnotherProgram);
+        }
+        return inner_->readCurrentAt(offset, buffer, size);
+    }
+
+  private:
+    bool locked(std::uint64_t offset, std::size_t size) const {
+        return std::any_of(ranges_.begin(), ranges_.end(), [&](const LockedRange& range) {
+            return clock_ < range.until && offset < range.offset + range.length &&
+                   range.offset < offset + size;
+        });
+    }
+
+    std::unique_ptr<InputFile> inner_;
+    std::vector<LockedRange> ranges_;
+    const long& clock_;
+};
+
 // An output file that runs out of disk space after `space` bytes.
 class FullDiskFile final : public OutputFile {
   public:
@@ -322,6 +358,10 @@ Opened<InputFile> FakePlatform::openRead(std::string_view path, LockCheck lock) 
     std::unique_ptr<InputFile> inner = std::move(file);
     if (auto plan = findFault(readPlans, path); plan != readPlans.end() && !filesInMemory) {
         inner = std::make_unique<PlannedFile>(std::move(inner), plan->second, faultError());
+    }
+    if (auto ranges = findFault(lockedRanges, path); ranges != lockedRanges.end()) {
+        inner = std::make_unique<LockedRangesFile>(std::move(inner), ranges->second,
+                                                   virtualMilliseconds);
     }
     return std::make_unique<CountedInputFile>(std::move(inner), *this, std::string(path));
 }

@@ -44,6 +44,13 @@
 
 namespace zavi::testing {
 
+// Bytes of a file that another program holds locked until a virtual moment.
+struct LockedRange {
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
+    long until = 0;  // virtual milliseconds
+};
+
 struct Tone {
     int hertz;
     int milliseconds;
@@ -180,6 +187,10 @@ class FakePlatform : public PlatformWrapper {
     // ---- Faults, by file name (the last path component, any letter case) -----
     std::map<std::string, int> failOpens;     // the next N openRead calls fail
     std::map<std::string, long> lockedUntil;  // write-locked until this virtual millisecond
+    // Ranges another program holds locked, as SHARE enforces them on DOS: a
+    // read that touches one fails with kLockedByAnotherProgram until its
+    // moment of the virtual clock.
+    std::map<std::string, std::vector<LockedRange>> lockedRanges;
     std::vector<std::string>
         failCreates;  // openWrite with kTruncate, createNewFile, replaceFile fail
     std::vector<std::string> failRenames;          // rename to a file of that name fails

@@ -1,8 +1,38 @@
 #include "support/screen_checks.h"
 
+#include <string>
+
+#include "platform/cp437.h"
 #include "support/test_files.h"
 
 namespace zavi::testing {
+
+::testing::AssertionResult sameScreen(const DosScreen& dos, const VtScreen& terminal) {
+    for (int row = 1; row <= DosScreen::kRows; ++row) {
+        for (int column = 1; column <= DosScreen::kColumns; ++column) {
+            const std::string shown = cp437ToUtf8(std::string(1, dos.character(column, row)));
+            const std::string expected = terminal.text(row, column, column);
+            if (shown != expected ||
+                dos.attribute(column, row) != terminal.pcAttribute(row, column)) {
+                return ::testing::AssertionFailure()
+                       << "row " << row << ", column " << column << ": DOS shows \"" << shown
+                       << "\" in attribute " << int{dos.attribute(column, row)}
+                       << ", the terminal \"" << expected << "\" in attribute "
+                       << terminal.pcAttribute(row, column)
+                       << "\nthe terminal's row: " << terminal.rowText(row)
+                       << "\nDOS's row: " << cp437ToUtf8(dos.rowText(row));
+            }
+        }
+    }
+    if (dos.cursorRow + 1 != terminal.cursorRow() ||
+        dos.cursorColumn + 1 != terminal.cursorColumn()) {
+        return ::testing::AssertionFailure()
+               << "the DOS cursor stands at row " << dos.cursorRow + 1 << ", column "
+               << dos.cursorColumn + 1 << "; the terminal's at row " << terminal.cursorRow()
+               << ", column " << terminal.cursorColumn();
+    }
+    return ::testing::AssertionSuccess();
+}
 
 ::testing::AssertionResult rowAttribute(const VtScreen& screen, int row, int first, int last,
                                         int attribute) {

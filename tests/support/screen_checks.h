@@ -7,9 +7,15 @@
 #include <string_view>
 #include <vector>
 
+#include "support/dosbox.h"
 #include "support/vt_screen.h"
 
 namespace zavi::testing {
+
+// The DOS text screen shows, cell by cell, the characters (code page 437)
+// and the PC attributes of the terminal's screen, and its cursor stands
+// where the terminal's does; the first cell that differs is named.
+::testing::AssertionResult sameScreen(const DosScreen& dos, const VtScreen& terminal);
 
 // Columns first..last of a row all show `attribute`; the first one that does
 // not is named.
