@@ -232,6 +232,7 @@ TEST_F(HostRecordsTest, ARecordTheHostHoldsLockedIsWaitedForInHalfSecondSteps) {
         }
         fake.virtualMilliseconds = 0;
         fake.clearRecords();
+        progress.messages.clear();
         wait.givenUp = false;
         openBoth();
         for (std::size_t node = 0; node < c.userIndexes.size(); ++node) {
@@ -246,7 +247,7 @@ TEST_F(HostRecordsTest, ARecordTheHostHoldsLockedIsWaitedForInHalfSecondSteps) {
         for (std::size_t i = 1; i <= fake.sleeps.size(); ++i) {
             afterEachWait.push_back(static_cast<long>(i) * 500);
         }
-        EXPECT_EQ(retryMessageTimes(fake), afterEachWait);
+        EXPECT_EQ(retryMessageTimes(progress), afterEachWait);
         fake.readPlans.clear();
     }
 }
@@ -263,7 +264,7 @@ TEST_F(HostRecordsTest, AUserRecordTheHostHoldsLockedIsWaitedForToo) {
     EXPECT_EQ(bob.name, "Bob Sample");
     EXPECT_EQ(bob.securityLevel, 99);
     EXPECT_EQ(fake.sleeps, (std::vector<int>{500, 500}));
-    EXPECT_EQ(retryMessageTimes(fake), (std::vector<long>{500, 1000}));
+    EXPECT_EQ(retryMessageTimes(progress), (std::vector<long>{500, 1000}));
 
     // Locked for good: the fields stay empty after seven attempts, and the
     // next locked record of the run is tried once.
