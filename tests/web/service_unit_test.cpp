@@ -227,7 +227,12 @@ TEST(ExampleUnit, ZaviWebStillWritesThePageWithinTheUnitsRestrictions) {
 
     // The unit's command line, with this board's files.
     const std::vector<std::string> execStart = wordsOf(valuesOf("ExecStart").at(0));
-    std::vector<std::string> zaviWeb = {builtProgram("zavi-web").string()};
+    // A copy of the program in the board's tree: the build directory may lie
+    // where the unit's user cannot go (a checkout in root's 0700 home).
+    const fs::path program = root / "zavi-web";
+    fs::copy_file(builtProgram("zavi-web"), program);
+    ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+    std::vector<std::string> zaviWeb = {program.string()};
     for (std::size_t index = 1; index < execStart.size(); ++index) {
         const std::string& word = execStart[index];
         zaviWeb.push_back(word);
