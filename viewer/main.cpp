@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix_platform.h"
+#include "platform/posix/posix_platform.h"
 #include "platform/standard_error.h"
 #include "viewer/view_command.h"
 

@@ -3,8 +3,8 @@
 //
 // Paths are DOS paths as DOS takes them: drive letters, "\" (or "/"), any
 // letter case; nothing converts them and nothing looks for another letter
-// case (msdos_paths.cpp gives the DOS forms of host_path.h, dos_files.h and
-// the program search).
+// case (msdos_paths.cpp gives the DOS forms of host_path.h and the program
+// search, msdos_letter_case.cpp those of dos_files.h).
 // Files (msdos_files.cpp): DOS handles through DJGPP's libc, in binary mode;
 // a file is opened for reading denying nothing to others, created or
 // emptied in DOS's compatibility mode, and opened for appending denying

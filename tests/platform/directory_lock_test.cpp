@@ -6,7 +6,7 @@
 
 #include "common/text.h"
 #include "platform/dos_files.h"
-#include "platform/posix_platform.h"
+#include "platform/posix/posix_platform.h"
 #include "support/fake_platform.h"
 
 namespace zavi {

@@ -2,7 +2,7 @@
 // not, positional reads and buffered writes, lock checks against another
 // process, and the code page 437 conversions at the edges. (How DOS paths
 // find files whatever their letter case is host_path_test.cpp's.)
-#include "platform/posix_platform.h"
+#include "platform/posix/posix_platform.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 
 #include "common/text.h"
 #include "platform/host_path.h"
-#include "platform/posix_platform.h"
+#include "platform/posix/posix_platform.h"
 
 namespace zavi::testing {
 

@@ -24,9 +24,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/locale_text.h"
-#include "platform/posix_io.h"
-#include "platform/posix_platform.h"
+#include "platform/posix/posix_io.h"
+#include "platform/posix/posix_locale.h"
+#include "platform/posix/posix_platform.h"
 
 namespace zavi {
 

@@ -1,8 +1,8 @@
-#include "platform/standard_error.h"
-
+// Standard error on a POSIX system (platform/standard_error.h).
 #include <unistd.h>
 
-#include "platform/posix_io.h"
+#include "platform/posix/posix_io.h"
+#include "platform/standard_error.h"
 
 namespace zavi {
 

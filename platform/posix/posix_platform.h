@@ -14,6 +14,11 @@
 // target, fsync, rename, fsync of the directory. Watching (posix_watch.cpp):
 // inotify on the directories and one signalfd for SIGTERM and SIGINT, which
 // stay blocked from the first watch on.
+// Beside the class, this wing gives the POSIX forms of the seam's other
+// headers: host paths (posix_paths.cpp), files found whatever their letter
+// case (posix_letter_case.cpp), the locale's texts (posix_locale.cpp), names
+// in messages (posix_message_names.cpp) and standard error
+// (posix_standard_error.cpp).
 #pragma once
 
 #include <optional>

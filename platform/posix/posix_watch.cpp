@@ -19,8 +19,8 @@
 #include <cstdint>
 #include <map>
 
-#include "platform/posix_io.h"
-#include "platform/posix_platform.h"
+#include "platform/posix/posix_io.h"
+#include "platform/posix/posix_platform.h"
 
 namespace zavi {
 

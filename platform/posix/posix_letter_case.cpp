@@ -1,8 +1,10 @@
-#include "platform/dos_files.h"
-
+// Files by DOS names on a POSIX system (platform/dos_files.h): the
+// emulation of DOS letter case, a name found whatever the letter case of
+// its parts by looking through the directories on the way.
 #include <algorithm>
 #include <vector>
 
+#include "platform/dos_files.h"
 #include "platform/host_path.h"
 
 namespace zavi {

@@ -1,4 +1,6 @@
-#include "platform/locale_text.h"
+// The locale's character set and its texts on a POSIX system
+// (posix_locale.h), through nl_langinfo and iconv.
+#include "platform/posix/posix_locale.h"
 
 #include <iconv.h>
 #include <langinfo.h>

@@ -16,9 +16,9 @@
 #include <random>
 #include <string>
 
-#include "platform/posix_io.h"
-#include "platform/posix_links.h"
-#include "platform/posix_platform.h"
+#include "platform/posix/posix_io.h"
+#include "platform/posix/posix_links.h"
+#include "platform/posix/posix_platform.h"
 
 namespace zavi {
 

@@ -1,10 +1,11 @@
-#include "platform/host_path.h"
-
+// Host paths on a POSIX system (platform/host_path.h): DOS paths made into
+// host paths, and the program search as execvp searches.
 #include <unistd.h>
 
 #include <algorithm>
 
 #include "platform/cp437.h"
+#include "platform/host_path.h"
 
 namespace zavi {
 

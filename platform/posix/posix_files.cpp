@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "platform/buffered_files.h"
-#include "platform/posix_io.h"
-#include "platform/posix_links.h"
-#include "platform/posix_platform.h"
+#include "platform/posix/posix_io.h"
+#include "platform/posix/posix_links.h"
+#include "platform/posix/posix_platform.h"
 
 namespace zavi {
 

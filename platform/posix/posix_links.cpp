@@ -1,4 +1,4 @@
-#include "platform/posix_links.h"
+#include "platform/posix/posix_links.h"
 
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/host_path.h"
-#include "platform/posix_io.h"
+#include "platform/posix/posix_io.h"
 
 namespace zavi::posix {
 
