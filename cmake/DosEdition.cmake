@@ -82,7 +82,7 @@ set_source_files_properties(
   DIRECTORY ${PROJECT_SOURCE_DIR} PROPERTIES COMPILE_OPTIONS -O2)
 set_source_files_properties(
   platform/byte_source.cpp platform/text_screen.cpp platform/ansi.cpp
-  platform/msdos/msdos_files.cpp platform/msdos/cell_terminal.cpp platform/msdos/msdos_console.cpp
+  platform/cell_terminal.cpp platform/msdos/msdos_files.cpp platform/msdos/msdos_console.cpp
   DIRECTORY ${PROJECT_SOURCE_DIR}/platform PROPERTIES COMPILE_OPTIONS -O2)
 # Only the setup program's own code uses exceptions (it ends a dialogue by
 # throwing, and catches that within setup/), so everything else is built

@@ -34,7 +34,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/msdos/cell_terminal.h"
+#include "platform/cell_terminal.h"
 #include "platform/msdos/msdos_platform.h"
 #include "platform/terminal_charset.h"
 

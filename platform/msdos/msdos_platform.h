@@ -18,7 +18,7 @@
 // a free name.
 // Console (msdos_console.cpp): the generator's screen writes its cells into
 // the 80x25 text screen in video memory itself (cellScreen), and what the
-// programs send to a terminal is drawn there too (msdos/cell_terminal.h),
+// programs send to a terminal is drawn there too (platform/cell_terminal.h),
 // never handed to the console as ANSI sequences; when standard output is a
 // file or a device other than the console, the bytes go there as they are. Keys
 // come through DOS, so that redirected input works; an extended key (a 0 or

@@ -1,11 +1,9 @@
-#include "platform/msdos/cell_terminal.h"
+#include "platform/cell_terminal.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/ansi.h"
-
-namespace zavi::msdos {
+namespace zavi {
 
 namespace {
 
@@ -16,10 +14,8 @@ constexpr int kTabWidth = 8;
 
 }  // namespace
 
-CellTerminal::CellTerminal(std::uint8_t normalAttribute) : normalAttribute_(normalAttribute) {
-    normal_.foreground = normalAttribute & 0x0F;
-    normal_.background = (normalAttribute >> 4) & 0x07;
-    normal_.blink = (normalAttribute & 0x80) != 0;
+CellTerminal::CellTerminal(std::uint8_t normalAttribute)
+    : normalAttribute_(normalAttribute), normal_(sgrStateOf(normalAttribute)) {
     pen_ = normal_;
     saved_.pen = normal_;
     penChanged();
@@ -287,7 +283,10 @@ void CellTerminal::sequence(std::uint8_t final) {
             }
             break;
         case 'm':
-            graphicRendition();
+            // A sequence whose parameters are not numbers and ";" is none.
+            if (applySgr(pen_, std::string_view(parameters_.data(), parameterLength_), normal_)) {
+                penChanged();
+            }
             break;
         case 'r': {
             const int top = std::max(parameter(0, 1), 1) - 1;
@@ -308,41 +307,6 @@ void CellTerminal::sequence(std::uint8_t final) {
         default:
             break;
     }
-}
-
-void CellTerminal::graphicRendition() {
-    // Every parameter in turn; an empty one, like none at all, is 0.
-    for (std::size_t i = 0; i < parameterCount_; ++i) {
-        const int code = parameter(i, 0);
-        if (code == 0) {
-            pen_ = normal_;
-        } else if (code == 1) {
-            pen_.bright = true;
-        } else if (code == 22) {
-            pen_.bright = false;
-        } else if (code == 5) {
-            pen_.blink = true;
-        } else if (code == 25) {
-            pen_.blink = false;
-        } else if (code == 7) {
-            pen_.reverse = true;
-        } else if (code == 27) {
-            pen_.reverse = false;
-        } else if (code >= 30 && code <= 37) {
-            pen_.foreground = ansi::pcColourOfAnsi(code - 30);
-        } else if (code == 39) {
-            pen_.foreground = normal_.foreground;
-        } else if (code >= 90 && code <= 97) {
-            pen_.foreground = 8 + ansi::pcColourOfAnsi(code - 90);
-        } else if (code >= 40 && code <= 47) {
-            pen_.background = ansi::pcColourOfAnsi(code - 40);
-        } else if (code >= 100 && code <= 107) {
-            pen_.background = ansi::pcColourOfAnsi(code - 100);
-        } else if (code == 49) {
-            pen_.background = normal_.background;
-        }
-    }
-    penChanged();
 }
 
 void CellTerminal::lineFeed() {
@@ -378,17 +342,7 @@ void CellTerminal::changed(int first, int last) {
 }
 
 void CellTerminal::penChanged() {
-    attribute_ = penAttribute();
-}
-
-std::uint8_t CellTerminal::penAttribute() const {
-    int foreground = pen_.foreground | (pen_.bright ? 8 : 0);
-    int background = pen_.background;
-    if (pen_.reverse) {
-        std::swap(foreground, background);
-        background &= 7;
-    }
-    return static_cast<std::uint8_t>((pen_.blink ? 0x80 : 0) | (background << 4) | foreground);
+    attribute_ = pcAttributeOf(shownColours(pen_));
 }
 
 std::uint16_t CellTerminal::blank() const {
@@ -401,4 +355,4 @@ void CellTerminal::moveTo(int row, int column) {
     wrapPending_ = false;
 }
 
-}  // namespace zavi::msdos
+}  // namespace zavi

@@ -1,11 +1,13 @@
-// The DOS console as the programs' output meets it: an 80x25 grid of PC
-// cells (a code page 437 character and an attribute byte, as video memory
-// holds them) that takes the bytes a terminal on Linux gets and does with
-// them what that terminal does. So the setup program's screens are drawn on
-// DOS from the same bytes, with no ANSI.SYS loaded; the console
-// (msdos_console.cpp) copies the rows that changed into video memory. The
-// generator's screen writes its cells itself (CellScreen, platform.h), and
-// they are put here as well, so that this grid always holds what is shown.
+// A console drawn cell by cell as the programs' output meets it: an 80x25
+// grid of PC cells (a code page 437 character and an attribute byte, as
+// video memory holds them) that takes the bytes a terminal on Linux gets and
+// does with them what that terminal does. So the setup program's screens are
+// drawn on DOS from the same bytes, with no ANSI.SYS loaded; the DOS console
+// (msdos/msdos_console.cpp) copies the rows that changed into video memory.
+// The generator's screen writes its cells itself (CellScreen, platform.h),
+// and they are put here as well, so that this grid always holds what is
+// shown. Nothing here knows of DOS: the Linux build's tests hold the grid
+// against the terminal it draws on.
 //
 // What it understands is what the programs send (platform/ansi.h):
 //   printable bytes     written at the cursor in the current attribute; at
@@ -19,9 +21,8 @@
 //   ESC [ n A/B/C/D     cursor up, down, forward, back
 //   ESC [ n J, ESC [ n K   erasing the screen, the line (0 from the cursor,
 //                       1 up to it, 2 all) in the current attribute
-//   ESC [ ... m         attribute: 0 the normal one, 1/22 bright, 5/25
-//                       blink, 7/27 reverse, 30-37 39 90-97 foreground,
-//                       40-47 49 100-107 background
+//   ESC [ ... m         attribute, as sgr.h applies it (the normal one is
+//                       the attribute the grid was made with)
 //   ESC [ t ; b r       scroll region (the whole screen without numbers),
 //                       cursor to the top left
 //   ESC 7, ESC 8, ESC [ s, ESC [ u   saving and restoring the cursor and
@@ -38,7 +39,9 @@
 #include <string_view>
 #include <utility>
 
-namespace zavi::msdos {
+#include "platform/sgr.h"
+
+namespace zavi {
 
 class CellTerminal {
   public:
@@ -80,17 +83,10 @@ class CellTerminal {
     int takeBells();
 
   private:
-    struct Pen {
-        int foreground = 7;  // PC colour 0-15
-        int background = 0;  // PC colour 0-7
-        bool bright = false;
-        bool blink = false;
-        bool reverse = false;
-    };
     struct Saved {
         int row = 0;
         int column = 0;
-        Pen pen;
+        SgrState pen;
     };
     enum class State { kText, kEscape, kSequence };
     // Parameter bytes of a sequence beyond these are read and ignored.
@@ -101,7 +97,6 @@ class CellTerminal {
     void control(std::uint8_t byte);
     void escape(std::uint8_t byte);
     void sequence(std::uint8_t final);
-    void graphicRendition();
     void parseParameters();
     int parameter(std::size_t index, int fallback) const;
     void lineFeed();
@@ -109,7 +104,6 @@ class CellTerminal {
     void erase(int fromRow, int fromColumn, int toRow, int toColumn);
     void changed(int first, int last);
     void penChanged();
-    std::uint8_t penAttribute() const;
     std::uint16_t blank() const;
     void moveTo(int row, int column);
     // ESC 7 and CSI s; ESC 8 and CSI u.
@@ -118,8 +112,8 @@ class CellTerminal {
 
     Cells cells_{};
     std::uint8_t normalAttribute_;
-    Pen normal_;
-    Pen pen_;
+    SgrState normal_;
+    SgrState pen_;
     std::uint8_t attribute_ = 0;  // the pen's attribute byte, kept as the pen changes
     Saved saved_;
     int row_ = 0;
@@ -138,4 +132,4 @@ class CellTerminal {
     int bells_ = 0;
 };
 
-}  // namespace zavi::msdos
+}  // namespace zavi
