@@ -326,8 +326,8 @@ std::string webMessage(std::string_view text) {
     return std::string(kProgram) + ": " + std::string(text);
 }
 
-int runWebCommand(Platform& platform, const std::vector<std::string>& arguments,
-                  std::ostream& errors) {
+int runWebCommand(Platform& platform, DirectoryWatcher& watcher,
+                  const std::vector<std::string>& arguments, std::ostream& errors) {
     const WebCommandLine line = parseWebCommandLine(arguments);
     if (!line.error.empty()) {
         errors << webMessage(line.error) << "\n" << helpHint(kProgram) << std::flush;
@@ -358,7 +358,7 @@ int runWebCommand(Platform& platform, const std::vector<std::string>& arguments,
     }
 
     if (options.watch) {
-        return watchAndWrite(platform, options, sources, errors);
+        return watchAndWrite(platform, watcher, options, sources, errors);
     }
     const std::optional<WebPass> pass =
         firstWebPass(platform, options, sources, [&](int milliseconds) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/directory_watch.h"
 #include "platform/platform.h"
 #include "web/web_board.h"
 
@@ -86,8 +87,8 @@ std::string webMessage(std::string_view text);
 
 // Runs zavi-web with `arguments` (without the program name) and returns the
 // exit code. Help and version go to standard output; messages, each one
-// line beginning "zavi-web: ", to `errors`.
-int runWebCommand(Platform& platform, const std::vector<std::string>& arguments,
-                  std::ostream& errors);
+// line beginning "zavi-web: ", to `errors`. --watch watches with `watcher`.
+int runWebCommand(Platform& platform, DirectoryWatcher& watcher,
+                  const std::vector<std::string>& arguments, std::ostream& errors);
 
 }  // namespace zavi

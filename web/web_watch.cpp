@@ -64,7 +64,7 @@ std::string bothDirectories(const WatchedFiles& files) {
 // After a pass that read the work directory `workDirectory` (empty: none):
 // when ZAVI.CFG named another one than the watched one, it is watched from
 // now on.
-void followWorkDirectory(Platform& platform, const WebSources& sources,
+void followWorkDirectory(Platform& platform, DirectoryWatcher& watcher, const WebSources& sources,
                          const std::string& workDirectory, WatchedFiles& files,
                          std::unique_ptr<DirectoryWatch>& watch, std::ostream& errors) {
     if (workDirectory.empty()) {
@@ -73,7 +73,7 @@ void followWorkDirectory(Platform& platform, const WebSources& sources,
     WatchedFiles now = watchedFiles(platform, sources.configPath, workDirectory);
     if (now != files) {
         files = std::move(now);
-        watch = platform.watchDirectories(files.directories);
+        watch = watcher.watchDirectories(files.directories);
         if (!watch) {
             errors << webMessage("cannot watch " + bothDirectories(files) +
                                  "; trying again every second")
@@ -178,16 +178,16 @@ std::int64_t PassSchedule::nextPassAt() const {
 // Writes the files, then writes them again when the schedule says so, until
 // an end is requested. The watch is made before the first pass reads the
 // host's files, so that no change after that read goes unseen.
-int watchAndWrite(Platform& platform, const WebOptions& options, const WebSources& sources,
-                  std::ostream& errors) {
+int watchAndWrite(Platform& platform, DirectoryWatcher& watcher, const WebOptions& options,
+                  const WebSources& sources, std::ostream& errors) {
     // The end signals are taken over first: one that comes during the first
     // pass ends the program after it, with the files whole, as later. This
     // watch of no directory also keeps the time while the other is lost.
-    const std::unique_ptr<DirectoryWatch> endSignals = platform.watchDirectories({});
+    const std::unique_ptr<DirectoryWatch> endSignals = watcher.watchDirectories({});
     const std::optional<std::string> work = webWorkDirectory(platform, sources.configPath);
     WatchedFiles files = watchedFiles(platform, sources.configPath, work.value_or(std::string()));
     std::unique_ptr<DirectoryWatch> watch =
-        work && endSignals ? platform.watchDirectories(files.directories) : nullptr;
+        work && endSignals ? watcher.watchDirectories(files.directories) : nullptr;
 
     // A pass that fails says more about a missing directory than the watch.
     const std::optional<WebPass> first =
@@ -211,7 +211,7 @@ int watchAndWrite(Platform& platform, const WebOptions& options, const WebSource
         errors << webMessage("cannot watch " + bothDirectories(files)) << std::endl;
         return kWebFailed;
     }
-    followWorkDirectory(platform, sources, first->workDirectory, files, watch, errors);
+    followWorkDirectory(platform, watcher, sources, first->workDirectory, files, watch, errors);
 
     PassSchedule schedule(endSignals->steadyMilliseconds());
     PassReports reports(errors);
@@ -225,7 +225,7 @@ int watchAndWrite(Platform& platform, const WebOptions& options, const WebSource
             if (endSignals->gatherFor(kWatchIntervalMilliseconds).endRequested) {
                 return kWebDone;
             }
-            watch = platform.watchDirectories(files.directories);
+            watch = watcher.watchDirectories(files.directories);
             if (!watch) {
                 continue;
             }
@@ -266,7 +266,7 @@ int watchAndWrite(Platform& platform, const WebOptions& options, const WebSource
             reports.report(pass.failures, schedule.failedPasses());
             schedule.notePass(pass.failures.empty(), end);
         }
-        followWorkDirectory(platform, sources, pass.workDirectory, files, watch, errors);
+        followWorkDirectory(platform, watcher, sources, pass.workDirectory, files, watch, errors);
     }
 }
 

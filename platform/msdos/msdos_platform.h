@@ -28,8 +28,8 @@
 // DOS has no symbolic links, so a write goes where its path says; only a
 // directory under the name is refused before anything is opened, and a
 // device is refused once opened, before anything is written to it.
-// What DOS does not have (msdos_missing.cpp): watching directories, signals
-// beyond Ctrl-C, and a lock on a directory.
+// What DOS does not have (msdos_missing.cpp): signals beyond Ctrl-C and a
+// lock on a directory; it watches no directory (platform/directory_watch.h).
 #pragma once
 
 #include <memory>
@@ -83,9 +83,6 @@ class MsdosPlatform final : public Platform {
     void setRemovedOnSignal(std::string_view path) override;
     DirectoryLock lockDirectory(std::string_view path) override;
     void unlockDirectory() override;
-
-    std::unique_ptr<DirectoryWatch> watchDirectories(
-        const std::vector<std::string>& directories) override;
 
     void tone(int hertz, int milliseconds) override;
     void sleepMilliseconds(int milliseconds) override;

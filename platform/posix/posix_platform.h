@@ -11,14 +11,15 @@
 // lock is an flock on the directory itself, so it leaves no file behind.
 // Tones: the Linux console's KIOCSOUND where it is allowed, else the bell.
 // Whole-file replacement (posix_replace.cpp): a temporary file beside the
-// target, fsync, rename, fsync of the directory. Watching (posix_watch.cpp):
-// inotify on the directories and one signalfd for SIGTERM and SIGINT, which
-// stay blocked from the first watch on.
+// target, fsync, rename, fsync of the directory.
 // Beside the class, this wing gives the POSIX forms of the seam's other
 // headers: host paths (posix_paths.cpp), files found whatever their letter
 // case (posix_letter_case.cpp), the locale's texts (posix_locale.cpp), names
 // in messages (posix_message_names.cpp) and standard error
-// (posix_standard_error.cpp).
+// (posix_standard_error.cpp); and the seam of directory watches
+// (platform/directory_watch.h) in posix_watch.cpp: inotify on the
+// directories and one signalfd for SIGTERM and SIGINT, which stay blocked
+// from the first watch on.
 #pragma once
 
 #include <optional>
@@ -74,9 +75,6 @@ class PosixPlatform final : public Platform {
     void setRemovedOnSignal(std::string_view path) override;
     DirectoryLock lockDirectory(std::string_view path) override;
     void unlockDirectory() override;
-
-    std::unique_ptr<DirectoryWatch> watchDirectories(
-        const std::vector<std::string>& directories) override;
 
     void tone(int hertz, int milliseconds) override;
     void sleepMilliseconds(int milliseconds) override;

@@ -19,8 +19,8 @@
 #include <cstdint>
 #include <map>
 
+#include "platform/directory_watch.h"
 #include "platform/posix/posix_io.h"
-#include "platform/posix/posix_platform.h"
 
 namespace zavi {
 
@@ -163,9 +163,13 @@ class PosixDirectoryWatch final : public DirectoryWatch {
     std::multimap<int, std::size_t> directories_;  // watch descriptor to directory index
 };
 
-}  // namespace
+class PosixDirectoryWatcher final : public DirectoryWatcher {
+  public:
+    std::unique_ptr<DirectoryWatch> watchDirectories(
+        const std::vector<std::string>& directories) override;
+};
 
-std::unique_ptr<DirectoryWatch> PosixPlatform::watchDirectories(
+std::unique_ptr<DirectoryWatch> PosixDirectoryWatcher::watchDirectories(
     const std::vector<std::string>& directories) {
     if (endSignalDescriptor() < 0) {
         return nullptr;
@@ -188,6 +192,12 @@ std::unique_ptr<DirectoryWatch> PosixPlatform::watchDirectories(
         watched.emplace(descriptor, index);
     }
     return std::make_unique<PosixDirectoryWatch>(inotifyFd, std::move(watched));
+}
+
+}  // namespace
+
+std::unique_ptr<DirectoryWatcher> systemDirectoryWatcher() {
+    return std::make_unique<PosixDirectoryWatcher>();
 }
 
 }  // namespace zavi

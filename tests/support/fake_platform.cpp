@@ -653,7 +653,7 @@ std::unique_ptr<DirectoryWatch> FakePlatform::watchDirectories(
     for (const std::string& directory : directories) {
         onDisks.push_back(onDisk(directory));
     }
-    return PlatformWrapper::watchDirectories(onDisks);
+    return systemWatcher_->watchDirectories(onDisks);
 }
 
 void FakePlatform::tone(int hertz, int milliseconds) {

@@ -5,8 +5,10 @@
 // there), so tests look at what a run left on disk; or, for the fuzz targets,
 // they are held in memory. Everything else is recorded or virtual: standard
 // output is a string, tones and waits are logged and advance a virtual clock,
-// the program path, environment and keyboard are set by the test, and a
-// directory watch may follow a script on that clock.
+// the program path, environment and keyboard are set by the test. It is
+// the directory watcher too (platform/directory_watch.h): a watch of the
+// system's on the double's directories, or one that follows a script on
+// that clock.
 //
 // One journal holds, in order, every file operation (with the bytes of each
 // write), every write to standard output, every tone and every wait, each
@@ -37,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/directory_watch.h"
 #include "support/memory_file.h"
 #include "support/platform_wrapper.h"
 #include "support/scratch_directory.h"
@@ -143,7 +146,7 @@ enum class FaultEffect {
 // The exit code of a process that the counted fault ended.
 inline constexpr int kKilledExitCode = 137;
 
-class FakePlatform : public PlatformWrapper {
+class FakePlatform : public PlatformWrapper, public DirectoryWatcher {
   public:
     FakePlatform();
 
@@ -287,12 +290,14 @@ class FakePlatform : public PlatformWrapper {
     int readByteWithin(int milliseconds) override;
     void setRemovedOnSignal(std::string_view path) override;
     DirectoryLock lockDirectory(std::string_view path) override;
-    std::unique_ptr<DirectoryWatch> watchDirectories(
-        const std::vector<std::string>& directories) override;
     void tone(int hertz, int milliseconds) override;
     void sleepMilliseconds(int milliseconds) override;
     std::int64_t steadyMilliseconds() override { return virtualMilliseconds += steadyClockStep; }
     LocalTime localTime() override { return clock; }
+
+    // ---- DirectoryWatcher ------------------------------------------------------
+    std::unique_ptr<DirectoryWatch> watchDirectories(
+        const std::vector<std::string>& directories) override;
 
   private:
     // A relative path taken from the double's current directory.
@@ -309,6 +314,8 @@ class FakePlatform : public PlatformWrapper {
     void note(Event event);
 
     ScratchDirectory root_;
+    // The system's watcher, for the watches that follow no script.
+    std::unique_ptr<DirectoryWatcher> systemWatcher_ = systemDirectoryWatcher();
     std::size_t nextKey_ = 0;
     TerminalCharset utf8_ = TerminalCharset::utf8();
     TerminalCharset codePage437_ = TerminalCharset::codePage437();

@@ -74,11 +74,6 @@ class PlatformWrapper : public Platform {
     }
     void unlockDirectory() override { target_.unlockDirectory(); }
 
-    std::unique_ptr<DirectoryWatch> watchDirectories(
-        const std::vector<std::string>& directories) override {
-        return target_.watchDirectories(directories);
-    }
-
     void tone(int hertz, int milliseconds) override { target_.tone(hertz, milliseconds); }
     void sleepMilliseconds(int milliseconds) override { target_.sleepMilliseconds(milliseconds); }
     std::int64_t steadyMilliseconds() override { return target_.steadyMilliseconds(); }

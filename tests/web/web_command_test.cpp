@@ -133,7 +133,7 @@ TEST(WebCommand, AWrongCommandLineSaysWhatIsWrongAndEndsWithTwo) {
         SCOPED_TRACE(trace);
         FakePlatform platform;
         std::ostringstream errors;
-        EXPECT_EQ(runWebCommand(platform, c.arguments, errors), 2);
+        EXPECT_EQ(runWebCommand(platform, platform, c.arguments, errors), 2);
         EXPECT_EQ(errors.str(), "zavi-web: " + c.message + "\n" + kHint);
         EXPECT_EQ(platform.stdoutBytes, "");
         EXPECT_TRUE(platform.fileOperations.empty());
@@ -187,7 +187,7 @@ TEST(WebCommand, HelpAndVersionGoToStandardOutput) {
         SCOPED_TRACE(c.arguments.front() + " " + (c.arguments.size() > 1 ? c.arguments[1] : ""));
         FakePlatform platform;
         std::ostringstream errors;
-        EXPECT_EQ(runWebCommand(platform, c.arguments, errors), 0);
+        EXPECT_EQ(runWebCommand(platform, platform, c.arguments, errors), 0);
         EXPECT_TRUE(platform.stdoutBytes.starts_with(c.output)) << platform.stdoutBytes;
         EXPECT_EQ(errors.str(), "");
         EXPECT_TRUE(platform.fileOperations.empty());
@@ -377,7 +377,7 @@ TEST(WebCommand, AnUnfinishedZaviCfgIsWaitedForThenNamedAndNothingIsWritten) {
         fake.writeFile("who.html", "old page");
         std::ostringstream errors;
         const int code = runWebCommand(
-            fake, {"--config", config.string(), "--html", fake.path("who.html")}, errors);
+            fake, fake, {"--config", config.string(), "--html", fake.path("who.html")}, errors);
         if (c.problem) {
             EXPECT_EQ(code, kWebFailed);
             EXPECT_EQ(errors.str(), "zavi-web: " + config.string() + *c.problem);

@@ -97,7 +97,7 @@ class WatchTest : public ::testing::Test {
     }
 
     int runWatch() {
-        return runWebCommand(fake,
+        return runWebCommand(fake, fake,
                              {"--watch", "--config", fake.path("bin/ZAVI.CFG"), "--html",
                               fake.path("who.html"), "--json", fake.path("who.json")},
                              errors);
