@@ -275,6 +275,14 @@ class Platform {
     // Writes bytes to standard output as they are (screen sequences and
     // standard-output texts share this one stream, in order).
     virtual void writeStdout(std::string_view bytes) = 0;
+    // Writes a message to standard error, apart from the program's output,
+    // as the terminal may show it: a text from the system or a command line
+    // (a path, a value it quotes) whose control characters, the line end
+    // aside, become stand-ins (TerminalCharset::hostText on POSIX systems;
+    // on DOS, where texts are code page 437, with CR LF line ends), so that
+    // what it quotes cannot steer the terminal. A failure is ignored, as
+    // there is nowhere left to report it.
+    virtual void writeStandardError(std::string_view message) = 0;
     // The console's own text screen, when standard output is a console that
     // is drawn on cell by cell (DOS's): the programs draw their screens
     // there rather than send sequences. nullptr when standard output is a

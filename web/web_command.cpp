@@ -322,15 +322,16 @@ std::optional<WebPass> firstWebPass(Platform& platform, const WebOptions& option
     return pass;
 }
 
-std::string webMessage(std::string_view text) {
-    return std::string(kProgram) + ": " + std::string(text);
+void tellWeb(Platform& platform, std::string_view text) {
+    platform.writeStandardError(std::string(kProgram) + ": " + std::string(text) + "\n");
 }
 
 int runWebCommand(Platform& platform, DirectoryWatcher& watcher,
-                  const std::vector<std::string>& arguments, std::ostream& errors) {
+                  const std::vector<std::string>& arguments) {
     const WebCommandLine line = parseWebCommandLine(arguments);
     if (!line.error.empty()) {
-        errors << webMessage(line.error) << "\n" << helpHint(kProgram) << std::flush;
+        tellWeb(platform, line.error);
+        platform.writeStandardError(helpHint(kProgram));
         return kWebUsageError;
     }
     if (line.request == WebRequest::kHelp) {
@@ -350,15 +351,14 @@ int runWebCommand(Platform& platform, DirectoryWatcher& watcher,
     } else if (std::optional<std::string> beside = configBesideGenerator(platform)) {
         sources.configPath = *beside;
     } else {
-        errors << webMessage(
-                      "cannot find ZAVI.CFG: no zavi on the PATH to look beside; name the "
-                      "file with --config FILE")
-               << std::endl;
+        tellWeb(platform,
+                "cannot find ZAVI.CFG: no zavi on the PATH to look beside; name the file with "
+                "--config FILE");
         return kWebFailed;
     }
 
     if (options.watch) {
-        return watchAndWrite(platform, watcher, options, sources, errors);
+        return watchAndWrite(platform, watcher, options, sources);
     }
     const std::optional<WebPass> pass =
         firstWebPass(platform, options, sources, [&](int milliseconds) {
@@ -366,7 +366,7 @@ int runWebCommand(Platform& platform, DirectoryWatcher& watcher,
             return true;
         });
     for (const std::string& failure : pass->failures) {
-        errors << webMessage(failure) << std::endl;
+        tellWeb(platform, failure);
     }
     return pass->failures.empty() ? kWebDone : kWebFailed;
 }

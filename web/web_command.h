@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,13 +81,14 @@ std::optional<WebPass> firstWebPass(Platform& platform, const WebOptions& option
                                     const WebSources& sources,
                                     const std::function<bool(int)>& wait);
 
-// A message for standard error: "zavi-web: " and the text.
-std::string webMessage(std::string_view text);
+// Writes one message to standard error: "zavi-web: ", the text, a line end.
+void tellWeb(Platform& platform, std::string_view text);
 
 // Runs zavi-web with `arguments` (without the program name) and returns the
 // exit code. Help and version go to standard output; messages, each one
-// line beginning "zavi-web: ", to `errors`. --watch watches with `watcher`.
+// line beginning "zavi-web: ", to standard error. --watch watches with
+// `watcher`.
 int runWebCommand(Platform& platform, DirectoryWatcher& watcher,
-                  const std::vector<std::string>& arguments, std::ostream& errors);
+                  const std::vector<std::string>& arguments);
 
 }  // namespace zavi

@@ -66,7 +66,7 @@ std::string bothDirectories(const WatchedFiles& files) {
 // now on.
 void followWorkDirectory(Platform& platform, DirectoryWatcher& watcher, const WebSources& sources,
                          const std::string& workDirectory, WatchedFiles& files,
-                         std::unique_ptr<DirectoryWatch>& watch, std::ostream& errors) {
+                         std::unique_ptr<DirectoryWatch>& watch) {
     if (workDirectory.empty()) {
         return;
     }
@@ -75,9 +75,8 @@ void followWorkDirectory(Platform& platform, DirectoryWatcher& watcher, const We
         files = std::move(now);
         watch = watcher.watchDirectories(files.directories);
         if (!watch) {
-            errors << webMessage("cannot watch " + bothDirectories(files) +
-                                 "; trying again every second")
-                   << std::endl;
+            tellWeb(platform,
+                    "cannot watch " + bothDirectories(files) + "; trying again every second");
         }
     }
 }
@@ -95,36 +94,33 @@ int retryMilliseconds(int failedPasses) {
 // until what fails changes; the pass that succeeds after them says so.
 class PassReports {
   public:
-    explicit PassReports(std::ostream& errors) : errors_(errors) {}
+    explicit PassReports(Platform& platform) : platform_(platform) {}
 
     void report(const std::vector<std::string>& failures, int failedPasses) {
         if (failures.empty()) {
             if (failedPasses > 0) {
-                errors_ << webMessage("recovered: a pass succeeded after " +
-                                      std::to_string(failedPasses) +
-                                      " that failed; the files "
-                                      "are current again")
-                        << std::endl;
+                tellWeb(platform_, "recovered: a pass succeeded after " +
+                                       std::to_string(failedPasses) +
+                                       " that failed; the files are current again");
             }
             lastFailures_.clear();
             return;
         }
         if (failures != lastFailures_) {
             for (const std::string& failure : failures) {
-                errors_ << webMessage(failure) << std::endl;
+                tellWeb(platform_, failure);
             }
         }
         if (failedPasses == 0) {
-            errors_ << webMessage(
-                           "the files stay as the last good pass left them; trying again "
-                           "in a second, then less often, up to once a minute")
-                    << std::endl;
+            tellWeb(platform_,
+                    "the files stay as the last good pass left them; trying again in a second, "
+                    "then less often, up to once a minute");
         }
         lastFailures_ = failures;
     }
 
   private:
-    std::ostream& errors_;
+    Platform& platform_;
     std::vector<std::string> lastFailures_;
 };
 
@@ -179,7 +175,7 @@ std::int64_t PassSchedule::nextPassAt() const {
 // an end is requested. The watch is made before the first pass reads the
 // host's files, so that no change after that read goes unseen.
 int watchAndWrite(Platform& platform, DirectoryWatcher& watcher, const WebOptions& options,
-                  const WebSources& sources, std::ostream& errors) {
+                  const WebSources& sources) {
     // The end signals are taken over first: one that comes during the first
     // pass ends the program after it, with the files whole, as later. This
     // watch of no directory also keeps the time while the other is lost.
@@ -202,19 +198,19 @@ int watchAndWrite(Platform& platform, DirectoryWatcher& watcher, const WebOption
         return kWebDone;
     }
     for (const std::string& failure : first->failures) {
-        errors << webMessage(failure) << std::endl;
+        tellWeb(platform, failure);
     }
     if (!first->failures.empty()) {
         return kWebFailed;
     }
     if (!watch) {
-        errors << webMessage("cannot watch " + bothDirectories(files)) << std::endl;
+        tellWeb(platform, "cannot watch " + bothDirectories(files));
         return kWebFailed;
     }
-    followWorkDirectory(platform, watcher, sources, first->workDirectory, files, watch, errors);
+    followWorkDirectory(platform, watcher, sources, first->workDirectory, files, watch);
 
     PassSchedule schedule(endSignals->steadyMilliseconds());
-    PassReports reports(errors);
+    PassReports reports(platform);
     // Since when the passes have found ZAVI.CFG unfinished.
     std::optional<std::int64_t> unfinishedSince;
     for (;;) {
@@ -229,7 +225,7 @@ int watchAndWrite(Platform& platform, DirectoryWatcher& watcher, const WebOption
             if (!watch) {
                 continue;
             }
-            errors << webMessage("watching " + bothDirectories(files) + " again") << std::endl;
+            tellWeb(platform, "watching " + bothDirectories(files) + " again");
             schedule.noteChange(WatchedChange{0, std::string()}, endSignals->steadyMilliseconds());
         }
         const std::int64_t wait = schedule.nextPassAt() - endSignals->steadyMilliseconds();
@@ -245,10 +241,9 @@ int watchAndWrite(Platform& platform, DirectoryWatcher& watcher, const WebOption
                 }
             }
             if (report.lost) {
-                errors << webMessage("lost the watch of " + bothDirectories(files) +
-                                     " (one was removed or moved away); trying again every "
-                                     "second")
-                       << std::endl;
+                tellWeb(platform, "lost the watch of " + bothDirectories(files) +
+                                      " (one was removed or moved away); trying again every "
+                                      "second");
                 watch.reset();
             }
             continue;
@@ -266,7 +261,7 @@ int watchAndWrite(Platform& platform, DirectoryWatcher& watcher, const WebOption
             reports.report(pass.failures, schedule.failedPasses());
             schedule.notePass(pass.failures.empty(), end);
         }
-        followWorkDirectory(platform, watcher, sources, pass.workDirectory, files, watch, errors);
+        followWorkDirectory(platform, watcher, sources, pass.workDirectory, files, watch);
     }
 }
 

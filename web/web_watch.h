@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <map>
-#include <ostream>
 #include <string>
 
 #include "platform/directory_watch.h"
@@ -75,6 +74,6 @@ class PassSchedule {
 // kWebFailed when the first pass failed or nothing could be watched.
 // The watches are `watcher`'s, the files the platform's.
 int watchAndWrite(Platform& platform, DirectoryWatcher& watcher, const WebOptions& options,
-                  const WebSources& sources, std::ostream& errors);
+                  const WebSources& sources);
 
 }  // namespace zavi

@@ -325,6 +325,19 @@ void MsdosPlatform::writeStdout(std::string_view bytes) {
     writeOutput(bytes);
 }
 
+// A message as a DOS text: its control bytes shown as stand-ins, each line
+// ending in CR LF.
+void MsdosPlatform::writeStandardError(std::string_view message) {
+    std::string text;
+    for (char c : visibleControls(message)) {
+        if (c == '\n') {
+            text += '\r';
+        }
+        text += c;
+    }
+    writeAll(STDERR_FILENO, text);
+}
+
 CellScreen* MsdosPlatform::cellScreen() {
     static ConsoleCells cells;
     return stdoutIsConsole() ? &cells : nullptr;

@@ -72,6 +72,7 @@ class MsdosPlatform final : public Platform {
     const TerminalCharset& terminalCharset() override;
     std::optional<TerminalSize> terminalSize() override;
     void writeStdout(std::string_view bytes) override;
+    void writeStandardError(std::string_view message) override;
     CellScreen* cellScreen() override;
     bool stdinIsTerminal() override;
     void beginKeyInput() override;

@@ -5,7 +5,7 @@
 // O_NONBLOCK and O_NOCTTY so that no open waits; reads are positional
 // (pread), retried when interrupted; writes are buffered and synced to disk
 // on request.
-// Console (posix_session.cpp): standard output and input; single-key mode
+// Console (posix_session.cpp): standard output, error and input; single-key mode
 // through termios, undone at exit, on SIGINT, SIGTERM, SIGQUIT, SIGHUP and
 // SIGPIPE, and for a stop (SIGTSTP), taken up again on SIGCONT. The directory
 // lock is an flock on the directory itself, so it leaves no file behind.
@@ -15,8 +15,7 @@
 // Beside the class, this wing gives the POSIX forms of the seam's other
 // headers: host paths (posix_paths.cpp), files found whatever their letter
 // case (posix_letter_case.cpp), the locale's texts (posix_locale.cpp), names
-// in messages (posix_message_names.cpp) and standard error
-// (posix_standard_error.cpp); and the seam of directory watches
+// in messages (posix_message_names.cpp); and the seam of directory watches
 // (platform/directory_watch.h) in posix_watch.cpp: inotify on the
 // directories and one signalfd for SIGTERM and SIGINT, which stay blocked
 // from the first watch on.
@@ -64,6 +63,7 @@ class PosixPlatform final : public Platform {
     const TerminalCharset& terminalCharset() override;
     std::optional<TerminalSize> terminalSize() override;
     void writeStdout(std::string_view bytes) override;
+    void writeStandardError(std::string_view message) override;
     CellScreen* cellScreen() override;
     bool stdinIsTerminal() override;
     void beginKeyInput() override;

@@ -258,6 +258,10 @@ void PosixPlatform::writeStdout(std::string_view bytes) {
     posix::writeAll(STDOUT_FILENO, bytes);
 }
 
+void PosixPlatform::writeStandardError(std::string_view message) {
+    posix::writeAll(STDERR_FILENO, terminalCharset().hostText(message));
+}
+
 // A terminal is drawn on through standard output, with sequences.
 CellScreen* PosixPlatform::cellScreen() {
     return nullptr;

@@ -297,6 +297,7 @@ void FakePlatform::clearRecords() {
     journal.clear();
     fileOperations.clear();
     stdoutBytes.clear();
+    standardError.clear();
     tones.clear();
     sleeps.clear();
     opened.clear();

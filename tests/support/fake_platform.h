@@ -4,11 +4,11 @@
 // directory is a fresh temporary directory (relative paths are taken from
 // there), so tests look at what a run left on disk; or, for the fuzz targets,
 // they are held in memory. Everything else is recorded or virtual: standard
-// output is a string, tones and waits are logged and advance a virtual clock,
-// the program path, environment and keyboard are set by the test. It is
-// the directory watcher too (platform/directory_watch.h): a watch of the
-// system's on the double's directories, or one that follows a script on
-// that clock.
+// output and standard error are strings, tones and waits are logged and
+// advance a virtual clock, the program path, environment and keyboard are
+// set by the test. It is the directory watcher too
+// (platform/directory_watch.h): a watch of the system's on the double's
+// directories, or one that follows a script on that clock.
 //
 // One journal holds, in order, every file operation (with the bytes of each
 // write), every write to standard output, every tone and every wait, each
@@ -232,6 +232,7 @@ class FakePlatform : public PlatformWrapper, public DirectoryWatcher {
     std::vector<Event> journal;                 // everything below, in one order
     std::vector<FileOperation> fileOperations;  // every file operation, in order
     std::string stdoutBytes;                    // everything written to standard output
+    std::string standardError;                  // every message written to standard error
     std::vector<Tone> tones;                    // tone() calls
     std::vector<int> sleeps;                    // sleepMilliseconds() calls
     long virtualMilliseconds = 0;               // advanced by tones and sleeps
@@ -281,6 +282,7 @@ class FakePlatform : public PlatformWrapper, public DirectoryWatcher {
         return terminal ? screenSize : std::nullopt;
     }
     void writeStdout(std::string_view bytes) override;
+    void writeStandardError(std::string_view message) override { standardError += message; }
     CellScreen* cellScreen() override { return consoleCells && terminal ? &cells : nullptr; }
     bool stdinIsTerminal() override { return keyboardIsTerminal; }
     void beginKeyInput() override { keyInputActive = true; }

@@ -61,6 +61,9 @@ class PlatformWrapper : public Platform {
     const TerminalCharset& terminalCharset() override { return target_.terminalCharset(); }
     std::optional<TerminalSize> terminalSize() override { return target_.terminalSize(); }
     void writeStdout(std::string_view bytes) override { target_.writeStdout(bytes); }
+    void writeStandardError(std::string_view message) override {
+        target_.writeStandardError(message);
+    }
     CellScreen* cellScreen() override { return target_.cellScreen(); }
     bool stdinIsTerminal() override { return target_.stdinIsTerminal(); }
     void beginKeyInput() override { target_.beginKeyInput(); }
