@@ -6,6 +6,7 @@
 #include "common/text.h"
 #include "generator/drop_file.h"
 #include "generator/host_records.h"
+#include "platform/ascii_case.h"
 
 namespace zavi {
 
@@ -112,8 +113,7 @@ Result<NodeRow> gatherFreeNodeRow(const RowInputs& inputs, Progress& progress, i
 }  // namespace
 
 Activity activityOf(std::uint8_t code) {
-    const char upper =
-        code >= 'a' && code <= 'z' ? static_cast<char>(code - 'a' + 'A') : static_cast<char>(code);
+    const char upper = upperCaseLetter(static_cast<char>(code));
     for (const ActivityEntry& entry : kActivities) {
         if (entry.code == upper) {
             return Activity{entry.text, true};

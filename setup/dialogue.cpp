@@ -9,6 +9,7 @@
 #include "common/text.h"
 #include "common/version.h"
 #include "platform/ansi.h"
+#include "platform/ascii_case.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/host_path.h"

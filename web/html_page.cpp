@@ -9,6 +9,7 @@
 #include "common/text.h"
 #include "generator/bulletin.h"
 #include "generator/row_format.h"
+#include "platform/ascii_case.h"
 #include "platform/cp437.h"
 #include "web/live_script.h"
 #include "web/shown_text.h"

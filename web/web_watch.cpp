@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/text.h"
+#include "platform/ascii_case.h"
 #include "platform/dos_files.h"
 #include "platform/host_path.h"
 

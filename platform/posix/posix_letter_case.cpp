@@ -4,18 +4,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/dos_files.h"
 #include "platform/host_path.h"
 
 namespace zavi {
 
 namespace {
-
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [&](char x, char y) { return lower(x) == lower(y); });
-}
 
 struct PathParts {
     bool absolute = false;
@@ -76,15 +71,9 @@ std::optional<std::string> entryFor(Platform& platform, const std::string& direc
 // would find it, this finds it without looking through the directory.
 std::optional<std::string> withUpperCaseName(std::string_view path) {
     const std::size_t nameStart = path.size() - hostNamePart(path).size();
-    std::string upper(path);
-    bool changed = false;
-    for (std::size_t i = nameStart; i < upper.size(); ++i) {
-        if (upper[i] >= 'a' && upper[i] <= 'z') {
-            upper[i] = static_cast<char>(upper[i] - 'a' + 'A');
-            changed = true;
-        }
-    }
-    return changed ? std::optional<std::string>(upper) : std::nullopt;
+    const std::string upper =
+        std::string(path.substr(0, nameStart)) + upperCase(path.substr(nameStart));
+    return upper != path ? std::optional<std::string>(upper) : std::nullopt;
 }
 
 }  // namespace

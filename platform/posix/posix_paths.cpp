@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/ascii_case.h"
 #include "platform/cp437.h"
 #include "platform/host_path.h"
 
@@ -18,9 +19,9 @@ bool isDriveLetter(char c) {
 // The directory a drive letter stands for, without a trailing "/"; empty for
 // the root.
 std::string driveDirectory(Platform& platform, char letter) {
-    const char upper = letter >= 'a' ? static_cast<char>(letter - 'a' + 'A') : letter;
     std::string directory =
-        platform.environment(std::string("ZAVI_DRIVE_") + upper).value_or(std::string());
+        platform.environment(std::string("ZAVI_DRIVE_") + upperCaseLetter(letter))
+            .value_or(std::string());
     while (!directory.empty() && directory.back() == '/') {
         directory.pop_back();
     }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/line_reader.h"
-#include "common/text.h"
+#include "platform/ascii_case.h"
 #include "platform/dos_files.h"
 #include "setup/colour_editor.h"
 #include "setup/config_directory.h"

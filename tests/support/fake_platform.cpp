@@ -7,7 +7,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "common/text.h"
+#include "platform/ascii_case.h"
 #include "platform/host_path.h"
 #include "platform/posix/posix_platform.h"
 
