@@ -33,12 +33,12 @@ void splitFlags(Configuration& config, std::string_view flagsLine) {
 
 Configuration readFixedPart(LineReader& reader) {
     Configuration config;
-    config.workDirectory = nextLine(reader);
-    config.displayDirectory = nextLine(reader);
-    config.nodeCountText = std::string(leftPart(nextLine(reader), kNodeCountTextLimit));
-    splitFlags(config, leftPart(nextLine(reader), kFlagsLineLimit));
+    config.workDirectory = readLine(reader).text;
+    config.displayDirectory = readLine(reader).text;
+    config.nodeCountText = std::string(leftPart(readLine(reader).text, kNodeCountTextLimit));
+    splitFlags(config, leftPart(readLine(reader).text, kFlagsLineLimit));
     for (int area = 1; area <= kColourAreaCount; ++area) {
-        config.colours[area] = std::string(leftPart(nextLine(reader), kColourCodeLimit));
+        config.colours[area] = std::string(leftPart(readLine(reader).text, kColourCodeLimit));
     }
     return config;
 }
@@ -58,8 +58,8 @@ void writeFixedPart(OutputFile& file, const Configuration& config) {
 
 NodeTextLines readNodeTextLines(LineReader& reader) {
     NodeTextLines lines;
-    lines.noCallerText = std::string(leftPart(nextLine(reader), kNoCallerTextLimit));
-    lines.privateLevel = std::string(leftPart(nextLine(reader), kPrivateLevelLimit));
+    lines.noCallerText = std::string(leftPart(readLine(reader).text, kNoCallerTextLimit));
+    lines.privateLevel = std::string(leftPart(readLine(reader).text, kPrivateLevelLimit));
     return lines;
 }
 
