@@ -113,7 +113,7 @@ void writeHeader(BulletinWriter& bulletin, std::string_view boardName, const Con
     writeLine(bulletin, headerLine(boardName, config.colours));
     writeLine(bulletin, doubleRuleLine(config.colours));
 
-    progress.stepMessage("Checking Sec or Times.");
+    progress.stepMessage(kLastFieldStepMessage);
     writeLine(bulletin, columnTitlesLine(config));
     writeLine(bulletin, singleRuleLine(config.colours));
 }

@@ -238,18 +238,18 @@ void beep(Platform& platform) {
 }
 
 void tellFatalError(ProgressScreen& progress, int state) {
-    writeConsoleText(progress, "\nZAVI !FATAL! ERROR " + twoDigits(state) + ".\n");
+    progress.consoleText("\nZAVI !FATAL! ERROR " + twoDigits(state) + ".\n");
 }
 
 // Without the program's own path there is no place for a log: the console
 // says so and shows the entry's text instead.
 void tellOnTheConsoleOnly(const Failure& failure, const RunFacts& facts, Platform& platform,
                           ProgressScreen& progress) {
-    writeConsoleText(progress, "\nZAVI.ERR cannot be written: the directory of " + program(facts) +
-                                   " is unknown.\n");
+    progress.consoleText("\nZAVI.ERR cannot be written: the directory of " + program(facts) +
+                         " is unknown.\n");
     beep(platform);
     tellFatalError(progress, failure.state);
-    writeConsoleText(progress, errorText(failure, facts, platform));
+    progress.consoleText(errorText(failure, facts, platform));
 }
 
 // What the console says when the first log cannot be opened: with the work
@@ -285,8 +285,8 @@ struct OpenLog {
 // to an entry that is not there; said once per log.
 void tellLoss(OpenLog& log, Platform& platform, ProgressScreen& progress) {
     if (!log.lossTold) {
-        writeConsoleText(progress, "\nCould not write to " + quotedHostPath(platform, log.host) +
-                                       " file; the error entry is incomplete.\n");
+        progress.consoleText("\nCould not write to " + quotedHostPath(platform, log.host) +
+                             " file; the error entry is incomplete.\n");
         log.lossTold = true;
     }
 }
@@ -307,7 +307,7 @@ void closeLog(OpenLog& log, Platform& platform, ProgressScreen& progress) {
 }  // namespace
 
 FatalError fatalError(ProgressScreen& progress, Failure failure, RunFacts facts) {
-    showStepMessage(progress, "ZAVI ERROR PROCESSING!");
+    progress.stepMessage("ZAVI ERROR PROCESSING!");
     return FatalError{std::move(failure), std::move(facts)};
 }
 
@@ -328,7 +328,7 @@ int reportFatalError(const FatalError& fatal, Platform& platform, ProgressScreen
         return kFatalExitCode;
     } else {
         first = besideProgram;
-        writeConsoleText(progress, besideProgramNotice(facts));
+        progress.consoleText(besideProgramNotice(facts));
     }
 
     Opened<OutputFile> firstLog = openForAppending(platform, first);
@@ -340,11 +340,11 @@ int reportFatalError(const FatalError& fatal, Platform& platform, ProgressScreen
         // The first log cannot be opened: that is error 09, logged beside the
         // program, where the entry of the failure itself follows.
         const Failure firstFailure{kErrorLogNotOpened, first, firstLog.error()};
-        writeConsoleText(progress, firstLogFailureText(facts, quotedHostPath(platform, first),
-                                                       refusalOf(firstFailure), platform));
+        progress.consoleText(firstLogFailureText(facts, quotedHostPath(platform, first),
+                                                 refusalOf(firstFailure), platform));
         beep(platform);
         tellFatalError(progress, kErrorLogNotOpened);
-        writeConsoleText(progress, besideProgramNotice(facts));
+        progress.consoleText(besideProgramNotice(facts));
         log.host = besideProgram;
         std::optional<SystemError> besideError;
         if (!besideProgram.empty()) {
@@ -356,11 +356,10 @@ int reportFatalError(const FatalError& fatal, Platform& platform, ProgressScreen
             }
         }
         if (!log.file) {
-            writeConsoleText(
-                progress, "\nCannot open " + quotedHostPath(platform, besideProgram) + " file.\n" +
-                              refusalLine(besideError ? refusalOf(*besideError) : nullptr));
-            writeConsoleText(
-                progress,
+            progress.consoleText("\nCannot open " + quotedHostPath(platform, besideProgram) +
+                                 " file.\n" +
+                                 refusalLine(besideError ? refusalOf(*besideError) : nullptr));
+            progress.consoleText(
                 "I tried again to open an ZAVI.ERR for error logging, but again was not\n"
                 "successful.  This is a very serious error!  Please check your setup, and\n"
                 "contact your system operator or the author of ZAVI if you need help.\n");
@@ -371,8 +370,8 @@ int reportFatalError(const FatalError& fatal, Platform& platform, ProgressScreen
 
     tellFatalError(progress, failure.state);
     // Quoted once the log is open, so that a log just made is named as it is.
-    writeConsoleText(progress, "Please review " + quotedHostPath(platform, log.host) +
-                                   " to determine the error.\n");
+    progress.consoleText("Please review " + quotedHostPath(platform, log.host) +
+                         " to determine the error.\n");
     platform.sleepMilliseconds(kReviewWaitMilliseconds);
     appendTo(log, header, errorText(failure, facts, platform), platform, progress);
     closeLog(log, platform, progress);

@@ -13,6 +13,11 @@ namespace {
 
 constexpr std::size_t kStatusRecordSize = 6;
 
+// The step messages of the reads: a record read, and a wait for one that
+// another program holds.
+constexpr std::string_view kReadingMessage = "Reading...";
+constexpr std::string_view kRetryingMessage = "RETRYING FOR UNLOCK!";
+
 // The part of a user record the generator reads.
 constexpr std::size_t kUserRecordReadSize = 134;
 constexpr std::size_t kNameLengthOffset = 0;
@@ -60,7 +65,7 @@ std::optional<std::size_t> readRecordAt(InputFile& file, std::uint64_t offset, v
             return std::nullopt;
         }
         wait.platform.sleepMilliseconds(kStatusRetryMilliseconds);
-        progress.stepMessage("RETRYING FOR UNLOCK!");
+        progress.stepMessage(kRetryingMessage);
     }
 }
 
@@ -79,7 +84,7 @@ Result<ByteSource> openStatusFile(std::string_view workDirectory, Platform& plat
         }
         reason = file.error();
         platform.sleepMilliseconds(kStatusRetryMilliseconds);
-        progress.stepMessage("RETRYING FOR UNLOCK!");
+        progress.stepMessage(kRetryingMessage);
     }
     return Failure{kStatusFileNotOpened, path, reason};
 }
@@ -95,7 +100,7 @@ Result<std::unique_ptr<InputFile>> openUserFile(std::string_view workDirectory,
 }
 
 NodeStatusRecord readNodeStatus(ByteSource& statusFile, Progress& progress, LockWait& wait) {
-    progress.stepMessage("Reading...");
+    progress.stepMessage(kReadingMessage);
     std::array<unsigned char, kStatusRecordSize> bytes{};
     // A record that did not arrive whole (a status file with fewer records
     // than nodes) or could not be read names no caller. Either way the next
@@ -124,7 +129,7 @@ UserRecord readUserRecord(InputFile& userFile, std::int16_t userIndex, Progress&
         return user;
     }
     const std::uint32_t offset = static_cast<std::uint32_t>(userIndex) * kUserRecordSize;
-    progress.stepMessage("Reading...");
+    progress.stepMessage(kReadingMessage);
     // A record past the end of the file, or cut short by it, yields only the
     // fields that arrived; the others stay empty or 0. A record that cannot be
     // read yields none.

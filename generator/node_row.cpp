@@ -83,7 +83,7 @@ Result<NodeRow> gatherCallerRow(const RowInputs& inputs, Progress& progress, Loc
     const std::string speed =
         readSpeedText(inputs.config.workDirectory, nodeNumber, inputs.platform, progress);
     row.speed = hostText(speed);
-    progress.stepMessage("Checking Sec or Times.");
+    progress.stepMessage(kLastFieldStepMessage);
 
     if (inputs.config.showsSecurityLevel()) {
         row.lastField = LastField::kSecurityLevel;

@@ -9,6 +9,10 @@
 
 namespace zavi {
 
+// The step message of the last column's choice, which both the header's
+// column titles and every caller row make.
+inline constexpr std::string_view kLastFieldStepMessage = "Checking Sec or Times.";
+
 class Progress {
   public:
     virtual ~Progress() = default;

@@ -126,41 +126,39 @@ void setUpProgressScreen(ProgressScreen& progress) {
     send(progress);
 }
 
-void showStepMessage(ProgressScreen& progress, std::string_view text) {
-    if (!drawn(progress)) {
+void ProgressScreen::stepMessage(std::string_view text) {
+    if (!drawn(*this)) {
         return;
     }
-    if (!progress.inRows) {
-        drawStepMessage(progress.screen, text);
-        send(progress);
+    if (!inRows) {
+        drawStepMessage(screen, text);
+        send(*this);
         return;
     }
-    HeldPanes& held = progress.held;
     held.step = true;
     held.stepLength = std::min(text.size(), kStepPaneWidth);
     std::copy_n(text.begin(), held.stepLength, held.stepText.begin());
     held.cursorAfterStep = true;
-    sendWhenDue(progress);
+    sendWhenDue(*this);
 }
 
-void clearStepPane(ProgressScreen& progress) {
-    showStepMessage(progress, std::string_view());
+void ProgressScreen::clearStep() {
+    stepMessage(std::string_view());
 }
 
-void showNodeMessage(ProgressScreen& progress, int nodeNumber) {
-    if (!drawn(progress)) {
+void ProgressScreen::nodeMessage(int nodeNumber) {
+    if (!drawn(*this)) {
         return;
     }
-    if (!progress.inRows) {
-        drawNodeMessage(progress.screen, nodeNumber);
-        send(progress);
+    if (!inRows) {
+        drawNodeMessage(screen, nodeNumber);
+        send(*this);
         return;
     }
-    HeldPanes& held = progress.held;
     held.node = true;
     held.nodeNumber = nodeNumber;
     held.cursorAfterStep = false;
-    sendWhenDue(progress);
+    sendWhenDue(*this);
 }
 
 void prepareDone(ProgressScreen& progress) {
@@ -195,28 +193,15 @@ void restoreScreen(ProgressScreen& progress, int lineEnds) {
     send(progress);
 }
 
-void writeConsoleText(ProgressScreen& progress, std::string_view text) {
+// A control byte in a console text can only have come from the file, the
+// variable or the path it quotes, and is shown as a stand-in
+// (visibleControls); the log keeps such bytes as they are.
+void ProgressScreen::consoleText(std::string_view text) {
     // What the rows held back is drawn first: the text goes where the cursor
     // then stands.
-    drawHeld(progress);
-    progress.screen.writeText(visibleControls(text));
-    send(progress);
-}
-
-void ProgressScreen::stepMessage(std::string_view text) {
-    showStepMessage(*this, text);
-}
-
-void ProgressScreen::clearStep() {
-    clearStepPane(*this);
-}
-
-void ProgressScreen::nodeMessage(int nodeNumber) {
-    showNodeMessage(*this, nodeNumber);
-}
-
-void ProgressScreen::consoleText(std::string_view text) {
-    writeConsoleText(*this, text);
+    drawHeld(*this);
+    screen.writeText(visibleControls(text));
+    send(*this);
 }
 
 void ProgressScreen::rowsStarted() {

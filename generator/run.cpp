@@ -91,7 +91,7 @@ std::optional<FatalError> runSteps(const RunContext& context, Platform& platform
     }
     writeFooter(*bulletin, config, progress);
 
-    showStepMessage(progress, "Writing SFNOD" + drop->nodeText + ".BBS/CLR");
+    progress.stepMessage("Writing SFNOD" + drop->nodeText + ".BBS/CLR");
     if (const Status closed = closeBulletin(*bulletin); !closed) {
         return fail(closed.failure(), &config, &*drop);
     }
