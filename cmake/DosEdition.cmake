@@ -76,9 +76,9 @@ zavi_dos_program(dos_measure MEASURE.EXE ${CMAKE_BINARY_DIR}/bench)
 # half again as long on a 386 that way. Those files are built for speed,
 # which costs ZAVI.EXE about 30 KB.
 set_source_files_properties(
-  generator/row_format.cpp generator/node_row.cpp generator/node_rows.cpp generator/bulletin.cpp
-  generator/host_records.cpp generator/drop_file.cpp generator/progress_screen.cpp
-  common/line_reader.cpp
+  board/row_format.cpp board/node_row.cpp board/host_records.cpp board/speed_file.cpp
+  board/frame_lines.cpp generator/node_rows.cpp generator/bulletin.cpp generator/drop_file.cpp
+  generator/progress_screen.cpp common/line_reader.cpp
   DIRECTORY ${PROJECT_SOURCE_DIR} PROPERTIES COMPILE_OPTIONS -O2)
 set_source_files_properties(
   platform/byte_source.cpp platform/text_screen.cpp platform/ansi.cpp
@@ -92,6 +92,7 @@ set_source_files_properties(
 # that way. No code of common/ or platform/ calls back into setup/, so no
 # exception of the setup program passes through them. The one throw there is
 # operator new's std::bad_alloc (msdos_memory.cpp), which nothing catches.
+target_compile_options(zavi_board PRIVATE -fno-exceptions)
 target_compile_options(zavi_generator PRIVATE -fno-exceptions)
 target_compile_options(zavi PRIVATE -fno-exceptions)
 target_compile_options(zavi_common PRIVATE -fno-exceptions)

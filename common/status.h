@@ -16,9 +16,9 @@
 namespace zavi {
 
 struct Failure {
-    // What failed, as the program tells its failures apart: the generator's
-    // error states (generator/run_status.h, which zavi-web shares, since it
-    // runs the generator's steps), the setup program's
+    // What failed, as the program tells its failures apart: the board's
+    // error states (board/run_status.h: the generator's, which zavi-web
+    // shares, since it reads the board with the same steps), the setup program's
     // (setup/setup_failure.h), zavi-view's (viewer/bulletin_view.h), and
     // kBadCommandLine below.
     int state = 0;

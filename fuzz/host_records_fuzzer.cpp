@@ -18,7 +18,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "generator/host_records.h"
+#include "board/host_records.h"
 #include "generator/progress_screen.h"
 #include "platform/byte_source.h"
 

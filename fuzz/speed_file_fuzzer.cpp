@@ -14,7 +14,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "generator/drop_file.h"
+#include "board/speed_file.h"
 #include "generator/progress_screen.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -20,9 +20,9 @@
 #include <string_view>
 #include <utility>
 
+#include "board/board_name.h"
 #include "common/config.h"
 #include "common/version.h"
-#include "generator/board_name.h"
 #include "generator/progress_screen.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"

@@ -12,8 +12,8 @@
 #include <optional>
 #include <string>
 
+#include "board/run_status.h"
 #include "common/config.h"
-#include "generator/run_status.h"
 #include "platform/platform.h"
 
 namespace zavi {

@@ -25,7 +25,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "generator/progress.h"
+#include "board/progress.h"
 #include "platform/text_screen.h"
 
 namespace zavi {

@@ -2,13 +2,13 @@
 
 #include <optional>
 
+#include "board/board_name.h"
+#include "board/config_file.h"
+#include "board/host_records.h"
 #include "build_config.h"
-#include "generator/board_name.h"
 #include "generator/bulletin.h"
-#include "generator/config_file.h"
 #include "generator/drop_file.h"
 #include "generator/error_report.h"
-#include "generator/host_records.h"
 #include "generator/node_rows.h"
 #include "generator/progress_screen.h"
 

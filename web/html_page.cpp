@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "board/frame_lines.h"
+#include "board/row_format.h"
 #include "common/text.h"
-#include "generator/bulletin.h"
-#include "generator/row_format.h"
 #include "platform/ascii_case.h"
 #include "platform/cp437.h"
 #include "web/live_script.h"

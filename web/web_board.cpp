@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <memory>
 
+#include "board/board_name.h"
+#include "board/config_file.h"
+#include "board/host_records.h"
+#include "board/progress.h"
+#include "board/run_status.h"
 #include "common/config.h"
-#include "generator/board_name.h"
-#include "generator/config_file.h"
-#include "generator/host_records.h"
-#include "generator/progress.h"
-#include "generator/run_status.h"
 #include "platform/dos_files.h"
 #include "platform/host_path.h"
 #include "platform/refusal.h"

@@ -8,9 +8,9 @@
 
 #include "generator/bulletin.h"
 #include "generator/progress_screen.h"
-#include "opened_board.h"
 #include "support/board_parts.h"
 #include "support/fake_platform.h"
+#include "support/opened_board.h"
 #include "support/test_files.h"
 #include "tools/board.h"
 

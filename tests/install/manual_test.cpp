@@ -34,11 +34,11 @@ TEST(ManualPages, RenderWithoutAWarning) {
     }
 }
 
-// The numbers of the generator's error states (generator/run_status.h),
+// The numbers of the generator's error states (board/run_status.h),
 // each of which the error report logs, two digits each.
 std::set<std::string> loggedErrorNumbers() {
     std::optional<std::string> source =
-        readFileBytes(fs::path(ZAVI_SOURCE_DIR) / "generator" / "run_status.h");
+        readFileBytes(fs::path(ZAVI_SOURCE_DIR) / "board" / "run_status.h");
     EXPECT_TRUE(source);
     std::set<std::string> numbers;
     const std::regex errorState("\\bk[A-Za-z]+ = ([0-9]+),");

@@ -14,7 +14,7 @@
 
 #include "common/bulletin_codes.h"
 #include "common/text.h"
-#include "generator/node_row.h"
+#include "board/node_row.h"
 #include "generator/run.h"
 #include "generator/run_context.h"
 #include "platform/cp437.h"

@@ -1,8 +1,8 @@
 // What the steps of a run tell while they work, in the manner of ninja's
 // Status: the readers and writers of a run call this interface and never
 // draw anything themselves. The generator's progress screen
-// (progress_screen.h) shows it; NoProgress drops it, for rows read for
-// another output (zavi-web reads the board so).
+// (generator/progress_screen.h) shows it; NoProgress drops it, for rows read
+// for another output (zavi-web reads the board so).
 #pragma once
 
 #include <string_view>

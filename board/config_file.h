@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "board/progress.h"
+#include "board/run_status.h"
 #include "common/config.h"
 #include "common/line_reader.h"
-#include "generator/progress.h"
-#include "generator/run_status.h"
 #include "platform/platform.h"
 
 namespace zavi {

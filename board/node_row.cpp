@@ -1,11 +1,11 @@
-#include "generator/node_row.h"
+#include "board/node_row.h"
 
 #include <array>
 #include <optional>
 
+#include "board/host_records.h"
+#include "board/speed_file.h"
 #include "common/text.h"
-#include "generator/drop_file.h"
-#include "generator/host_records.h"
 #include "platform/ascii_case.h"
 
 namespace zavi {

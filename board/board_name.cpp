@@ -1,4 +1,4 @@
-#include "generator/board_name.h"
+#include "board/board_name.h"
 
 #include <algorithm>
 

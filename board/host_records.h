@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "generator/progress.h"
-#include "generator/run_status.h"
+#include "board/progress.h"
+#include "board/run_status.h"
 #include "platform/byte_source.h"
 #include "platform/platform.h"
 

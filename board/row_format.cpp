@@ -1,4 +1,4 @@
-#include "generator/row_format.h"
+#include "board/row_format.h"
 
 #include <algorithm>
 #include <cstddef>

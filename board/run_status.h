@@ -6,8 +6,10 @@
 // path: the host path of ZAVI.CFG beside the program or of a log that
 // failed, the DOS path of a host file built from ZAVI.CFG's directories; the
 // error texts quote it the way the system names files). A failure ends the
-// run at once: the driver hands it to reportFatalError (error_report.h) with
-// the few facts of the run the report quotes.
+// run at once: the driver hands it to reportFatalError
+// (generator/error_report.h) with the few facts of the run the report quotes.
+// zavi-web reads the board with the same steps, and tells their failures in
+// its own words (web/web_board.h).
 #pragma once
 
 #include "common/status.h"

@@ -1,4 +1,4 @@
-#include "generator/host_records.h"
+#include "board/host_records.h"
 
 #include <algorithm>
 #include <array>

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "generator/run_status.h"
+#include "board/run_status.h"
 #include "platform/platform.h"
 
 namespace zavi {

@@ -17,10 +17,10 @@
 #include <string>
 #include <string_view>
 
+#include "board/config_file.h"
+#include "board/progress.h"
+#include "board/run_status.h"
 #include "common/config.h"
-#include "generator/config_file.h"
-#include "generator/progress.h"
-#include "generator/run_status.h"
 #include "platform/byte_source.h"
 #include "platform/platform.h"
 

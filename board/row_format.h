@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "board/node_row.h"
 #include "common/config.h"
-#include "generator/node_row.h"
 #include "platform/ansi.h"
 
 namespace zavi {

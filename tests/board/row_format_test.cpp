@@ -1,5 +1,5 @@
 // The row formatter on records alone: no board, no disk.
-#include "generator/row_format.h"
+#include "board/row_format.h"
 
 #include <gtest/gtest.h>
 

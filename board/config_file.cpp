@@ -1,4 +1,4 @@
-#include "generator/config_file.h"
+#include "board/config_file.h"
 
 #include "platform/dos_files.h"
 

@@ -9,10 +9,10 @@
 #include <optional>
 #include <utility>
 
-#include "generator/config_file.h"
-#include "generator/host_records.h"
-#include "generator/node_row.h"
-#include "generator/progress.h"
+#include "board/config_file.h"
+#include "board/host_records.h"
+#include "board/node_row.h"
+#include "board/progress.h"
 #include "platform/byte_source.h"
 #include "support/fake_platform.h"
 

@@ -1,6 +1,6 @@
 // The rows as records, gathered from a board on disk without any bulletin:
 // what an output other than the bulletins gets to format.
-#include "generator/node_row.h"
+#include "board/node_row.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "generator/progress_screen.h"
-#include "opened_board.h"
 #include "support/board_parts.h"
 #include "support/fake_platform.h"
+#include "support/opened_board.h"
 #include "support/screen_checks.h"
 #include "tools/board.h"
 

@@ -1,4 +1,4 @@
-#include "generator/host_records.h"
+#include "board/host_records.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "generator/progress.h"
+#include "board/progress.h"
 #include "support/board_parts.h"
 #include "support/fake_platform.h"
 #include "tools/board.h"
