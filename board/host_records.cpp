@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "common/config.h"
 #include "platform/dos_files.h"
-#include "platform/host_path.h"
 
 namespace zavi {
 
@@ -71,14 +69,12 @@ std::optional<std::size_t> readRecordAt(InputFile& file, std::uint64_t offset, v
 
 }  // namespace
 
-Result<ByteSource> openStatusFile(std::string_view workDirectory, Platform& platform,
-                                  Progress& progress) {
+Result<ByteSource> openStatusFile(const BoardPaths& paths, Platform& platform, Progress& progress) {
     progress.stepMessage("Opening DAT files.");
-    const std::string path = dosFilePath(workDirectory, "SFWHOSON.DAT");
-    const std::string host = hostPath(platform, path);
     std::optional<SystemError> reason;
     for (int attempt = 0; attempt < kStatusFileAttempts; ++attempt) {
-        Opened<InputFile> file = openForReading(platform, host, LockCheck::kFailIfWriteLocked);
+        Opened<InputFile> file =
+            openForReading(platform, paths.statusFile.host, LockCheck::kFailIfWriteLocked);
         if (file) {
             return byteSourceFor(std::move(file));
         }
@@ -86,15 +82,13 @@ Result<ByteSource> openStatusFile(std::string_view workDirectory, Platform& plat
         platform.sleepMilliseconds(kStatusRetryMilliseconds);
         progress.stepMessage(kRetryingMessage);
     }
-    return Failure{kStatusFileNotOpened, path, reason};
+    return Failure{kStatusFileNotOpened, paths.statusFile.dos, reason};
 }
 
-Result<std::unique_ptr<InputFile>> openUserFile(std::string_view workDirectory,
-                                                Platform& platform) {
-    const std::string path = dosFilePath(workDirectory, "SFUSERS.DAT");
-    Opened<InputFile> file = openForReading(platform, hostPath(platform, path));
+Result<std::unique_ptr<InputFile>> openUserFile(const BoardPaths& paths, Platform& platform) {
+    Opened<InputFile> file = openForReading(platform, paths.userFile.host);
     if (!file) {
-        return Failure{kUserFileNotOpened, path, file.error()};
+        return Failure{kUserFileNotOpened, paths.userFile.dos, file.error()};
     }
     return std::unique_ptr<InputFile>(std::move(file));
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "board/board_paths.h"
 #include "board/progress.h"
 #include "board/run_status.h"
 #include "platform/byte_source.h"
@@ -49,11 +50,10 @@ struct LockWait {
 // SFWHOSON.DAT in the work directory, at its first record: up to 7 attempts
 // half a second apart; a file another program holds so that it cannot be
 // opened counts as a failed attempt. Fails with kStatusFileNotOpened.
-Result<ByteSource> openStatusFile(std::string_view workDirectory, Platform& platform,
-                                  Progress& progress);
+Result<ByteSource> openStatusFile(const BoardPaths& paths, Platform& platform, Progress& progress);
 
 // SFUSERS.DAT in the work directory, opened once. Fails with kUserFileNotOpened.
-Result<std::unique_ptr<InputFile>> openUserFile(std::string_view workDirectory, Platform& platform);
+Result<std::unique_ptr<InputFile>> openUserFile(const BoardPaths& paths, Platform& platform);
 
 // The next node status record of the status file; a record that is not there
 // whole (a status file with fewer records than nodes), or that cannot be

@@ -80,8 +80,7 @@ Result<NodeRow> gatherCallerRow(const RowInputs& inputs, Progress& progress, Loc
     row.activityKnown = activity.known;
     row.activity = activity.text;
 
-    const std::string speed =
-        readSpeedText(inputs.config.workDirectory, nodeNumber, inputs.platform, progress);
+    const std::string speed = readSpeedText(inputs.paths, nodeNumber, inputs.platform, progress);
     row.speed = hostText(speed);
     progress.stepMessage(kLastFieldStepMessage);
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "board/board_paths.h"
 #include "board/config_file.h"
 #include "board/progress.h"
 #include "board/run_status.h"
@@ -85,7 +86,8 @@ Activity activityOf(std::uint8_t code);
 // What the rows are gathered from: the configuration and the open host files
 // as the opening steps of a run leave them. The reads advance the files.
 struct RowInputs {
-    const Configuration& config;  // node count, last-field choice, work directory
+    const Configuration& config;  // node count, last-field choice
+    const BoardPaths& paths;      // where the speed files are
     ConfigFile& configFile;       // past its fixed part: one pair per node
     ByteSource& statusFile;       // at its first record: one record per node
     InputFile& userFile;          // read at each caller's record

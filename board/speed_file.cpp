@@ -6,7 +6,6 @@
 #include "common/line_reader.h"
 #include "common/text.h"
 #include "platform/dos_files.h"
-#include "platform/host_path.h"
 #include "platform/message_names.h"
 #include "platform/refusal.h"
 
@@ -47,15 +46,15 @@ ConnectionSpeed connectionSpeed(std::string_view speedText) {
     return speed;
 }
 
-std::string readSpeedText(std::string_view workDirectory, int nodeNumber, Platform& platform,
+std::string readSpeedText(const BoardPaths& paths, int nodeNumber, Platform& platform,
                           Progress& progress) {
-    const std::string name = speedFileName(std::to_string(nodeNumber));
-    const std::string path = dosFilePath(workDirectory, name);
-    progress.stepMessage("Reading " + name + ".");
-    Opened<InputFile> file = openForReading(platform, hostPath(platform, path));
+    const std::string node = std::to_string(nodeNumber);
+    const BoardFile path = speedFile(platform, paths, node);
+    progress.stepMessage("Reading " + speedFileName(node) + ".");
+    Opened<InputFile> file = openForReading(platform, path.host);
     if (!file) {
         // A file the platform refused says why on a line of its own.
-        progress.consoleText("\n\n\nCannot open " + quotedDosPath(platform, path) + " file.\n" +
+        progress.consoleText("\n\n\nCannot open " + quotedDosPath(platform, path.dos) + " file.\n" +
                              refusalLine(refusalOf(file.error())));
         progress.consoleText("Error Handled.  Continuing on!\n");
         return std::string();
@@ -65,7 +64,7 @@ std::string readSpeedText(std::string_view workDirectory, int nodeNumber, Platfo
     LineReader reader = lineReaderFor(std::move(file), kConfigLines);
     const Line line = readLine(reader);
     if (line.status == LineStatus::kReadError) {
-        progress.consoleText("\n\n\nCannot read " + quotedDosPath(platform, path) + " file.\n");
+        progress.consoleText("\n\n\nCannot read " + quotedDosPath(platform, path.dos) + " file.\n");
         progress.consoleText("Error Handled.  Continuing on!\n");
         return std::string();
     }

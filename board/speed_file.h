@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "board/board_paths.h"
 #include "board/progress.h"
 #include "platform/platform.h"
 
@@ -44,7 +45,7 @@ ConnectionSpeed connectionSpeed(std::string_view speedText);
 // file, at most 7 characters (a single blank for an empty line or file), or an
 // empty text (with two lines on standard output) when the file cannot be
 // opened or read.
-std::string readSpeedText(std::string_view workDirectory, int nodeNumber, Platform& platform,
+std::string readSpeedText(const BoardPaths& paths, int nodeNumber, Platform& platform,
                           Progress& progress);
 
 }  // namespace zavi

@@ -73,13 +73,6 @@ void writeNodeTextLines(OutputFile& file, const NodeTextLines& lines) {
     writeLine(file, lines.privateLevel);
 }
 
-std::string dosFilePath(std::string_view directory, std::string_view name) {
-    std::string path(directory);
-    path += '\\';
-    path += name;
-    return path;
-}
-
 std::string siblingPath(std::string_view programPath, std::string_view extension) {
     if (programPath.empty()) {
         return std::string();

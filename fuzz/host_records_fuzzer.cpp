@@ -17,8 +17,8 @@
 #include <cstdint>
 #include <string>
 
-#include "fuzz_support.h"
 #include "board/host_records.h"
+#include "fuzz_support.h"
 #include "generator/progress_screen.h"
 #include "platform/byte_source.h"
 

@@ -4,7 +4,6 @@
 
 #include "common/bulletin_codes.h"
 #include "platform/dos_files.h"
-#include "platform/host_path.h"
 
 namespace zavi {
 
@@ -19,20 +18,19 @@ void writeLine(BulletinWriter& bulletin, const RowElement& line) {
 
 }  // namespace
 
-Result<BulletinWriter> openBulletin(std::string_view displayDirectory, std::string_view nodeText,
+Result<BulletinWriter> openBulletin(const BoardPaths& paths, std::string_view nodeText,
                                     Platform& platform) {
-    const std::string name = "SFNOD" + std::string(nodeText);
     BulletinWriter bulletin;
-    bulletin.plainPath = dosFilePath(displayDirectory, name + ".BBS");
-    const std::string plainHost = hostPath(platform, bulletin.plainPath);
-    Opened<OutputFile> plain = createForWriting(platform, plainHost);
+    const BoardFile plainFile = plainBulletin(platform, paths, nodeText);
+    bulletin.plainPath = plainFile.dos;
+    Opened<OutputFile> plain = createForWriting(platform, plainFile.host);
     if (!plain) {
         return Failure{kPlainBulletinNotCreated, bulletin.plainPath, plain.error()};
     }
     bulletin.plain = std::move(plain);
-    bulletin.colourPath = dosFilePath(displayDirectory, name + ".CLR");
-    const std::string colourHost = hostPath(platform, bulletin.colourPath);
-    Opened<OutputFile> colour = createForWriting(platform, colourHost);
+    const BoardFile colourFile = colourBulletin(platform, paths, nodeText);
+    bulletin.colourPath = colourFile.dos;
+    Opened<OutputFile> colour = createForWriting(platform, colourFile.host);
     if (!colour) {
         return Failure{kColourBulletinNotCreated, bulletin.colourPath, colour.error()};
     }

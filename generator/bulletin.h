@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "board/board_paths.h"
 #include "board/frame_lines.h"
 #include "board/progress.h"
 #include "board/run_status.h"
@@ -39,7 +40,7 @@ struct BulletinWriter {
 // Creates SFNOD<nodeText>.BBS, then SFNOD<nodeText>.CLR, in the display
 // directory. Fails with kPlainBulletinNotCreated (the colour one is not
 // tried) or kColourBulletinNotCreated (the plain one stays created, empty).
-Result<BulletinWriter> openBulletin(std::string_view displayDirectory, std::string_view nodeText,
+Result<BulletinWriter> openBulletin(const BoardPaths& paths, std::string_view nodeText,
                                     Platform& platform);
 
 // Writes everything above the first node row: the clear code, the header line

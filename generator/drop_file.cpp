@@ -80,21 +80,20 @@ Result<DropInfo> readDropInfo(LineReader& lines) {
     return drop;
 }
 
-Status writeSpeedFile(std::string_view workDirectory, const DropInfo& drop, Platform& platform,
+Status writeSpeedFile(const BoardPaths& paths, const DropInfo& drop, Platform& platform,
                       Progress& progress) {
     const std::string name = speedFileName(drop.nodeText);
-    const std::string path = dosFilePath(workDirectory, name);
+    const BoardFile path = speedFile(platform, paths, drop.nodeText);
     progress.stepMessage("Creating " + name + " file.");
-    const std::string host = hostPath(platform, path);
-    Opened<OutputFile> file = createForWriting(platform, host);
+    Opened<OutputFile> file = createForWriting(platform, path.host);
     if (!file) {
-        return Failure{kSpeedFileNotCreated, path, file.error()};
+        return Failure{kSpeedFileNotCreated, path.dos, file.error()};
     }
     static_cast<void>(file->write(speedFileLine(drop.speedText, drop.speedSuffix)));
     progress.stepMessage("Writing " + name + " file.");
     // A write that failed stays failed, so the close tells about the line too.
     if (const SystemStatus closed = file->close(); !closed) {
-        return Failure{kSpeedFileNotCreated, path, closed.error()};
+        return Failure{kSpeedFileNotCreated, path.dos, closed.error()};
     }
     return Status();
 }

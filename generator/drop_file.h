@@ -45,7 +45,7 @@ Result<DropInfo> readDropInfo(LineReader& lines);
 
 // Writes the caller's speed into ZAVI<nodeText>.DAT in the work directory.
 // Fails with kSpeedFileNotCreated when it cannot be created or written.
-Status writeSpeedFile(std::string_view workDirectory, const DropInfo& drop, Platform& platform,
+Status writeSpeedFile(const BoardPaths& paths, const DropInfo& drop, Platform& platform,
                       Progress& progress);
 
 }  // namespace zavi

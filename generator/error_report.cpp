@@ -75,11 +75,7 @@ std::string timeStamp(const LocalTime& time) {
     return buffer.data();
 }
 
-// The host path of a log: in the work directory, or beside the program.
-std::string workDirectoryLog(std::string_view workDirectory, Platform& platform) {
-    return hostPath(platform, dosFilePath(workDirectory, "ZAVI.ERR"));
-}
-
+// The host path of the log beside the program.
 std::string besideProgramLog(std::string_view programPath) {
     return siblingPath(programPath, "ERR");
 }
@@ -87,11 +83,11 @@ std::string besideProgramLog(std::string_view programPath) {
 // The work directory as the texts quote it: empty while it is not known
 // (the texts that quote it follow failures after ZAVI.CFG was read).
 std::string quotedWorkDirectory(const RunFacts& facts, Platform& platform) {
-    return facts.config ? quotedDosPath(platform, facts.config->workDirectory) : std::string();
+    return facts.paths ? quotedDosPath(platform, facts.paths->workDirectory) : std::string();
 }
 
 std::string quotedDisplayDirectory(const RunFacts& facts, Platform& platform) {
-    return facts.config ? quotedDosPath(platform, facts.config->displayDirectory) : std::string();
+    return facts.paths ? quotedDosPath(platform, facts.paths->displayDirectory) : std::string();
 }
 
 std::string entryHeader(const RunFacts& facts, const std::string& stamp) {
@@ -239,9 +235,9 @@ bool holds(Told told, const RunFacts& facts) {
         case Told::kProgramPathKnown:
             return !facts.programPath.empty();
         case Told::kWorkDirectoryKnown:
-            return facts.config.has_value();
+            return facts.paths.has_value();
         case Told::kWorkDirectoryUnknown:
-            return !facts.config.has_value();
+            return !facts.paths.has_value();
     }
     return false;
 }
@@ -392,7 +388,7 @@ std::string firstLogFailureText(const RunFacts& facts, const std::string& quoted
         "Your ZAVI.CFG must not be correct, or you don't have it in the same directory\n"
         "as your " +
         program(facts) + ".  I can only assume this because I can't even open an error\n";
-    if (facts.config) {
+    if (facts.paths) {
         return text +
                "file to log the error.  Make sure that: " + quotedWorkDirectory(facts, platform) +
                " is indeed your\n"
@@ -451,8 +447,8 @@ int reportFatalError(const FatalError& fatal, Platform& platform, ProgressScreen
 
     // Only once the configuration has been read is the work directory known.
     std::string first;
-    if (facts.config) {
-        first = workDirectoryLog(facts.config->workDirectory, platform);
+    if (facts.paths) {
+        first = facts.paths->errorLog.host;
     } else if (besideProgram.empty()) {
         tellOnTheConsoleOnly(failure, facts, platform, progress);
         return kFatalExitCode;

@@ -23,17 +23,16 @@ std::string directoryOnDisk(Platform& platform, const std::string& file) {
     return hostDirectoryPart(matchLetterCase(platform, file).value_or(file));
 }
 
-// The work directory of `config` as named on disk: where the generator
+// The work directory of the board as named on disk: where the generator
 // finds SFWHOSON.DAT.
-std::string workDirectoryOnDisk(Platform& platform, const Configuration& config) {
-    return directoryOnDisk(platform,
-                           hostPath(platform, dosFilePath(config.workDirectory, "SFWHOSON.DAT")));
+std::string workDirectoryOnDisk(Platform& platform, const BoardPaths& paths) {
+    return directoryOnDisk(platform, paths.statusFile.host);
 }
 
 // A failure of a step on a file of the work directory, naming the file by
-// its host path.
-Failure withHostPath(Platform& platform, Failure failure) {
-    failure.path = hostPath(platform, failure.path);
+// its host path, as zavi-web names every file.
+Failure namingHostPath(Failure failure, const BoardFile& file) {
+    failure.path = file.host;
     return failure;
 }
 
@@ -61,19 +60,20 @@ Result<WebBoard> readWebBoard(Platform& platform, const WebSources& sources) {
         return loaded.failure();
     }
     const Configuration& config = loaded->config;
+    const BoardPaths paths = boardPaths(platform, config);
 
-    Result<ByteSource> statusFile = openStatusFile(config.workDirectory, platform, quiet);
+    Result<ByteSource> statusFile = openStatusFile(paths, platform, quiet);
     if (!statusFile) {
-        return withHostPath(platform, statusFile.failure());
+        return namingHostPath(statusFile.failure(), paths.statusFile);
     }
-    Result<std::unique_ptr<InputFile>> userFile = openUserFile(config.workDirectory, platform);
+    Result<std::unique_ptr<InputFile>> userFile = openUserFile(paths, platform);
     if (!userFile) {
-        return withHostPath(platform, userFile.failure());
+        return namingHostPath(userFile.failure(), paths.userFile);
     }
 
     WebBoard board;
-    const RowInputs inputs{config,   loaded->file,        *statusFile, **userFile,
-                           platform, sources.viewerLevel, quiet};
+    const RowInputs inputs{config,     paths,    loaded->file,        *statusFile,
+                           **userFile, platform, sources.viewerLevel, quiet};
     if (const Status gathered =
             gatherNodeRows(inputs, [&](const NodeRow& row) { board.rows.push_back(row); });
         !gathered) {
@@ -84,7 +84,7 @@ Result<WebBoard> readWebBoard(Platform& platform, const WebSources& sources) {
     board.boardName = *boardName;
     board.config = config;
     board.madeAt = platform.localTime();
-    board.workDirectory = workDirectoryOnDisk(platform, config);
+    board.workDirectory = workDirectoryOnDisk(platform, paths);
     board.configWhole = loaded->file.reader.linesWithoutEnd == 0;
     return board;
 }
@@ -115,7 +115,7 @@ std::optional<std::string> webWorkDirectory(Platform& platform, const std::strin
     if (!loaded) {
         return std::nullopt;
     }
-    return workDirectoryOnDisk(platform, loaded->config);
+    return workDirectoryOnDisk(platform, boardPaths(platform, loaded->config));
 }
 
 int nodesInUse(const WebBoard& board) {

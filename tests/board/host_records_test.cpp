@@ -9,6 +9,7 @@
 #include "board/progress.h"
 #include "support/board_parts.h"
 #include "support/fake_platform.h"
+#include "support/opened_board.h"
 #include "tools/board.h"
 
 namespace zavi::testing {
@@ -75,7 +76,7 @@ class WatchedFile : public InputFile {
 
 class HostRecordsTest : public ::testing::Test {
   protected:
-    HostRecordsTest() : workDirectory(fake.path("work")) {}
+    HostRecordsTest() : paths(boardPathsOf(fake, fake.path("work"))) {}
 
     void layOut(Board board) {
         board.hostDirectory = "";
@@ -83,8 +84,8 @@ class HostRecordsTest : public ::testing::Test {
     }
 
     void openBoth() {
-        Result<ByteSource> status = openStatusFile(workDirectory, fake, progress);
-        Result<std::unique_ptr<InputFile>> users = openUserFile(workDirectory, fake);
+        Result<ByteSource> status = openStatusFile(paths, fake, progress);
+        Result<std::unique_ptr<InputFile>> users = openUserFile(paths, fake);
         ASSERT_TRUE(status && users);
         statusFile = std::move(*status);
         userFile = std::move(*users);
@@ -97,7 +98,7 @@ class HostRecordsTest : public ::testing::Test {
 
     FakePlatform fake;
     TimedMessages progress{fake};
-    std::string workDirectory;
+    BoardPaths paths;
     ByteSource statusFile;
     std::unique_ptr<InputFile> userFile;
     LockWait wait{fake};
@@ -123,7 +124,7 @@ TEST_F(HostRecordsTest, StatusFileOpenIsTriedSevenTimesHalfASecondApart) {
         fake.clearRecords();
         progress.messages.clear();
 
-        const Result<ByteSource> opened = openStatusFile(workDirectory, fake, progress);
+        const Result<ByteSource> opened = openStatusFile(paths, fake, progress);
         EXPECT_EQ(opened ? 0 : opened.failure().state, c.error);
         EXPECT_EQ(opened && opened->file != nullptr, c.error == 0);
         if (!opened) {
@@ -138,13 +139,13 @@ TEST_F(HostRecordsTest, StatusFileOpenIsTriedSevenTimesHalfASecondApart) {
 TEST_F(HostRecordsTest, StatusFileLockedByTheHostIsWaitedFor) {
     layOut(Board{});
     fake.lockedUntil["SFWHOSON.DAT"] = 1800;  // free before the fifth attempt at 2000 ms
-    EXPECT_TRUE(openStatusFile(workDirectory, fake, progress));
+    EXPECT_TRUE(openStatusFile(paths, fake, progress));
     EXPECT_EQ(retryMessageTimes(progress), (std::vector<long>{500, 1000, 1500, 2000}));
 
     fake.virtualMilliseconds = 0;
     progress.messages.clear();
     fake.lockedUntil["SFWHOSON.DAT"] = 10000;  // longer than seven attempts last
-    const Result<ByteSource> locked = openStatusFile(workDirectory, fake, progress);
+    const Result<ByteSource> locked = openStatusFile(paths, fake, progress);
     ASSERT_FALSE(locked);
     EXPECT_EQ(locked.failure().state, kStatusFileNotOpened);
     EXPECT_EQ(fake.virtualMilliseconds, 3500);
@@ -153,12 +154,12 @@ TEST_F(HostRecordsTest, StatusFileLockedByTheHostIsWaitedFor) {
 TEST_F(HostRecordsTest, UserFileIsOpenedOnceAndALockDoesNotKeepItShut) {
     layOut(Board{});
     fake.lockedUntil["SFUSERS.DAT"] = 1000000;
-    const Result<std::unique_ptr<InputFile>> opened = openUserFile(workDirectory, fake);
+    const Result<std::unique_ptr<InputFile>> opened = openUserFile(paths, fake);
     ASSERT_TRUE(opened);
     EXPECT_NE(*opened, nullptr);
 
     std::filesystem::remove(fake.root() / "work" / "SFUSERS.DAT");
-    const Result<std::unique_ptr<InputFile>> missing = openUserFile(workDirectory, fake);
+    const Result<std::unique_ptr<InputFile>> missing = openUserFile(paths, fake);
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.failure().state, kUserFileNotOpened);
     EXPECT_EQ(missing.failure().path, fake.path("work") + "\\SFUSERS.DAT");

@@ -11,6 +11,7 @@
 
 #include "generator/progress_screen.h"
 #include "support/fake_platform.h"
+#include "support/opened_board.h"
 
 namespace zavi {
 namespace {
@@ -19,14 +20,14 @@ using testing::FakePlatform;
 
 class SpeedFileTest : public ::testing::Test {
   protected:
-    SpeedFileTest() : workDirectory(fake.path("work")) {
+    SpeedFileTest() : paths(boardPathsOf(fake, fake.path("work"))) {
         std::filesystem::create_directories(fake.root() / "work");
     }
 
     // Standard output is no terminal, so it holds only the console texts.
     FakePlatform fake;
     ProgressScreen progress{withoutTerminal(fake)};
-    std::string workDirectory;
+    BoardPaths paths;
 };
 
 TEST_F(SpeedFileTest, SpeedTextIsTheFirstLineOfTheNodesFile) {
@@ -47,7 +48,7 @@ TEST_F(SpeedFileTest, SpeedTextIsTheFirstLineOfTheNodesFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE("file \"" + c.content + "\"");
         fake.writeFile("work/ZAVI12.DAT", c.content);
-        EXPECT_EQ(readSpeedText(workDirectory, 12, fake, progress), c.speed);
+        EXPECT_EQ(readSpeedText(paths, 12, fake, progress), c.speed);
     }
     EXPECT_EQ(fake.stdoutBytes, "");
 }
@@ -55,11 +56,11 @@ TEST_F(SpeedFileTest, SpeedTextIsTheFirstLineOfTheNodesFile) {
 TEST_F(SpeedFileTest, SpeedTextIsLookedUpByThePlainNodeNumber) {
     fake.writeFile("work/ZAVI07.DAT", "2400 \r\n");
     fake.writeFile("work/ZAVI7.DAT", "9600 \r\n");
-    EXPECT_EQ(readSpeedText(workDirectory, 7, fake, progress), "9600 ");
+    EXPECT_EQ(readSpeedText(paths, 7, fake, progress), "9600 ");
 }
 
 TEST_F(SpeedFileTest, MissingSpeedFileGivesEmptyTextAndTwoConsoleLines) {
-    EXPECT_EQ(readSpeedText(workDirectory, 5, fake, progress), "");
+    EXPECT_EQ(readSpeedText(paths, 5, fake, progress), "");
     EXPECT_EQ(fake.stdoutBytes, "\n\n\nCannot open " + fake.path("work/ZAVI5.DAT") +
                                     " file.\nError Handled.  Continuing on!\n");
 }

@@ -34,7 +34,7 @@ class BulletinTest : public ::testing::Test {
 
     void setFlags(const std::string& flags) { splitFlags(config, flags); }
 
-    Result<BulletinWriter> open() { return openBulletin(config.displayDirectory, "3", fake); }
+    Result<BulletinWriter> open() { return openBulletin(boardPaths(fake, config), "3", fake); }
 
     // A whole bulletin with `rows` dummy rows; returns the plain and colour bytes.
     std::pair<std::string, std::string> writeBulletin(int rows) {

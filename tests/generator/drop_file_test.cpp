@@ -7,6 +7,7 @@
 
 #include "generator/progress_screen.h"
 #include "support/fake_platform.h"
+#include "support/opened_board.h"
 
 namespace zavi {
 namespace {
@@ -27,7 +28,7 @@ std::string dropFile(const std::map<int, std::string>& lines, int count = 24,
 
 class DropFileTest : public ::testing::Test {
   protected:
-    DropFileTest() : workDirectory(fake.path("work")) {
+    DropFileTest() : paths(boardPathsOf(fake, fake.path("work"))) {
         std::filesystem::create_directories(fake.root() / "work");
     }
 
@@ -42,7 +43,7 @@ class DropFileTest : public ::testing::Test {
     // Standard output is no terminal, so it holds only the console texts.
     FakePlatform fake;
     ProgressScreen progress{withoutTerminal(fake)};
-    std::string workDirectory;
+    BoardPaths paths;
     int state = 0;
 };
 
@@ -183,7 +184,7 @@ TEST_F(DropFileTest, SpeedFileHoldsSpeedAndSuffix) {
     for (const Case& c : cases) {
         SCOPED_TRACE("line 5 \"" + c.speedLine + "\", line 21 \"" + c.flagLine + "\"");
         const DropInfo drop = readDrop(dropFile({{5, c.speedLine}, {21, c.flagLine}, {24, "2"}}));
-        EXPECT_TRUE(writeSpeedFile(workDirectory, drop, fake, progress));
+        EXPECT_TRUE(writeSpeedFile(paths, drop, fake, progress));
         EXPECT_EQ(fake.readFile("work/ZAVI2.DAT"), c.content);
     }
 }
@@ -191,15 +192,15 @@ TEST_F(DropFileTest, SpeedFileHoldsSpeedAndSuffix) {
 TEST_F(DropFileTest, SpeedFileIsNamedByTheNodeTextVerbatim) {
     fake.writeFile("work/ZAVI07.DAT", "old line\r\n");
     const DropInfo drop = readDrop(dropFile({{5, "2400"}, {24, "07"}}));
-    EXPECT_TRUE(writeSpeedFile(workDirectory, drop, fake, progress));
+    EXPECT_TRUE(writeSpeedFile(paths, drop, fake, progress));
     EXPECT_EQ(fake.readFile("work/ZAVI07.DAT"), "2400 \r\n");
     EXPECT_FALSE(fake.exists("work/ZAVI7.DAT"));
 
     // A leading blank, dots and the like stay inside the name.
     for (const std::string node : {" 1", "..", "+,;="}) {
         SCOPED_TRACE("node \"" + node + "\"");
-        EXPECT_TRUE(writeSpeedFile(workDirectory, readDrop(dropFile({{5, "2400"}, {24, node}})),
-                                   fake, progress));
+        EXPECT_TRUE(
+            writeSpeedFile(paths, readDrop(dropFile({{5, "2400"}, {24, node}})), fake, progress));
         EXPECT_EQ(fake.readFile("work/ZAVI" + node + ".DAT"), "2400 \r\n");
     }
 }
@@ -208,7 +209,7 @@ TEST_F(DropFileTest, SpeedFileThatCannotBeCreatedOrWrittenIsErrorFour) {
     const DropInfo drop = readDrop(dropFile({{24, "3"}}));
 
     fake.failCreates = {"ZAVI3.DAT"};
-    Status written = writeSpeedFile(workDirectory, drop, fake, progress);
+    Status written = writeSpeedFile(paths, drop, fake, progress);
     ASSERT_FALSE(written);
     EXPECT_EQ(written.failure().state, kSpeedFileNotCreated);
     EXPECT_EQ(written.failure().path, fake.path("work") + "\\ZAVI3.DAT");
@@ -216,7 +217,7 @@ TEST_F(DropFileTest, SpeedFileThatCannotBeCreatedOrWrittenIsErrorFour) {
     // Created, but the disk is full before the line is down.
     fake.failCreates.clear();
     fake.diskSpace["ZAVI3.DAT"] = 3;
-    written = writeSpeedFile(workDirectory, drop, fake, progress);
+    written = writeSpeedFile(paths, drop, fake, progress);
     ASSERT_FALSE(written);
     EXPECT_EQ(written.failure().state, kSpeedFileNotCreated);
 }

@@ -161,7 +161,7 @@ struct Scene {
         RunFacts facts;
         facts.programPath = programPath;
         if (configRead) {
-            facts.config = config;
+            facts.paths = boardPaths(fake, config);
         }
         if (nodeRead) {
             facts.nodeText = nodeText;

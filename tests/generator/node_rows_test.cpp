@@ -34,7 +34,7 @@ class NodeRowsTest : public ::testing::Test {
         if (!opened) {
             return Rows{};
         }
-        Result<BulletinWriter> bulletin = openBulletin(opened->config.displayDirectory, "1", fake);
+        Result<BulletinWriter> bulletin = openBulletin(opened->paths, "1", fake);
         EXPECT_TRUE(bulletin);
         if (!bulletin) {
             return Rows{};

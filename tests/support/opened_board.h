@@ -7,8 +7,10 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 
+#include "board/board_paths.h"
 #include "board/config_file.h"
 #include "board/host_records.h"
 #include "board/node_row.h"
@@ -18,16 +20,26 @@
 
 namespace zavi::testing {
 
+// The board's paths for a ZAVI.CFG of these directories.
+inline BoardPaths boardPathsOf(Platform& platform, std::string workDirectory,
+                               std::string displayDirectory = std::string()) {
+    Configuration config;
+    config.workDirectory = std::move(workDirectory);
+    config.displayDirectory = std::move(displayDirectory);
+    return boardPaths(platform, config);
+}
+
 struct OpenedBoard {
     Configuration config;
+    BoardPaths paths;
     ConfigFile configFile;
     ByteSource statusFile;
     std::unique_ptr<InputFile> userFile;
 
     // What the rows of this board are gathered from, for a viewer of `viewerLevel`.
     RowInputs rowInputs(Platform& platform, std::int16_t viewerLevel, Progress& progress) {
-        return RowInputs{config,   configFile,  statusFile, *userFile,
-                         platform, viewerLevel, progress};
+        return RowInputs{config,    paths,    configFile,  statusFile,
+                         *userFile, platform, viewerLevel, progress};
     }
 };
 
@@ -40,14 +52,15 @@ inline std::optional<OpenedBoard> openBoard(FakePlatform& platform) {
         ADD_FAILURE() << "ZAVI.CFG: error " << loaded.failure().state;
         return std::nullopt;
     }
-    Result<ByteSource> status = openStatusFile(loaded->config.workDirectory, platform, silent);
-    Result<std::unique_ptr<InputFile>> users = openUserFile(loaded->config.workDirectory, platform);
+    BoardPaths paths = boardPaths(platform, loaded->config);
+    Result<ByteSource> status = openStatusFile(paths, platform, silent);
+    Result<std::unique_ptr<InputFile>> users = openUserFile(paths, platform);
     if (!status || !users) {
         ADD_FAILURE() << "the board's status or user file cannot be opened";
         return std::nullopt;
     }
-    return OpenedBoard{std::move(loaded->config), std::move(loaded->file), std::move(*status),
-                       std::move(*users)};
+    return OpenedBoard{std::move(loaded->config), std::move(paths), std::move(loaded->file),
+                       std::move(*status), std::move(*users)};
 }
 
 }  // namespace zavi::testing
