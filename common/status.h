@@ -31,6 +31,8 @@ struct Failure {
     // What else a message about it names: the other file of a rename, the
     // node whose lines could not be read, what is wrong with a command line.
     std::string detail = std::string();
+
+    bool operator==(const Failure&) const = default;
 };
 
 // The platform's refusal of the file a failure is about (a link of another

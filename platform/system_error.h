@@ -40,6 +40,8 @@ struct Refusal {
     // kForeignLink: the owner of the file the link leads to, or of the
     // directory a new file would land in.
     std::uint32_t fileOwner = 0;
+
+    bool operator==(const Refusal&) const = default;
 };
 
 struct SystemError {
@@ -51,6 +53,8 @@ struct SystemError {
     // What the platform refused, when it refused the file itself
     // (kForeignLink, kNotARegularFile); nothing when the system failed.
     std::optional<Refusal> refusal = std::nullopt;
+
+    bool operator==(const SystemError&) const = default;
 };
 
 // The platform's own reasons; no system's code is below zero.

@@ -12,7 +12,6 @@
 #include "common/config.h"
 #include "platform/dos_files.h"
 #include "platform/host_path.h"
-#include "platform/refusal.h"
 
 namespace zavi {
 
@@ -34,15 +33,6 @@ std::string workDirectoryOnDisk(Platform& platform, const BoardPaths& paths) {
 Failure namingHostPath(Failure failure, const BoardFile& file) {
     failure.path = file.host;
     return failure;
-}
-
-// ": " and the system's reason, where it gave one; for a file the platform
-// refused, what it refused and why.
-std::string because(const Failure& failure) {
-    if (const Refusal* refusal = refusalOf(failure)) {
-        return ": " + refusalText(*refusal, refusal->path);
-    }
-    return failure.reason ? ": " + failure.reason->text : std::string();
 }
 
 }  // namespace
@@ -87,26 +77,6 @@ Result<WebBoard> readWebBoard(Platform& platform, const WebSources& sources) {
     board.workDirectory = workDirectoryOnDisk(platform, paths);
     board.configWhole = loaded->file.reader.linesWithoutEnd == 0;
     return board;
-}
-
-std::string readFailureText(const Failure& failure) {
-    switch (failure.state) {
-        case kBoardNameUnusable:
-            return std::string(kBoardNameVariable) +
-                   ": does not fit the page's header: it must be at most " +
-                   std::to_string(kBoardNameCharacterLimit) +
-                   " characters, each one of code page 437 and none a control character";
-        case kConfigNotRead:
-            return failure.path + ": cannot be read" +
-                   (failure.detail.empty() ? std::string() : " (" + failure.detail + ")") +
-                   because(failure);
-        case kStatusFileNotOpened:
-            return failure.path + ": cannot be opened in " + std::to_string(kStatusFileAttempts) +
-                   " attempts" + because(failure);
-        default:
-            break;
-    }
-    return failure.path + ": cannot be opened" + because(failure);
 }
 
 std::optional<std::string> webWorkDirectory(Platform& platform, const std::string& configPath) {

@@ -67,10 +67,6 @@ std::string_view webText(std::string_view text);
 // kUserFileNotOpened.
 Result<WebBoard> readWebBoard(Platform& platform, const WebSources& sources);
 
-// What zavi-web says of a failure of readWebBoard: the file, what could not
-// be done with it, and why.
-std::string readFailureText(const Failure& failure);
-
 // The work directory, as named on disk, of the ZAVI.CFG at `configPath`;
 // nothing when that cannot be read.
 std::optional<std::string> webWorkDirectory(Platform& platform, const std::string& configPath);

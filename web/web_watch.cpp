@@ -61,6 +61,12 @@ std::string bothDirectories(const WatchedFiles& files) {
     return files.directories[0] + " and " + files.directories[1];
 }
 
+// What is said of the watched directories when they cannot be watched
+// (kNotWatched) or the watch of them is lost (kWatchLost).
+std::string notWatched(WebFailureState state, const WatchedFiles& files) {
+    return webFailureText(Failure{state, std::string(), std::nullopt, bothDirectories(files)});
+}
+
 // After a pass that read the work directory `workDirectory` (empty: none):
 // when ZAVI.CFG named another one than the watched one, it is watched from
 // now on.
@@ -75,8 +81,7 @@ void followWorkDirectory(Platform& platform, DirectoryWatcher& watcher, const We
         files = std::move(now);
         watch = watcher.watchDirectories(files.directories);
         if (!watch) {
-            tellWeb(platform,
-                    "cannot watch " + bothDirectories(files) + "; trying again every second");
+            tellWeb(platform, notWatched(kNotWatched, files) + "; trying again every second");
         }
     }
 }
@@ -96,7 +101,7 @@ class PassReports {
   public:
     explicit PassReports(Platform& platform) : platform_(platform) {}
 
-    void report(const std::vector<std::string>& failures, int failedPasses) {
+    void report(const std::vector<Failure>& failures, int failedPasses) {
         if (failures.empty()) {
             if (failedPasses > 0) {
                 tellWeb(platform_, "recovered: a pass succeeded after " +
@@ -107,7 +112,7 @@ class PassReports {
             return;
         }
         if (failures != lastFailures_) {
-            for (const std::string& failure : failures) {
+            for (const Failure& failure : failures) {
                 tellWeb(platform_, failure);
             }
         }
@@ -121,7 +126,7 @@ class PassReports {
 
   private:
     Platform& platform_;
-    std::vector<std::string> lastFailures_;
+    std::vector<Failure> lastFailures_;
 };
 
 }  // namespace
@@ -197,14 +202,14 @@ int watchAndWrite(Platform& platform, DirectoryWatcher& watcher, const WebOption
     if (!first) {
         return kWebDone;
     }
-    for (const std::string& failure : first->failures) {
+    for (const Failure& failure : first->failures) {
         tellWeb(platform, failure);
     }
     if (!first->failures.empty()) {
         return kWebFailed;
     }
     if (!watch) {
-        tellWeb(platform, "cannot watch " + bothDirectories(files));
+        tellWeb(platform, notWatched(kNotWatched, files));
         return kWebFailed;
     }
     followWorkDirectory(platform, watcher, sources, first->workDirectory, files, watch);
@@ -241,9 +246,7 @@ int watchAndWrite(Platform& platform, DirectoryWatcher& watcher, const WebOption
                 }
             }
             if (report.lost) {
-                tellWeb(platform, "lost the watch of " + bothDirectories(files) +
-                                      " (one was removed or moved away); trying again every "
-                                      "second");
+                tellWeb(platform, notWatched(kWatchLost, files) + "; trying again every second");
                 watch.reset();
             }
             continue;
@@ -253,8 +256,8 @@ int watchAndWrite(Platform& platform, DirectoryWatcher& watcher, const WebOption
         const std::int64_t start = endSignals->steadyMilliseconds();
         const WebPass pass = writeWebFiles(platform, options, sources);
         const std::int64_t end = endSignals->steadyMilliseconds();
-        unfinishedSince =
-            pass.configUnfinished ? unfinishedSince.value_or(start) : std::optional<std::int64_t>();
+        unfinishedSince = foundConfigUnfinished(pass) ? unfinishedSince.value_or(start)
+                                                      : std::optional<std::int64_t>();
         if (unfinishedSince && end - *unfinishedSince < kUnfinishedConfigLongestWaitMilliseconds) {
             schedule.notePutOff(end);
         } else {
