@@ -71,7 +71,7 @@ Result<NodeRow> gatherCallerRow(const RowInputs& inputs, Progress& progress, Loc
     // Not shown in a caller row; read so that pair n stays with node n.
     const Result<NodeTextPair> pair = nextNodePair(inputs.configFile);
     if (!pair) {
-        return pair.failure();
+        return pair.error();
     }
     takeFreeNodeText(row, inputs, *pair);
 
@@ -99,7 +99,7 @@ Result<NodeRow> gatherFreeNodeRow(const RowInputs& inputs, Progress& progress, i
     progress.nodeMessage(nodeNumber);
     const Result<NodeTextPair> pair = nextNodePair(inputs.configFile);
     if (!pair) {
-        return pair.failure();
+        return pair.error();
     }
     progress.stepMessage("Writing no caller msg.");
 
@@ -149,7 +149,7 @@ Status gatherNodeRows(const RowInputs& inputs, const std::function<void(const No
         // A node's pair that could not be read ends the rows: the rows after
         // it would no longer be sure to show their own node's texts.
         if (!row) {
-            return row.failure();
+            return row.error();
         }
         take(*row);
         if (node + 1 > nodeCount) {

@@ -10,9 +10,10 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
+// A failed write stays failed: the close tells.
 void writeLine(OutputFile& file, std::string_view text) {
-    file.write(text);
-    file.write(kLineEnd);
+    static_cast<void>(file.write(text));
+    static_cast<void>(file.write(kLineEnd));
 }
 
 }  // namespace

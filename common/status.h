@@ -47,28 +47,10 @@ inline const Refusal* refusalOf(const Failure& failure) {
 inline constexpr int kBadCommandLine = -1;
 
 // The outcome of a step that produces nothing: success, or its failure.
-class [[nodiscard]] Status {
-  public:
-    Status() = default;  // success
-    Status(Failure failure) : failure_(std::move(failure)) {}
-
-    bool ok() const { return !failure_; }
-    explicit operator bool() const { return ok(); }
-    // Only for a status that is not ok.
-    const Failure& failure() const { return *failure_; }
-
-  private:
-    std::optional<Failure> failure_;
-};
+using Status = Expected<void, Failure>;
 
 // The outcome of a step that produces a `T`: the value, or the failure.
 template <typename T>
-class [[nodiscard]] Result : public Expected<T, Failure> {
-  public:
-    using Expected<T, Failure>::Expected;
-
-    // Only for a result that is not ok.
-    const Failure& failure() const { return this->unexpected(); }
-};
+using Result = Expected<T, Failure>;
 
 }  // namespace zavi

@@ -42,10 +42,10 @@ Result<BulletinWriter> openBulletin(const BoardPaths& paths, std::string_view no
 void writeElement(BulletinWriter& bulletin, std::string_view plain, std::string_view colour) {
     // Failed writes are remembered by the files and reported by their close.
     if (bulletin.plain) {
-        bulletin.plain->write(plain);
+        static_cast<void>(bulletin.plain->write(plain));
     }
     if (bulletin.colour) {
-        bulletin.colour->write(colour);
+        static_cast<void>(bulletin.colour->write(colour));
     }
 }
 

@@ -38,7 +38,7 @@ std::optional<FatalError> runSteps(const RunContext& context, Platform& platform
 
     Result<LoadedConfig> loaded = loadConfigBesideProgram(context.programPath, platform, progress);
     if (!loaded) {
-        return fail(loaded.failure());
+        return fail(loaded.error());
     }
     const Configuration& config = loaded->config;
     // Where the board's files are, from here on.
@@ -46,7 +46,7 @@ std::optional<FatalError> runSteps(const RunContext& context, Platform& platform
 
     const Result<DropInfo> drop = readDropFile(platform, progress);
     if (!drop) {
-        return fail(drop.failure(), &paths);
+        return fail(drop.error(), &paths);
     }
     // Tested only now, so that a run with arguments still reports a missing
     // configuration or drop file first, and its log entry names the node.
@@ -57,15 +57,15 @@ std::optional<FatalError> runSteps(const RunContext& context, Platform& platform
     // are known, so that its log entry lands with the others and names the node.
     const Result<std::string> boardName = takeBoardName(context.boardName, platform);
     if (!boardName) {
-        return fail(boardName.failure(), &paths, &*drop);
+        return fail(boardName.error(), &paths, &*drop);
     }
     if (const Status written = writeSpeedFile(paths, *drop, platform, progress); !written) {
-        return fail(written.failure(), &paths, &*drop);
+        return fail(written.error(), &paths, &*drop);
     }
 
     Result<ByteSource> statusFile = openStatusFile(paths, platform, progress);
     if (!statusFile) {
-        return fail(statusFile.failure(), &paths, &*drop);
+        return fail(statusFile.error(), &paths, &*drop);
     }
     // Held from here on in the order that closes them as the report has it
     // when a step fails: the bulletins, ZAVI.CFG, the user file, the status
@@ -74,12 +74,12 @@ std::optional<FatalError> runSteps(const RunContext& context, Platform& platform
     ConfigFile configFile = std::move(loaded->file);
     Result<std::unique_ptr<InputFile>> openedUsers = openUserFile(paths, platform);
     if (!openedUsers) {
-        return fail(openedUsers.failure(), &paths, &*drop);
+        return fail(openedUsers.error(), &paths, &*drop);
     }
     userFile = std::move(*openedUsers);
     Result<BulletinWriter> bulletin = openBulletin(paths, drop->nodeText, platform);
     if (!bulletin) {
-        return fail(bulletin.failure(), &paths, &*drop);
+        return fail(bulletin.error(), &paths, &*drop);
     }
 
     writeHeader(*bulletin, *boardName, config, progress);
@@ -87,13 +87,13 @@ std::optional<FatalError> runSteps(const RunContext& context, Platform& platform
         config,  paths, configFile, *statusFile, *userFile, platform, drop->callerSecurityLevel,
         progress};
     if (const Status written = writeNodeRows(rows, *bulletin); !written) {
-        return fail(written.failure(), &paths, &*drop);
+        return fail(written.error(), &paths, &*drop);
     }
     writeFooter(*bulletin, config, progress);
 
     progress.stepMessage("Writing SFNOD" + drop->nodeText + ".BBS/CLR");
     if (const Status closed = closeBulletin(*bulletin); !closed) {
-        return fail(closed.failure(), &paths, &*drop);
+        return fail(closed.error(), &paths, &*drop);
     }
 
     prepareDone(progress);

@@ -122,7 +122,7 @@ Status writeReplacement(SetupConsole& console, const ConfigFiles& files,
     clearDialogue(console);
     Result<LineReader> fresh = openSource(platform, files.temporary);
     if (!fresh) {
-        return fresh.failure();
+        return fresh.error();
     }
     // Made anew, never reused: a ZAVI.NEW left by a session that ended
     // half-way may be a link or share its data with another file. (This
@@ -205,7 +205,7 @@ Status writeBack(SetupConsole& console, SetupRun& run, TemporaryFile& temporary)
     const Result<std::optional<FileAttributes>> previous =
         backUpPrevious(console, files, loaded, frame);
     if (!previous) {
-        return previous.failure();
+        return previous.error();
     }
     if (Status replaced = writeReplacement(console, files, *previous, frame); !replaced) {
         return replaced;

@@ -134,7 +134,7 @@ int tell(Platform& platform, const Failure& failure) {
 int runViewer(Platform& platform, const std::vector<std::string>& arguments) {
     const Result<ViewCommand> command = parseCommandLine(arguments);
     if (!command) {
-        return tell(platform, command.failure());
+        return tell(platform, command.error());
     }
     if (command->request == Request::kHelp) {
         platform.writeStdout(kHelp);
@@ -146,7 +146,7 @@ int runViewer(Platform& platform, const std::vector<std::string>& arguments) {
     }
     // A path from the command line is the system's own: used as it stands.
     if (const Status viewed = viewBulletin(platform, command->file, command->options); !viewed) {
-        return tell(platform, viewed.failure());
+        return tell(platform, viewed.error());
     }
     return kViewShown;
 }

@@ -42,23 +42,23 @@ Failure namingHostPath(Failure failure, const BoardFile& file) {
 Result<WebBoard> readWebBoard(Platform& platform, const WebSources& sources) {
     const Result<std::string> boardName = takeBoardName(sources.boardName, platform);
     if (!boardName) {
-        return boardName.failure();
+        return boardName.error();
     }
     NoProgress quiet;
     Result<LoadedConfig> loaded = loadConfigAt(sources.configPath, platform, quiet);
     if (!loaded) {
-        return loaded.failure();
+        return loaded.error();
     }
     const Configuration& config = loaded->config;
     const BoardPaths paths = boardPaths(platform, config);
 
     Result<ByteSource> statusFile = openStatusFile(paths, platform, quiet);
     if (!statusFile) {
-        return namingHostPath(statusFile.failure(), paths.statusFile);
+        return namingHostPath(statusFile.error(), paths.statusFile);
     }
     Result<std::unique_ptr<InputFile>> userFile = openUserFile(paths, platform);
     if (!userFile) {
-        return namingHostPath(userFile.failure(), paths.userFile);
+        return namingHostPath(userFile.error(), paths.userFile);
     }
 
     WebBoard board;
@@ -67,7 +67,7 @@ Result<WebBoard> readWebBoard(Platform& platform, const WebSources& sources) {
     if (const Status gathered =
             gatherNodeRows(inputs, [&](const NodeRow& row) { board.rows.push_back(row); });
         !gathered) {
-        Failure failure = gathered.failure();
+        Failure failure = gathered.error();
         failure.detail = "the lines of node " + std::to_string(board.rows.size() + 1);
         return failure;
     }

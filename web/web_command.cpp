@@ -267,7 +267,7 @@ WebPass writeWebFiles(Platform& platform, const WebOptions& options, const WebSo
     WebPass pass;
     const Result<WebBoard> board = readWebBoard(platform, sources);
     if (!board) {
-        pass.failures.push_back(board.failure());
+        pass.failures.push_back(board.error());
         return pass;
     }
     pass.workDirectory = board->workDirectory;

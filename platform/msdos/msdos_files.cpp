@@ -283,7 +283,7 @@ class MsdosOutputFile final : public BufferedOutputFile {
         : BufferedOutputFile(kWriteBufferSize),
           fd_(fd),
           appendedByOthers_(std::move(appendedByOthers)) {}
-    ~MsdosOutputFile() override { close(); }
+    ~MsdosOutputFile() override { static_cast<void>(close()); }
 
   private:
     SystemStatus writeToSystem(std::string_view bytes) override {

@@ -88,7 +88,7 @@ class PosixInputFile final : public FirstBlockInputFile {
 class PosixOutputFile final : public BufferedOutputFile {
   public:
     explicit PosixOutputFile(int fd) : BufferedOutputFile(kWriteBufferSize), fd_(fd) {}
-    ~PosixOutputFile() override { close(); }
+    ~PosixOutputFile() override { static_cast<void>(close()); }
 
   private:
     SystemStatus writeToSystem(std::string_view bytes) override {

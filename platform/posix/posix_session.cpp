@@ -254,12 +254,13 @@ const TerminalCharset& PosixPlatform::terminalCharset() {
     return charset;
 }
 
+// A failure is ignored: there is nowhere left to report it.
 void PosixPlatform::writeStdout(std::string_view bytes) {
-    posix::writeAll(STDOUT_FILENO, bytes);
+    static_cast<void>(posix::writeAll(STDOUT_FILENO, bytes));
 }
 
 void PosixPlatform::writeStandardError(std::string_view message) {
-    posix::writeAll(STDERR_FILENO, terminalCharset().hostText(message));
+    static_cast<void>(posix::writeAll(STDERR_FILENO, terminalCharset().hostText(message)));
 }
 
 // A terminal is drawn on through standard output, with sequences.

@@ -125,10 +125,10 @@ TEST_F(HostRecordsTest, StatusFileOpenIsTriedSevenTimesHalfASecondApart) {
         progress.messages.clear();
 
         const Result<ByteSource> opened = openStatusFile(paths, fake, progress);
-        EXPECT_EQ(opened ? 0 : opened.failure().state, c.error);
+        EXPECT_EQ(opened ? 0 : opened.error().state, c.error);
         EXPECT_EQ(opened && opened->file != nullptr, c.error == 0);
         if (!opened) {
-            EXPECT_EQ(opened.failure().path, fake.path("work") + "\\SFWHOSON.DAT");
+            EXPECT_EQ(opened.error().path, fake.path("work") + "\\SFWHOSON.DAT");
         }
         // Each failed attempt, the seventh too, waits 500 ms and then says so.
         EXPECT_EQ(fake.sleeps, std::vector<int>(c.messageTimes.size(), 500));
@@ -147,7 +147,7 @@ TEST_F(HostRecordsTest, StatusFileLockedByTheHostIsWaitedFor) {
     fake.lockedUntil["SFWHOSON.DAT"] = 10000;  // longer than seven attempts last
     const Result<ByteSource> locked = openStatusFile(paths, fake, progress);
     ASSERT_FALSE(locked);
-    EXPECT_EQ(locked.failure().state, kStatusFileNotOpened);
+    EXPECT_EQ(locked.error().state, kStatusFileNotOpened);
     EXPECT_EQ(fake.virtualMilliseconds, 3500);
 }
 
@@ -161,8 +161,8 @@ TEST_F(HostRecordsTest, UserFileIsOpenedOnceAndALockDoesNotKeepItShut) {
     std::filesystem::remove(fake.root() / "work" / "SFUSERS.DAT");
     const Result<std::unique_ptr<InputFile>> missing = openUserFile(paths, fake);
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.failure().state, kUserFileNotOpened);
-    EXPECT_EQ(missing.failure().path, fake.path("work") + "\\SFUSERS.DAT");
+    EXPECT_EQ(missing.error().state, kUserFileNotOpened);
+    EXPECT_EQ(missing.error().path, fake.path("work") + "\\SFUSERS.DAT");
     EXPECT_TRUE(fake.sleeps.empty());
 }
 

@@ -76,8 +76,8 @@ TEST_F(BulletinTest, PlainBulletinNotCreatedIsErrorSevenAndLeavesTheColourOne) {
     fake.failCreates = {"SFNOD3.BBS"};
     const Result<BulletinWriter> bulletin = open();
     ASSERT_FALSE(bulletin);
-    EXPECT_EQ(bulletin.failure().state, kPlainBulletinNotCreated);
-    EXPECT_EQ(bulletin.failure().path, fake.path("display") + "\\SFNOD3.BBS");
+    EXPECT_EQ(bulletin.error().state, kPlainBulletinNotCreated);
+    EXPECT_EQ(bulletin.error().path, fake.path("display") + "\\SFNOD3.BBS");
     EXPECT_EQ(fake.readFile("display/SFNOD3.CLR"), "an old colour bulletin");
 }
 
@@ -86,8 +86,8 @@ TEST_F(BulletinTest, ColourBulletinNotCreatedIsErrorEightAndThePlainOneIsEmpty) 
     fake.failCreates = {"SFNOD3.CLR"};
     const Result<BulletinWriter> bulletin = open();
     ASSERT_FALSE(bulletin);
-    EXPECT_EQ(bulletin.failure().state, kColourBulletinNotCreated);
-    EXPECT_EQ(bulletin.failure().path, fake.path("display") + "\\SFNOD3.CLR");
+    EXPECT_EQ(bulletin.error().state, kColourBulletinNotCreated);
+    EXPECT_EQ(bulletin.error().path, fake.path("display") + "\\SFNOD3.CLR");
     EXPECT_EQ(fake.readFile("display/SFNOD3.BBS"), "");
 }
 
@@ -218,8 +218,8 @@ TEST_F(BulletinTest, BulletinThatLostBytesIsErrorElevenNamingTheFile) {
         writeFooter(*bulletin, config, progress);
         const Status closed = closeBulletin(*bulletin);
         ASSERT_FALSE(closed);
-        EXPECT_EQ(closed.failure().state, kBulletinNotWritten);
-        EXPECT_EQ(closed.failure().path, fake.path("display") + c.failedPath);
+        EXPECT_EQ(closed.error().state, kBulletinNotWritten);
+        EXPECT_EQ(closed.error().path, fake.path("display") + c.failedPath);
         EXPECT_EQ(bulletin->plain, nullptr);
         EXPECT_EQ(bulletin->colour, nullptr);
     }

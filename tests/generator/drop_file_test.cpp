@@ -36,7 +36,7 @@ class DropFileTest : public ::testing::Test {
     DropInfo readDrop(const std::string& bytes) {
         fake.writeFile("SFDOORS.DAT", bytes);
         Result<DropInfo> drop = readDropFile(fake, progress);
-        state = drop ? 0 : drop.failure().state;
+        state = drop ? 0 : drop.error().state;
         return drop ? *drop : DropInfo{};
     }
 
@@ -69,7 +69,7 @@ TEST_F(DropFileTest, LinesEndingInLfAloneReadTheSame) {
 TEST_F(DropFileTest, MissingDropFileIsErrorTwo) {
     const Result<DropInfo> drop = readDropFile(fake, progress);
     ASSERT_FALSE(drop);
-    EXPECT_EQ(drop.failure().state, kDropFileNotOpened);
+    EXPECT_EQ(drop.error().state, kDropFileNotOpened);
 }
 
 TEST_F(DropFileTest, SecurityLevelFollowsTheNumberRuleOnItsFirstFiveCharacters) {
@@ -211,15 +211,15 @@ TEST_F(DropFileTest, SpeedFileThatCannotBeCreatedOrWrittenIsErrorFour) {
     fake.failCreates = {"ZAVI3.DAT"};
     Status written = writeSpeedFile(paths, drop, fake, progress);
     ASSERT_FALSE(written);
-    EXPECT_EQ(written.failure().state, kSpeedFileNotCreated);
-    EXPECT_EQ(written.failure().path, fake.path("work") + "\\ZAVI3.DAT");
+    EXPECT_EQ(written.error().state, kSpeedFileNotCreated);
+    EXPECT_EQ(written.error().path, fake.path("work") + "\\ZAVI3.DAT");
 
     // Created, but the disk is full before the line is down.
     fake.failCreates.clear();
     fake.diskSpace["ZAVI3.DAT"] = 3;
     written = writeSpeedFile(paths, drop, fake, progress);
     ASSERT_FALSE(written);
-    EXPECT_EQ(written.failure().state, kSpeedFileNotCreated);
+    EXPECT_EQ(written.error().state, kSpeedFileNotCreated);
 }
 
 }  // namespace

@@ -194,7 +194,7 @@ TEST(OutputFileTest, AFullDiskIsReportedByClose) {
         if (!file) {
             return 2;
         }
-        file->write("a few bytes that stay in the buffer");
+        static_cast<void>(file->write("a few bytes that stay in the buffer"));
         const SystemStatus closed = file->close();
         return closed ? 1 : closed.error().code == EFBIG ? 0 : 3;
     });

@@ -193,7 +193,7 @@ class CountedOutputFile final : public OutputFile {
   public:
     CountedOutputFile(std::unique_ptr<OutputFile> inner, FakePlatform& platform, std::string path)
         : inner_(std::move(inner)), platform_(platform), path_(std::move(path)) {}
-    ~CountedOutputFile() override { close(); }
+    ~CountedOutputFile() override { static_cast<void>(close()); }
 
     SystemStatus write(std::string_view bytes) override {
         return pass(

@@ -49,7 +49,7 @@ inline std::optional<OpenedBoard> openBoard(FakePlatform& platform) {
     NoProgress silent;
     Result<LoadedConfig> loaded = loadConfigBesideProgram(platform.program, platform, silent);
     if (!loaded) {
-        ADD_FAILURE() << "ZAVI.CFG: error " << loaded.failure().state;
+        ADD_FAILURE() << "ZAVI.CFG: error " << loaded.error().state;
         return std::nullopt;
     }
     BoardPaths paths = boardPaths(platform, loaded->config);

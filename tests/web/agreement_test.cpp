@@ -190,7 +190,7 @@ WebBoard webBoardOf(FakePlatform& fake, const Case& c) {
     sources.viewerLevel = parseNumber(c.board.dropSecurityLevel);
     sources.boardName = c.boardName;
     const Result<WebBoard> board = readWebBoard(fake, sources);
-    EXPECT_TRUE(board) << webFailureText(board.failure());
+    EXPECT_TRUE(board) << webFailureText(board.error());
     return board ? *board : WebBoard{};
 }
 
