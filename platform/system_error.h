@@ -9,6 +9,7 @@
 // rather than hears from the system have codes of their own, below zero.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -61,6 +62,13 @@ struct SystemError {
 inline constexpr int kNotARegularFile = -1;  // a directory, FIFO, device or socket under the name
 inline constexpr int kLockedByAnotherProgram = -2;  // the lock an open is asked to respect
 inline constexpr int kForeignLink = -3;  // a link of another user, which the rule does not follow
+
+// The reason is that nothing stands under the path: no such file, or a
+// directory on its way is missing or is none. (The codes are errno's, which
+// DJGPP gives DOS's answers too.)
+inline bool namesNothing(const SystemError& error) {
+    return error.code == ENOENT || error.code == ENOTDIR;
+}
 
 // The refusal an error carries; null when the system failed.
 inline const Refusal* refusalOf(const SystemError& error) {

@@ -87,7 +87,9 @@ Result<std::optional<FileAttributes>> backUpPrevious(SetupConsole& console,
     }
     Opened<InputFile> file = openForReading(platform, files.config.host);
     if (!file) {
-        if (loaded || platform.pathExists(files.config.host)) {
+        // What the failure says: a file that is there, but not to be read,
+        // ends the run; nothing there is a new configuration.
+        if (loaded || !namesNothing(file.error())) {
             return setupFailure(kFileNotOpened, files.config.shown, file.error());
         }
         return std::optional<FileAttributes>();
