@@ -60,7 +60,7 @@ void drawNodeMessage(TextScreen& screen, int nodeNumber) {
 // Whether the screen is drawn at all: outside a terminal nothing of it is
 // sent, so nothing of it need be made either.
 bool drawn(const ProgressScreen& progress) {
-    return progress.screen.active();
+    return progress.screen->active();
 }
 
 // The updates held back, drawn as they would have been one after another:
@@ -68,13 +68,13 @@ bool drawn(const ProgressScreen& progress) {
 void drawHeld(ProgressScreen& progress) {
     HeldPanes& held = progress.held;
     if (held.node) {
-        drawNodeMessage(progress.screen, held.nodeNumber);
+        drawNodeMessage(*progress.screen, held.nodeNumber);
     }
     if (held.step) {
-        drawStepMessage(progress.screen, std::string_view(held.stepText.data(), held.stepLength));
+        drawStepMessage(*progress.screen, std::string_view(held.stepText.data(), held.stepLength));
     }
     if ((held.node || held.step) && !held.cursorAfterStep) {
-        useLeftPane(progress.screen);
+        useLeftPane(*progress.screen);
     }
     held = HeldPanes{};
 }
@@ -83,7 +83,7 @@ void drawHeld(ProgressScreen& progress) {
 void send(ProgressScreen& progress) {
     drawHeld(progress);
     progress.sentAt = progress.platform.steadyMilliseconds();
-    progress.screen.flush();
+    progress.screen->flush();
 }
 
 // In the rows, sends the screen once a frame's time has passed since it was
@@ -100,7 +100,7 @@ void setUpProgressScreen(ProgressScreen& progress) {
     if (!drawn(progress)) {
         return;
     }
-    TextScreen& screen = progress.screen;
+    TextScreen& screen = *progress.screen;
     screen.resetWindow();
     screen.setNormalAttribute();
     screen.clearWindow();
@@ -131,7 +131,7 @@ void ProgressScreen::stepMessage(std::string_view text) {
         return;
     }
     if (!inRows) {
-        drawStepMessage(screen, text);
+        drawStepMessage(*screen, text);
         send(*this);
         return;
     }
@@ -151,7 +151,7 @@ void ProgressScreen::nodeMessage(int nodeNumber) {
         return;
     }
     if (!inRows) {
-        drawNodeMessage(screen, nodeNumber);
+        drawNodeMessage(*screen, nodeNumber);
         send(*this);
         return;
     }
@@ -165,7 +165,7 @@ void prepareDone(ProgressScreen& progress) {
     if (!drawn(progress)) {
         return;
     }
-    TextScreen& screen = progress.screen;
+    TextScreen& screen = *progress.screen;
     screen.setAttribute(kDoneAttribute);
     useRightPane(screen);
     screen.clearWindow();
@@ -176,7 +176,7 @@ void showDone(ProgressScreen& progress) {
     if (!drawn(progress)) {
         return;
     }
-    progress.screen.write("Done!");
+    progress.screen->write("Done!");
     send(progress);
 }
 
@@ -186,7 +186,7 @@ void restoreScreen(ProgressScreen& progress, int lineEnds) {
     if (!drawn(progress)) {
         return;
     }
-    TextScreen& screen = progress.screen;
+    TextScreen& screen = *progress.screen;
     screen.resetWindow();
     screen.setNormalAttribute();
     screen.writeText(repeat('\n', lineEnds));
@@ -200,7 +200,7 @@ void ProgressScreen::consoleText(std::string_view text) {
     // What the rows held back is drawn first: the text goes where the cursor
     // then stands.
     drawHeld(*this);
-    screen.writeText(visibleControls(text));
+    screen->writeText(visibleControls(text));
     send(*this);
 }
 

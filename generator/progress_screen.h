@@ -23,6 +23,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "board/progress.h"
@@ -53,9 +54,10 @@ struct HeldPanes {
 };
 
 struct ProgressScreen final : Progress {
-    explicit ProgressScreen(Platform& platform) : platform(platform), screen(platform) {}
+    explicit ProgressScreen(Platform& platform)
+        : platform(platform), screen(platform.openTextScreen()) {}
     Platform& platform;
-    TextScreen screen;
+    std::unique_ptr<TextScreen> screen;  // never null
     bool inRows = false;
     HeldPanes held;
     // On the platform's steady clock: when the screen was last sent.

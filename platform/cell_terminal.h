@@ -4,7 +4,7 @@
 // does with them what that terminal does. So the setup program's screens are
 // drawn on DOS from the same bytes, with no ANSI.SYS loaded; the DOS console
 // (msdos/msdos_console.cpp) copies the rows that changed into video memory.
-// The generator's screen writes its cells itself (CellScreen, platform.h),
+// The generator's screen writes its cells itself (CellScreen, text_screen.h),
 // and they are put here as well, so that this grid always holds what is
 // shown. Nothing here knows of DOS: the Linux build's tests hold the grid
 // against the terminal it draws on.

@@ -32,6 +32,8 @@
 
 namespace zavi {
 
+class TextScreen;
+
 // A regular file open for reading. It has no read position of its own: every
 // read names its offset, so a failed read cannot disturb the next one.
 // Sequential, buffered reading is platform/byte_source.h.
@@ -124,38 +126,6 @@ struct LocalTime {
 struct TerminalSize {
     int columns = 80;
     int rows = 25;
-};
-
-// A console's own text screen, drawn on cell by cell: the PC's text buffer
-// on DOS. A cell is a word as video memory holds it, the code page 437
-// character in the low byte and the attribute in the high one; what is
-// written shows at once, and nothing of it goes through standard output.
-class CellScreen {
-  public:
-    static constexpr int kColumns = 80;
-    static constexpr int kRows = 25;
-    using Cells = std::array<std::uint16_t, kColumns * kRows>;
-
-    // What the screen shows: its cells, the cursor (0-based), and the
-    // attribute the console had when the program started (its normal one).
-    struct Shown {
-        Cells cells{};
-        int cursorRow = 0;
-        int cursorColumn = 0;
-        std::uint8_t normalAttribute = 0x07;
-    };
-
-    virtual ~CellScreen() = default;
-    // What the screen shows now; before the program drew on it, whatever
-    // was there when it started.
-    virtual Shown shown() = 0;
-    // Writes `count` cells on row `row` from column `column` on (0-based),
-    // all on that row.
-    virtual void writeCells(int row, int column, const std::uint16_t* cells, int count) = 0;
-    // Ends a frame of writes: the cursor is shown at row, column (0-based).
-    virtual void endFrame(int cursorRow, int cursorColumn) = 0;
-    // Rings the console's bell.
-    virtual void ringBell() = 0;
 };
 
 class Platform {
@@ -283,11 +253,13 @@ class Platform {
     // what it quotes cannot steer the terminal. A failure is ignored, as
     // there is nowhere left to report it.
     virtual void writeStandardError(std::string_view message) = 0;
-    // The console's own text screen, when standard output is a console that
-    // is drawn on cell by cell (DOS's): the programs draw their screens
-    // there rather than send sequences. nullptr when standard output is a
-    // terminal that its bytes reach (Linux), or no console at all.
-    virtual CellScreen* cellScreen() = 0;
+    // The 80x25 text screen of the console on standard output
+    // (text_screen.h), as this system draws it: on a terminal, with
+    // sequences through standard output (a TerminalScreen); on the DOS
+    // console, into its text buffer (a CellBufferScreen). Without a terminal
+    // or console, one that draws nothing and writes only the standard-output
+    // texts.
+    virtual std::unique_ptr<TextScreen> openTextScreen() = 0;
     // True when standard input is a terminal.
     virtual bool stdinIsTerminal() = 0;
     // Puts a terminal on standard input into single-key mode (no echo, no line

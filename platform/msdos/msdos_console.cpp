@@ -2,9 +2,9 @@
 // standard output drawn into it, keys through DOS, and what is given back
 // to the console at exit.
 //
-// When standard output is the console, it is a CellScreen (platform.h): the
-// generator's progress screen (platform/text_screen.h) writes its changed
-// cells straight into video memory. What the programs write to standard
+// When standard output is the console, its text screen is a CellScreen
+// (platform/text_screen.h): the generator's progress screen writes its
+// changed cells straight into video memory. What the programs write to standard
 // output there instead, the bytes a terminal on Linux gets (the setup
 // program's dialogue), goes through a CellTerminal (a line feed starting its
 // line at the first column, as Linux's terminal driver makes it) and the
@@ -37,6 +37,7 @@
 #include "platform/cell_terminal.h"
 #include "platform/msdos/msdos_platform.h"
 #include "platform/terminal_charset.h"
+#include "platform/text_screen.h"
 
 namespace zavi::msdos {
 
@@ -338,9 +339,14 @@ void MsdosPlatform::writeStandardError(std::string_view message) {
     writeAll(STDERR_FILENO, text);
 }
 
-CellScreen* MsdosPlatform::cellScreen() {
+// On the console, the screen is drawn into its text buffer; a redirected
+// standard output gets the bytes a terminal would.
+std::unique_ptr<TextScreen> MsdosPlatform::openTextScreen() {
     static ConsoleCells cells;
-    return stdoutIsConsole() ? &cells : nullptr;
+    if (stdoutIsConsole()) {
+        return std::make_unique<CellBufferScreen>(cells);
+    }
+    return std::make_unique<TerminalScreen>(*this);
 }
 
 // The BIOS counts the timer's ticks since midnight, 18.2 a second, in its

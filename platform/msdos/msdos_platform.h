@@ -17,7 +17,7 @@
 // A rename replaces its target by removing it first: DOS renames only onto
 // a free name.
 // Console (msdos_console.cpp): the generator's screen writes its cells into
-// the 80x25 text screen in video memory itself (cellScreen), and what the
+// the 80x25 text screen in video memory itself (openTextScreen), and what the
 // programs send to a terminal is drawn there too (platform/cell_terminal.h),
 // never handed to the console as ANSI sequences; when standard output is a
 // file or a device other than the console, the bytes go there as they are. Keys
@@ -73,7 +73,7 @@ class MsdosPlatform final : public Platform {
     std::optional<TerminalSize> terminalSize() override;
     void writeStdout(std::string_view bytes) override;
     void writeStandardError(std::string_view message) override;
-    CellScreen* cellScreen() override;
+    std::unique_ptr<TextScreen> openTextScreen() override;
     bool stdinIsTerminal() override;
     void beginKeyInput() override;
     void endKeyInput() override;

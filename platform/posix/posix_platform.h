@@ -64,7 +64,7 @@ class PosixPlatform final : public Platform {
     std::optional<TerminalSize> terminalSize() override;
     void writeStdout(std::string_view bytes) override;
     void writeStandardError(std::string_view message) override;
-    CellScreen* cellScreen() override;
+    std::unique_ptr<TextScreen> openTextScreen() override;
     bool stdinIsTerminal() override;
     void beginKeyInput() override;
     void endKeyInput() override;

@@ -27,6 +27,7 @@
 #include "platform/posix/posix_io.h"
 #include "platform/posix/posix_locale.h"
 #include "platform/posix/posix_platform.h"
+#include "platform/text_screen.h"
 
 namespace zavi {
 
@@ -264,8 +265,8 @@ void PosixPlatform::writeStandardError(std::string_view message) {
 }
 
 // A terminal is drawn on through standard output, with sequences.
-CellScreen* PosixPlatform::cellScreen() {
-    return nullptr;
+std::unique_ptr<TextScreen> PosixPlatform::openTextScreen() {
+    return std::make_unique<TerminalScreen>(*this);
 }
 
 bool PosixPlatform::stdinIsTerminal() {

@@ -539,6 +539,13 @@ void FakePlatform::writeStdout(std::string_view bytes) {
     }
 }
 
+std::unique_ptr<TextScreen> FakePlatform::openTextScreen() {
+    if (consoleCells && terminal) {
+        return std::make_unique<CellBufferScreen>(cells);
+    }
+    return std::make_unique<TerminalScreen>(*this);
+}
+
 void FakeCellScreen::writeCells(int row, int column, const std::uint16_t* written, int count) {
     std::copy(written, written + count,
               cells.begin() + static_cast<std::ptrdiff_t>(row * kColumns + column));

@@ -112,7 +112,7 @@ struct WatchHappening {
     std::function<void()> before = {};
 };
 
-// A console's text buffer as the DOS console has one (cellScreen()): its
+// A console's text buffer as the DOS console has one (CellScreen): its
 // cells, its cursor, and what was written to it, frame by frame.
 struct FakeCellScreen final : CellScreen {
     FakeCellScreen() { cells.fill(static_cast<std::uint16_t>(' ' | (0x07 << 8))); }
@@ -167,7 +167,7 @@ class FakePlatform : public PlatformWrapper, public DirectoryWatcher {
     bool terminal = true;                    // stdoutIsTerminal()
     bool utf8 = true;  // terminalCharset(): UTF-8, else code page 437 as it is
     // With consoleCells, standard output is a console drawn on cell by cell,
-    // as on DOS: cellScreen() is `cells` (while `terminal` holds).
+    // as on DOS: openTextScreen() draws into `cells` (while `terminal` holds).
     bool consoleCells = false;
     FakeCellScreen cells;
     std::optional<TerminalSize> screenSize = TerminalSize{};  // terminalSize() on a terminal
@@ -283,7 +283,8 @@ class FakePlatform : public PlatformWrapper, public DirectoryWatcher {
     }
     void writeStdout(std::string_view bytes) override;
     void writeStandardError(std::string_view message) override { standardError += message; }
-    CellScreen* cellScreen() override { return consoleCells && terminal ? &cells : nullptr; }
+    // On a terminal, or with consoleCells in `cells`.
+    std::unique_ptr<TextScreen> openTextScreen() override;
     bool stdinIsTerminal() override { return keyboardIsTerminal; }
     void beginKeyInput() override { keyInputActive = true; }
     void endKeyInput() override { keyInputActive = false; }

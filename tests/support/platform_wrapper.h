@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "platform/text_screen.h"
 
 namespace zavi::testing {
 
@@ -64,7 +65,10 @@ class PlatformWrapper : public Platform {
     void writeStandardError(std::string_view message) override {
         target_.writeStandardError(message);
     }
-    CellScreen* cellScreen() override { return target_.cellScreen(); }
+    // Drawn through this wrapper's own calls, on a terminal.
+    std::unique_ptr<TextScreen> openTextScreen() override {
+        return std::make_unique<TerminalScreen>(*this);
+    }
     bool stdinIsTerminal() override { return target_.stdinIsTerminal(); }
     void beginKeyInput() override { target_.beginKeyInput(); }
     void endKeyInput() override { target_.endKeyInput(); }
