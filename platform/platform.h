@@ -5,7 +5,11 @@
 // all came from DOS. Everything of that kind goes through `Platform`, so that
 // the rest of the code is free functions over plain records that tests can run
 // against a double (tests/support/fake_platform.h). `PosixPlatform`
-// (posix_platform.h) is the real thing on Linux.
+// (posix/posix_platform.h) is the real thing on Linux, `MsdosPlatform`
+// (msdos/msdos_platform.h) on DOS; each program's main makes the one its
+// build holds (system_platform.h). What only some systems can offer is a
+// seam of its own, handed only to the programs that need it: directory
+// watches (directory_watch.h).
 //
 // The file calls that open, read, write, create, rename or remove answer with
 // what they made or with the system's reason (platform/system_error.h).
@@ -18,7 +22,6 @@
 // (platform/host_path.h).
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>

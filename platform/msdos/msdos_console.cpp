@@ -1,6 +1,6 @@
 // The console of the DOS platform: the text screen drawn on cell by cell,
-// standard output drawn into it, keys through DOS, and what is given back
-// to the console at exit.
+// standard output drawn into it, standard error, keys through DOS, and what
+// is given back to the console at exit.
 //
 // When standard output is the console, its text screen is a CellScreen
 // (platform/text_screen.h): the generator's progress screen writes its

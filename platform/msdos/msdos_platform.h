@@ -16,13 +16,14 @@
 // a held lock is an error of that call, never a question at the console.
 // A rename replaces its target by removing it first: DOS renames only onto
 // a free name.
-// Console (msdos_console.cpp): the generator's screen writes its cells into
-// the 80x25 text screen in video memory itself (openTextScreen), and what the
-// programs send to a terminal is drawn there too (platform/cell_terminal.h),
-// never handed to the console as ANSI sequences; when standard output is a
-// file or a device other than the console, the bytes go there as they are. Keys
-// come through DOS, so that redirected input works; an extended key (a 0 or
-// E0h byte and its scan code) reaches the programs as one terminal sequence.
+// Console (msdos_console.cpp): the text screen (openTextScreen, the
+// generator's) writes its cells into the 80x25 text screen in video memory
+// itself, and what the programs send to a terminal is drawn there too
+// (platform/cell_terminal.h), never handed to the console as ANSI
+// sequences; when standard output is a file or a device other than the
+// console, the bytes go there as they are. Keys come through DOS, so that
+// redirected input works; an extended key (a 0 or E0h byte and its scan
+// code) reaches the programs as one terminal sequence.
 // Tones through the speaker (sound, nosound), waits through delay, the date
 // and time from DOS (msdos_process.cpp).
 // DOS has no symbolic links, so a write goes where its path says; only a

@@ -1,14 +1,15 @@
 // The platform on Linux and other POSIX systems.
 //
 // Files (posix_files.cpp): paths without a symbolic link straight to the
-// system calls, the others walked by the link rule (posix_links.cpp), opened with
-// O_NONBLOCK and O_NOCTTY so that no open waits; reads are positional
-// (pread), retried when interrupted; writes are buffered and synced to disk
-// on request.
-// Console (posix_session.cpp): standard output, error and input; single-key mode
-// through termios, undone at exit, on SIGINT, SIGTERM, SIGQUIT, SIGHUP and
-// SIGPIPE, and for a stop (SIGTSTP), taken up again on SIGCONT. The directory
-// lock is an flock on the directory itself, so it leaves no file behind.
+// system calls, the others walked by the link rule (posix_links.cpp),
+// opened with O_NONBLOCK and O_NOCTTY so that no open waits; reads are
+// positional (pread), retried when interrupted; writes are buffered and
+// synced to disk on request.
+// Console (posix_session.cpp): standard output, standard error and input,
+// the text screen drawn with sequences; single-key mode through termios,
+// undone at exit, on SIGINT, SIGTERM, SIGQUIT, SIGHUP and SIGPIPE, and for a
+// stop (SIGTSTP), taken up again on SIGCONT. The directory lock is an flock
+// on the directory itself, so it leaves no file behind.
 // Tones: the Linux console's KIOCSOUND where it is allowed, else the bell.
 // Whole-file replacement (posix_replace.cpp): a temporary file beside the
 // target, fsync, rename, fsync of the directory.
