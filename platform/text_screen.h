@@ -15,12 +15,12 @@
 //   - on a console with a text buffer of its own (the DOS console), as the
 //     changed cells written into it: no sequence is made there, nor read
 //     back.
-// The two are TerminalScreen and CellBufferScreen below; the platform makes
-// the one its console is drawn as (Platform::openTextScreen), so that a
-// program that draws a screen never asks which.
 // Otherwise (standard output redirected) the screen operations draw nothing,
 // while standard-output texts (writeText) still go out. An update that
-// changes nothing sends nothing.
+// changes nothing sends nothing. The two ways are TerminalScreen and
+// CellBufferScreen below; the platform makes the one its console is drawn
+// as (Platform::openTextScreen), so that a program that draws a screen never
+// asks which.
 //
 // A caller flushes after each update of the screen that is to be seen, and
 // always before a tone, a wait or a key is read. The destructor flushes too.
