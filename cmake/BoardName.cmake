@@ -13,7 +13,7 @@
 
 # ZAVI_BOARD_NAME_LIMIT: the programs' own limit, which a name from the
 # environment is held to at run time, read from where they define it.
-set(zavi_board_name_header "${CMAKE_CURRENT_LIST_DIR}/../generator/board_name.h")
+set(zavi_board_name_header "${CMAKE_CURRENT_LIST_DIR}/../board/board_name.h")
 file(STRINGS "${zavi_board_name_header}" zavi_board_name_limit
   REGEX "^inline constexpr std::size_t kBoardNameCharacterLimit = [0-9]+;")
 string(REGEX REPLACE "^.* = ([0-9]+).*$" "\\1" ZAVI_BOARD_NAME_LIMIT "${zavi_board_name_limit}")

@@ -76,13 +76,13 @@ zavi_dos_program(dos_measure MEASURE.EXE ${CMAKE_BINARY_DIR}/bench)
 # half again as long on a 386 that way. Those files are built for speed,
 # which costs ZAVI.EXE about 30 KB.
 set_source_files_properties(
-  generator/row_format.cpp generator/node_row.cpp generator/node_rows.cpp generator/bulletin.cpp
-  generator/host_records.cpp generator/drop_file.cpp generator/progress_screen.cpp
-  common/line_reader.cpp
+  board/row_format.cpp board/node_row.cpp board/host_records.cpp board/speed_file.cpp
+  board/frame_lines.cpp generator/node_rows.cpp generator/bulletin.cpp generator/drop_file.cpp
+  generator/progress_screen.cpp common/line_reader.cpp
   DIRECTORY ${PROJECT_SOURCE_DIR} PROPERTIES COMPILE_OPTIONS -O2)
 set_source_files_properties(
   platform/byte_source.cpp platform/text_screen.cpp platform/ansi.cpp
-  platform/msdos/msdos_files.cpp platform/msdos/cell_terminal.cpp platform/msdos/msdos_console.cpp
+  platform/cell_terminal.cpp platform/msdos/msdos_files.cpp platform/msdos/msdos_console.cpp
   DIRECTORY ${PROJECT_SOURCE_DIR}/platform PROPERTIES COMPILE_OPTIONS -O2)
 # Only the setup program's own code uses exceptions (it ends a dialogue by
 # throwing, and catches that within setup/), so everything else is built
@@ -92,6 +92,7 @@ set_source_files_properties(
 # that way. No code of common/ or platform/ calls back into setup/, so no
 # exception of the setup program passes through them. The one throw there is
 # operator new's std::bad_alloc (msdos_memory.cpp), which nothing catches.
+target_compile_options(zavi_board PRIVATE -fno-exceptions)
 target_compile_options(zavi_generator PRIVATE -fno-exceptions)
 target_compile_options(zavi PRIVATE -fno-exceptions)
 target_compile_options(zavi_common PRIVATE -fno-exceptions)

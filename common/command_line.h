@@ -44,6 +44,11 @@ struct ParsedArguments {
     std::string error;
 };
 
+// The arguments a program's main was given, without the program's name.
+inline std::vector<std::string> commandArguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
 // The options and operands of `arguments` (without the program's name), the
 // options those of `specs`.
 ParsedArguments parseArguments(const std::vector<std::string>& arguments,

@@ -10,9 +10,10 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
+// A failed write stays failed: the close tells.
 void writeLine(OutputFile& file, std::string_view text) {
-    file.write(text);
-    file.write(kLineEnd);
+    static_cast<void>(file.write(text));
+    static_cast<void>(file.write(kLineEnd));
 }
 
 }  // namespace
@@ -33,12 +34,12 @@ void splitFlags(Configuration& config, std::string_view flagsLine) {
 
 Configuration readFixedPart(LineReader& reader) {
     Configuration config;
-    config.workDirectory = nextLine(reader);
-    config.displayDirectory = nextLine(reader);
-    config.nodeCountText = std::string(leftPart(nextLine(reader), kNodeCountTextLimit));
-    splitFlags(config, leftPart(nextLine(reader), kFlagsLineLimit));
+    config.workDirectory = readLine(reader).text;
+    config.displayDirectory = readLine(reader).text;
+    config.nodeCountText = std::string(leftPart(readLine(reader).text, kNodeCountTextLimit));
+    splitFlags(config, leftPart(readLine(reader).text, kFlagsLineLimit));
     for (int area = 1; area <= kColourAreaCount; ++area) {
-        config.colours[area] = std::string(leftPart(nextLine(reader), kColourCodeLimit));
+        config.colours[area] = std::string(leftPart(readLine(reader).text, kColourCodeLimit));
     }
     return config;
 }
@@ -58,8 +59,8 @@ void writeFixedPart(OutputFile& file, const Configuration& config) {
 
 NodeTextLines readNodeTextLines(LineReader& reader) {
     NodeTextLines lines;
-    lines.noCallerText = std::string(leftPart(nextLine(reader), kNoCallerTextLimit));
-    lines.privateLevel = std::string(leftPart(nextLine(reader), kPrivateLevelLimit));
+    lines.noCallerText = std::string(leftPart(readLine(reader).text, kNoCallerTextLimit));
+    lines.privateLevel = std::string(leftPart(readLine(reader).text, kPrivateLevelLimit));
     return lines;
 }
 
@@ -71,13 +72,6 @@ NodeTextPair readNodeTextPair(LineReader& reader) {
 void writeNodeTextLines(OutputFile& file, const NodeTextLines& lines) {
     writeLine(file, lines.noCallerText);
     writeLine(file, lines.privateLevel);
-}
-
-std::string dosFilePath(std::string_view directory, std::string_view name) {
-    std::string path(directory);
-    path += '\\';
-    path += name;
-    return path;
 }
 
 std::string siblingPath(std::string_view programPath, std::string_view extension) {

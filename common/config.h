@@ -121,12 +121,6 @@ NodeTextPair readNodeTextPair(LineReader& reader);
 // Writes a node's two lines, each followed by CR LF.
 void writeNodeTextLines(OutputFile& file, const NodeTextLines& lines);
 
-// The file `name` in a directory of ZAVI.CFG, as a DOS path: the directory
-// as it stands, a backslash, the name. Directories are kept without a
-// trailing backslash, so nothing is added or taken away: C:\WORK and
-// SFUSERS.DAT give C:\WORK\SFUSERS.DAT.
-std::string dosFilePath(std::string_view directory, std::string_view name);
-
 // `programPath` with its extension replaced by `extension` (three letters):
 // C:\BBS\ZAVI.EXE gives C:\BBS\ZAVI.CFG. A name without a three-letter
 // extension, as programs on Linux have, gets a dot and the extension appended:

@@ -107,8 +107,4 @@ Line readLine(LineReader& reader) {
     }
 }
 
-std::string nextLine(LineReader& reader) {
-    return readLine(reader).text;
-}
-
 }  // namespace zavi

@@ -86,11 +86,10 @@ struct Line {
 // A reader over `file` (none: a file that has ended) by `policy`.
 LineReader lineReaderFor(std::unique_ptr<InputFile> file, const LinePolicy& policy);
 
-// The next line without its line end.
+// The next line without its line end: the one way to read a line. A caller
+// that takes a run of lines by their text alone (the fixed part of ZAVI.CFG)
+// may test the reader's `failed` once after them: a read error gives an
+// empty text, and every line after it does too.
 Line readLine(LineReader& reader);
-
-// The text of the next line, whatever its status (an empty text after a read
-// error); the reader's `failed` tells the caller afterwards.
-std::string nextLine(LineReader& reader);
 
 }  // namespace zavi

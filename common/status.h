@@ -16,9 +16,9 @@
 namespace zavi {
 
 struct Failure {
-    // What failed, as the program tells its failures apart: the generator's
-    // error states (generator/run_status.h, which zavi-web shares, since it
-    // runs the generator's steps), the setup program's
+    // What failed, as the program tells its failures apart: the board's
+    // error states (board/run_status.h: the generator's, which zavi-web
+    // shares, since it reads the board with the same steps), the setup program's
     // (setup/setup_failure.h), zavi-view's (viewer/bulletin_view.h), and
     // kBadCommandLine below.
     int state = 0;
@@ -31,6 +31,8 @@ struct Failure {
     // What else a message about it names: the other file of a rename, the
     // node whose lines could not be read, what is wrong with a command line.
     std::string detail = std::string();
+
+    bool operator==(const Failure&) const = default;
 };
 
 // The platform's refusal of the file a failure is about (a link of another
@@ -45,28 +47,10 @@ inline const Refusal* refusalOf(const Failure& failure) {
 inline constexpr int kBadCommandLine = -1;
 
 // The outcome of a step that produces nothing: success, or its failure.
-class [[nodiscard]] Status {
-  public:
-    Status() = default;  // success
-    Status(Failure failure) : failure_(std::move(failure)) {}
-
-    bool ok() const { return !failure_; }
-    explicit operator bool() const { return ok(); }
-    // Only for a status that is not ok.
-    const Failure& failure() const { return *failure_; }
-
-  private:
-    std::optional<Failure> failure_;
-};
+using Status = Expected<void, Failure>;
 
 // The outcome of a step that produces a `T`: the value, or the failure.
 template <typename T>
-class [[nodiscard]] Result : public Expected<T, Failure> {
-  public:
-    using Expected<T, Failure>::Expected;
-
-    // Only for a result that is not ok.
-    const Failure& failure() const { return this->unexpected(); }
-};
+using Result = Expected<T, Failure>;
 
 }  // namespace zavi

@@ -4,16 +4,6 @@
 
 namespace zavi {
 
-std::string upperCase(std::string_view text) {
-    std::string result(text);
-    for (char& c : result) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return result;
-}
-
 std::int16_t parseNumber(std::string_view text) {
     std::size_t i = 0;
     auto isSpace = [](char c) {

@@ -7,10 +7,6 @@
 
 namespace zavi {
 
-// Upper-cases the letters a to z and nothing else (code page 437 letters such
-// as 0x81 stay as they are).
-std::string upperCase(std::string_view text);
-
 // The number rule: leading white space is skipped, an optional "+" or "-" is
 // taken, then decimal digits up to the first other character; no digits give
 // 0. The value is cut to its low 16 bits and read as a signed number, so

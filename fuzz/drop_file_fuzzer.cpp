@@ -59,15 +59,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto line = [&](std::size_t number) {
         return lineOrMissing(lines, number - 1, kDropFileRules);
     };
-    if (!read && read.failure().state == kDropFileNotRead) {
+    if (!read && read.error().state == kDropFileNotRead) {
         FUZZ_CHECK(canFail(plan, file.size()), "read error without a failing read");
         return 0;
     }
     const std::string node = line(24);
     if (!read) {
         // A refusal keeps no value anywhere: the failure carries none.
-        FUZZ_CHECK(read.failure().state == kNodeTextUnusable,
-                   "error state " + std::to_string(read.failure().state));
+        FUZZ_CHECK(read.error().state == kNodeTextUnusable,
+                   "error state " + std::to_string(read.error().state));
         FUZZ_CHECK(!plainNumber(node), "node number refused: " + shown(node));
         FUZZ_CHECK(lines.size() < 24 || leadsOutOrControls(cut(node, 4)),
                    "safe node text refused: " + shown(node));

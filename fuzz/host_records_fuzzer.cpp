@@ -17,8 +17,8 @@
 #include <cstdint>
 #include <string>
 
+#include "board/host_records.h"
 #include "fuzz_support.h"
-#include "generator/host_records.h"
 #include "generator/progress_screen.h"
 #include "platform/byte_source.h"
 

@@ -24,6 +24,7 @@
 #include "common/line_reader.h"
 #include "common/text.h"
 #include "fuzz_support.h"
+#include "platform/ascii_case.h"
 #include "setup/dialogue.h"
 #include "support/fake_platform.h"
 

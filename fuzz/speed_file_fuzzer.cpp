@@ -13,8 +13,10 @@
 #include <cstdint>
 #include <string>
 
+#include "board/board_paths.h"
+#include "board/speed_file.h"
+#include "common/config.h"
 #include "fuzz_support.h"
-#include "generator/drop_file.h"
 #include "generator/progress_screen.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -33,7 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     ProgressScreen progress(host);
-    const std::string speed = readSpeedText("work", node, host, progress);
+    Configuration config;
+    config.workDirectory = "work";
+    const std::string speed = readSpeedText(boardPaths(host, config), node, host, progress);
 
     if (missing) {
         FUZZ_CHECK(speed.empty(), shown(speed));

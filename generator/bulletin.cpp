@@ -3,28 +3,14 @@
 #include <string>
 
 #include "common/bulletin_codes.h"
-#include "common/text.h"
-#include "common/version.h"
-#include "generator/board_name.h"
-#include "platform/ansi.h"
-#include "platform/cp437.h"
 #include "platform/dos_files.h"
-#include "platform/host_path.h"
 
 namespace zavi {
 
 namespace {
 
-constexpr int kRuleWidth = 79;
 constexpr std::int16_t kFirstPageLineCount = 5;  // the header's four lines and one
 constexpr std::int16_t kPageLines = 24;
-
-// A rule of 79 characters with its line end, and its colour form in the
-// rules colour.
-RowElement ruleLine(char character, const ColourSet& colours) {
-    const std::string rule = std::string(kRuleWidth, character) + "\r\n";
-    return {rule, ansi::sgr(colours[kRulesColour]) + rule};
-}
 
 void writeLine(BulletinWriter& bulletin, const RowElement& line) {
     writeElement(bulletin, line.plain, line.colour);
@@ -32,20 +18,19 @@ void writeLine(BulletinWriter& bulletin, const RowElement& line) {
 
 }  // namespace
 
-Result<BulletinWriter> openBulletin(std::string_view displayDirectory, std::string_view nodeText,
+Result<BulletinWriter> openBulletin(const BoardPaths& paths, std::string_view nodeText,
                                     Platform& platform) {
-    const std::string name = "SFNOD" + std::string(nodeText);
     BulletinWriter bulletin;
-    bulletin.plainPath = dosFilePath(displayDirectory, name + ".BBS");
-    const std::string plainHost = hostPath(platform, bulletin.plainPath);
-    Opened<OutputFile> plain = createForWriting(platform, plainHost);
+    const BoardFile plainFile = plainBulletin(platform, paths, nodeText);
+    bulletin.plainPath = plainFile.dos;
+    Opened<OutputFile> plain = createForWriting(platform, plainFile.host);
     if (!plain) {
         return Failure{kPlainBulletinNotCreated, bulletin.plainPath, plain.error()};
     }
     bulletin.plain = std::move(plain);
-    bulletin.colourPath = dosFilePath(displayDirectory, name + ".CLR");
-    const std::string colourHost = hostPath(platform, bulletin.colourPath);
-    Opened<OutputFile> colour = createForWriting(platform, colourHost);
+    const BoardFile colourFile = colourBulletin(platform, paths, nodeText);
+    bulletin.colourPath = colourFile.dos;
+    Opened<OutputFile> colour = createForWriting(platform, colourFile.host);
     if (!colour) {
         return Failure{kColourBulletinNotCreated, bulletin.colourPath, colour.error()};
     }
@@ -57,49 +42,11 @@ Result<BulletinWriter> openBulletin(std::string_view displayDirectory, std::stri
 void writeElement(BulletinWriter& bulletin, std::string_view plain, std::string_view colour) {
     // Failed writes are remembered by the files and reported by their close.
     if (bulletin.plain) {
-        bulletin.plain->write(plain);
+        static_cast<void>(bulletin.plain->write(plain));
     }
     if (bulletin.colour) {
-        bulletin.colour->write(colour);
+        static_cast<void>(bulletin.colour->write(colour));
     }
-}
-
-RowElement headerLine(std::string_view boardName, const ColourSet& colours) {
-    // The header holds a name of up to 30 characters; that keeps the indent at
-    // 12 or more and the colour form's cursor-forward count positive.
-    const std::string name(leftPart(boardName, kBoardNameCharacterLimit));
-    const int indent = (54 - static_cast<int>(name.size())) / 2;
-    const std::string title =
-        glyph::kTripleBar + (" Who is logged on " + name + " now? ") + glyph::kTripleBar + "\r\n";
-    return {std::string(1, kHeaderCode) + std::string(indent, ' ') + title,
-            std::string(1, kHeaderCode) + ansi::cursorForward(indent - 1) +
-                ansi::sgr(colours[kTitleColour]) + " " + title};
-}
-
-RowElement doubleRuleLine(const ColourSet& colours) {
-    return ruleLine(glyph::kDoubleHorizontal, colours);
-}
-
-RowElement singleRuleLine(const ColourSet& colours) {
-    return ruleLine(glyph::kHorizontal, colours);
-}
-
-RowElement columnTitlesLine(const Configuration& config) {
-    const std::string titles = columnTitlesText(config.showsSecurityLevel()) + "\r\n";
-    // As in the rows, the first column's opening blank stands before the
-    // colour sequence.
-    const std::size_t blank = kCallerRowColumns.front().openingBlank ? 1 : 0;
-    return {titles, titles.substr(0, blank) + ansi::sgr(config.colours[kColumnTitlesColour]) +
-                        titles.substr(blank)};
-}
-
-RowElement versionLine() {
-    // The program name in bright white, the rest in the terminal's own colours.
-    const std::string mark(1, glyph::kBlackSquare);
-    const std::string version = generatorVersionText();
-    return {"-=" + mark + " ZAVI " + version + " " + mark + "=-\r\n",
-            std::string(ansi::kReset) + "-=" + mark + " " + ansi::sgr(ansi::kBrightWhiteCode) +
-                "ZAVI " + std::string(ansi::kReset) + version + " " + mark + "=-\r\n"};
 }
 
 void writeHeader(BulletinWriter& bulletin, std::string_view boardName, const Configuration& config,
@@ -113,7 +60,7 @@ void writeHeader(BulletinWriter& bulletin, std::string_view boardName, const Con
     writeLine(bulletin, headerLine(boardName, config.colours));
     writeLine(bulletin, doubleRuleLine(config.colours));
 
-    progress.stepMessage("Checking Sec or Times.");
+    progress.stepMessage(kLastFieldStepMessage);
     writeLine(bulletin, columnTitlesLine(config));
     writeLine(bulletin, singleRuleLine(config.colours));
 }

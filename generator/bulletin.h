@@ -1,8 +1,9 @@
 // The two bulletins of a node: the plain SFNOD<node>.BBS and the colour
 // SFNOD<node>.CLR in the display directory. Both hold the same text in the
 // same lines; the colour one adds ANSI colour sequences. Every line ends with
-// CR LF. This file writes the frame around the node rows: clear code, header,
-// rules, column titles, page pauses, footer and closing pause code.
+// CR LF. This file writes the frame around the node rows: clear code, the
+// header's lines (board/frame_lines.h), page pauses, the footer's lines and
+// the closing pause code.
 #pragma once
 
 #include <cstdint>
@@ -10,10 +11,11 @@
 #include <string>
 #include <string_view>
 
+#include "board/board_paths.h"
+#include "board/frame_lines.h"
+#include "board/progress.h"
+#include "board/run_status.h"
 #include "common/config.h"
-#include "generator/progress.h"
-#include "generator/row_format.h"
-#include "generator/run_status.h"
 #include "platform/platform.h"
 
 namespace zavi {
@@ -38,7 +40,7 @@ struct BulletinWriter {
 // Creates SFNOD<nodeText>.BBS, then SFNOD<nodeText>.CLR, in the display
 // directory. Fails with kPlainBulletinNotCreated (the colour one is not
 // tried) or kColourBulletinNotCreated (the plain one stays created, empty).
-Result<BulletinWriter> openBulletin(std::string_view displayDirectory, std::string_view nodeText,
+Result<BulletinWriter> openBulletin(const BoardPaths& paths, std::string_view nodeText,
                                     Platform& platform);
 
 // Writes everything above the first node row: the clear code, the header line
@@ -57,22 +59,6 @@ void writeElement(BulletinWriter& bulletin, std::string_view plain, std::string_
 
 // Writes everything below the last node row.
 void writeFooter(BulletinWriter& bulletin, const Configuration& config, Progress& progress);
-
-// ---- The lines of the frame -------------------------------------------------
-// Each one line of both bulletins, plain and colour, ending with CR LF: for
-// any output that shows the frame as the bulletins do.
-
-// The header line: the byte 0x03, the board name's title centred over the
-// rows (plain: blanks; colour: a cursor-forward sequence and the title colour).
-RowElement headerLine(std::string_view boardName, const ColourSet& colours);
-// The double rule, 79 times 0xCD, in the rules colour.
-RowElement doubleRuleLine(const ColourSet& colours);
-// The column titles, ending in "Sec" or "Calls" as the configuration chooses.
-RowElement columnTitlesLine(const Configuration& config);
-// The single rule, 79 times 0xC4, in the rules colour.
-RowElement singleRuleLine(const ColourSet& colours);
-// The version line under the last rule.
-RowElement versionLine();
 
 // Closes both bulletins, whatever the first one reports. Fails with
 // kBulletinNotWritten, naming the first that could not be written whole.

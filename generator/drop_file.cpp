@@ -6,8 +6,6 @@
 #include "common/text.h"
 #include "platform/dos_files.h"
 #include "platform/host_path.h"
-#include "platform/message_names.h"
-#include "platform/refusal.h"
 
 namespace zavi {
 
@@ -31,10 +29,6 @@ bool isUsableNodeText(std::string_view text) {
         }
     }
     return true;
-}
-
-std::string speedFileName(std::string_view node) {
-    return "ZAVI" + std::string(node) + ".DAT";
 }
 
 }  // namespace
@@ -86,75 +80,22 @@ Result<DropInfo> readDropInfo(LineReader& lines) {
     return drop;
 }
 
-Status writeSpeedFile(std::string_view workDirectory, const DropInfo& drop, Platform& platform,
+Status writeSpeedFile(const BoardPaths& paths, const DropInfo& drop, Platform& platform,
                       Progress& progress) {
     const std::string name = speedFileName(drop.nodeText);
-    const std::string path = dosFilePath(workDirectory, name);
+    const BoardFile path = speedFile(platform, paths, drop.nodeText);
     progress.stepMessage("Creating " + name + " file.");
-    const std::string host = hostPath(platform, path);
-    Opened<OutputFile> file = createForWriting(platform, host);
+    Opened<OutputFile> file = createForWriting(platform, path.host);
     if (!file) {
-        return Failure{kSpeedFileNotCreated, path, file.error()};
+        return Failure{kSpeedFileNotCreated, path.dos, file.error()};
     }
-    const std::string speed = drop.speedText == "0" ? std::string(kLocalSpeedText) : drop.speedText;
-    static_cast<void>(file->write(speed + drop.speedSuffix + "\r\n"));
+    static_cast<void>(file->write(speedFileLine(drop.speedText, drop.speedSuffix)));
     progress.stepMessage("Writing " + name + " file.");
     // A write that failed stays failed, so the close tells about the line too.
     if (const SystemStatus closed = file->close(); !closed) {
-        return Failure{kSpeedFileNotCreated, path, closed.error()};
+        return Failure{kSpeedFileNotCreated, path.dos, closed.error()};
     }
     return Status();
-}
-
-ConnectionSpeed connectionSpeed(std::string_view speedText) {
-    ConnectionSpeed speed;
-    std::string_view rest = speedText;
-    if (rest.substr(0, kLocalSpeedText.size()) == kLocalSpeedText) {
-        speed.local = true;
-        rest.remove_prefix(kLocalSpeedText.size());
-    } else {
-        const std::size_t digits = std::min(rest.find_first_not_of("0123456789"), rest.size());
-        if (digits == 0 || digits > kSpeedTextLimit) {
-            return ConnectionSpeed{};
-        }
-        std::int32_t value = 0;
-        for (char digit : rest.substr(0, digits)) {
-            value = value * 10 + (digit - '0');
-        }
-        speed.bitsPerSecond = value;
-        rest.remove_prefix(digits);
-    }
-    if (rest.size() > 1 ||
-        (rest.size() == 1 && rest[0] != ' ' && rest[0] != kErrorCorrectionSuffix)) {
-        return ConnectionSpeed{};
-    }
-    speed.errorCorrection = rest == std::string_view(&kErrorCorrectionSuffix, 1);
-    return speed;
-}
-
-std::string readSpeedText(std::string_view workDirectory, int nodeNumber, Platform& platform,
-                          Progress& progress) {
-    const std::string name = speedFileName(std::to_string(nodeNumber));
-    const std::string path = dosFilePath(workDirectory, name);
-    progress.stepMessage("Reading " + name + ".");
-    Opened<InputFile> file = openForReading(platform, hostPath(platform, path));
-    if (!file) {
-        // A file the platform refused says why on a line of its own.
-        progress.consoleText("\n\n\nCannot open " + quotedDosPath(platform, path) + " file.\n" +
-                             refusalLine(refusalOf(file.error())));
-        progress.consoleText("Error Handled.  Continuing on!\n");
-        return std::string();
-    }
-    // An empty file reads like an empty line, a single blank; a line without
-    // a line end is taken as it is. Either way the text is this file's own.
-    LineReader reader = lineReaderFor(std::move(file), kConfigLines);
-    const Line line = readLine(reader);
-    if (line.status == LineStatus::kReadError) {
-        progress.consoleText("\n\n\nCannot read " + quotedDosPath(platform, path) + " file.\n");
-        progress.consoleText("Error Handled.  Continuing on!\n");
-        return std::string();
-    }
-    return std::string(leftPart(line.text, kSpeedTextLimit));
 }
 
 }  // namespace zavi

@@ -1,10 +1,10 @@
-// The host's drop file SFDOORS.DAT and the per-node connection-speed files
-// ZAVI<node>.DAT in the work directory.
+// The host's drop file SFDOORS.DAT, and the speed file of the run's own node.
 //
 // The drop file tells the generator its node and its caller: line 5 the speed,
 // line 11 the security level, line 21 a flag ("TRUE" adds the suffix E to the
 // recorded speed), line 24 the node. Each run records its caller's speed in the
-// speed file of its own node; every caller row reads the file of its node.
+// speed file of its own node (board/speed_file.h); every caller row reads the
+// file of its node.
 #pragma once
 
 #include <cstdint>
@@ -12,20 +12,15 @@
 #include <string>
 #include <string_view>
 
+#include "board/progress.h"
+#include "board/run_status.h"
+#include "board/speed_file.h"
 #include "common/line_reader.h"
-#include "generator/progress.h"
-#include "generator/run_status.h"
 #include "platform/platform.h"
 
 namespace zavi {
 
 inline constexpr std::size_t kNodeTextLimit = 4;
-inline constexpr std::size_t kSpeedTextLimit = 7;
-// A speed file holds "Local" for a caller at the console (drop-file speed
-// "0"), and after the speed the suffix: 'E' for an error-correcting
-// connection, a blank otherwise.
-inline constexpr std::string_view kLocalSpeedText = "Local";
-inline constexpr char kErrorCorrectionSuffix = 'E';
 
 struct DropInfo {
     std::string nodeText;                  // line 24 as the host wrote it, at most 4 characters
@@ -50,24 +45,7 @@ Result<DropInfo> readDropInfo(LineReader& lines);
 
 // Writes the caller's speed into ZAVI<nodeText>.DAT in the work directory.
 // Fails with kSpeedFileNotCreated when it cannot be created or written.
-Status writeSpeedFile(std::string_view workDirectory, const DropInfo& drop, Platform& platform,
+Status writeSpeedFile(const BoardPaths& paths, const DropInfo& drop, Platform& platform,
                       Progress& progress);
-
-// What a speed text as a speed file holds it says.
-struct ConnectionSpeed {
-    // The digits that open the text, for a text of digits and at most the
-    // suffix after them; nothing for a local caller or any other text.
-    std::optional<std::int32_t> bitsPerSecond;
-    bool errorCorrection = false;  // the suffix E after the digits or "Local"
-    bool local = false;            // "Local", with or without its suffix
-};
-ConnectionSpeed connectionSpeed(std::string_view speedText);
-
-// The speed text recorded for node `nodeNumber`: the first line of its speed
-// file, at most 7 characters (a single blank for an empty line or file), or an
-// empty text (with two lines on standard output) when the file cannot be
-// opened or read.
-std::string readSpeedText(std::string_view workDirectory, int nodeNumber, Platform& platform,
-                          Progress& progress);
 
 }  // namespace zavi

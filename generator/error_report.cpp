@@ -12,14 +12,17 @@
 // the system the program runs on names them (platform/message_names.h).
 #include "generator/error_report.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "board/board_name.h"
 #include "common/config.h"
 #include "common/version.h"
-#include "generator/board_name.h"
 #include "generator/progress_screen.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
@@ -72,11 +75,7 @@ std::string timeStamp(const LocalTime& time) {
     return buffer.data();
 }
 
-// The host path of a log: in the work directory, or beside the program.
-std::string workDirectoryLog(std::string_view workDirectory, Platform& platform) {
-    return hostPath(platform, dosFilePath(workDirectory, "ZAVI.ERR"));
-}
-
+// The host path of the log beside the program.
 std::string besideProgramLog(std::string_view programPath) {
     return siblingPath(programPath, "ERR");
 }
@@ -84,11 +83,11 @@ std::string besideProgramLog(std::string_view programPath) {
 // The work directory as the texts quote it: empty while it is not known
 // (the texts that quote it follow failures after ZAVI.CFG was read).
 std::string quotedWorkDirectory(const RunFacts& facts, Platform& platform) {
-    return facts.config ? quotedDosPath(platform, facts.config->workDirectory) : std::string();
+    return facts.paths ? quotedDosPath(platform, facts.paths->workDirectory) : std::string();
 }
 
 std::string quotedDisplayDirectory(const RunFacts& facts, Platform& platform) {
-    return facts.config ? quotedDosPath(platform, facts.config->displayDirectory) : std::string();
+    return facts.paths ? quotedDosPath(platform, facts.paths->displayDirectory) : std::string();
 }
 
 std::string entryHeader(const RunFacts& facts, const std::string& stamp) {
@@ -101,100 +100,227 @@ std::string entryHeader(const RunFacts& facts, const std::string& stamp) {
     return header;
 }
 
-std::string workDirectoryLines(const RunFacts& facts, Platform& platform) {
-    return std::string(kContinuation) + "Please make sure that \"" +
-           quotedWorkDirectory(facts, platform) + "\" is the correct\n" +
-           std::string(kContinuation) + "path to your SPITFIRE work directory.\n";
+// ---- The entries' texts ---------------------------------------------------
+//
+// Every error text has one shape: "Error NN = ", its first line, and each
+// further line after the continuation's indent, every line ending in "\n".
+// The table holds the lines of each error state, "\n" between them; in them
+//   {path}      the file of the failure, quoted as the system names files
+//   {program}   the generator as the texts name it
+//   {from}      the program's own path, as the system gave it
+//   {manual}    the manual the texts refer to
+//   {version}   the generator's version
+//   {work}      the work directory of ZAVI.CFG, quoted
+//   {limit}     the board name's limit
+// stand for what they name. Some states are told one way or another, as
+// the run knew its own path or ZAVI.CFG's work directory.
+
+// What an entry's text is told for, besides its state.
+enum class Told {
+    kAlways,
+    kProgramPathUnknown,  // the system did not tell the program's path
+    kProgramPathKnown,
+    kWorkDirectoryKnown,  // ZAVI.CFG was read
+    kWorkDirectoryUnknown,
+};
+
+// The lines that come after a text: where the operator is to look.
+enum class Followed {
+    kByNothing,
+    kByWorkDirectory,     // the work directory of ZAVI.CFG to be checked
+    kByDisplayDirectory,  // the display directory of ZAVI.CFG to be checked
+};
+
+struct ErrorEntry {
+    int state;
+    Told told;
+    // The failure names the host path the program built beside itself
+    // (ZAVI.CFG, a log), not a path built from ZAVI.CFG's directories.
+    bool namesHostPath;
+    std::string_view lines;
+    Followed followed;
+};
+
+constexpr ErrorEntry kErrorEntries[] = {
+    {kConfigNotOpened, Told::kProgramPathUnknown, true,
+     "The system did not tell where {program} lies, so ZAVI.CFG,\n"
+     "which must lie beside it, cannot be found.  On Linux the\n"
+     "program's path is read from /proc/self/exe: make sure that\n"
+     "/proc is mounted where ZAVI runs.",
+     Followed::kByNothing},
+    {kConfigNotOpened, Told::kProgramPathKnown, true,
+     "Could not open {path}.  Please make sure that\n"
+     "ZAVI.CFG is located in the same directory as {program}.\n"
+     "{program} being run from: {from}.\n"
+     "If you have not created ZAVI.CFG, please refer to {manual} for\n"
+     "information on how to create and set up this file.",
+     Followed::kByNothing},
+    {kDropFileNotOpened, Told::kAlways, false,
+     "SFDOORS.DAT was not found.  Make sure you are running ZAVI from\n"
+     "your SPITFIRE directory.  Although ZAVI can reside anywhere in\n"
+     "your DOS path, you still must be in the SPITFIRE directory when\n"
+     "you run ZAVI so the SFDOORS.DAT file can be found.",
+     Followed::kByNothing},
+    {kArgumentsGiven, Told::kAlways, false,
+     "Arguments passed on command line.  ZAVI {version} uses the ZAVI.CFG\n"
+     "file.  ZAVI.CFG must reside in the same directory as {program}.\n"
+     "Please refer to {manual} for further information.",
+     Followed::kByNothing},
+    {kSpeedFileNotCreated, Told::kAlways, false, "Could not create {path}.",
+     Followed::kByWorkDirectory},
+    {kStatusFileNotOpened, Told::kAlways, false, "After 7 retries, could not open the {path} file.",
+     Followed::kByWorkDirectory},
+    {kUserFileNotOpened, Told::kAlways, false, "Could not open the {path} file.",
+     Followed::kByWorkDirectory},
+    {kPlainBulletinNotCreated, Told::kAlways, false, "Could not create the {path} display.",
+     Followed::kByDisplayDirectory},
+    {kColourBulletinNotCreated, Told::kAlways, false, "Could not create the {path} display.",
+     Followed::kByDisplayDirectory},
+    {kErrorLogNotOpened, Told::kWorkDirectoryKnown, true,
+     "Could not open {path} error file.\n"
+     "Check this path and see if your ZAVI.CFG\n"
+     "is incorrect.  Make sure \"{work}\" is the\n"
+     "correct path to your SPITFIRE work directory.\n"
+     "The original error will now be logged in the next entry.",
+     Followed::kByNothing},
+    {kErrorLogNotOpened, Told::kWorkDirectoryUnknown, true,
+     "Could not open {path} error file.\n"
+     "Check this path and see if your ZAVI.CFG\n"
+     "is incorrect.  ZAVI.CFG could not be read, so the SPITFIRE\n"
+     "work directory is not known yet.\n"
+     "The original error will now be logged in the next entry.",
+     Followed::kByNothing},
+    {kNodeTextUnusable, Told::kAlways, false,
+     "SFDOORS.DAT names a node that cannot be part of a file name.\n"
+     "Line 24 of SFDOORS.DAT must hold the node number, such as 1.",
+     Followed::kByNothing},
+    // The directory is right (the bulletin was created there); its disk is
+    // what failed.
+    {kBulletinNotWritten, Told::kAlways, false,
+     "Could not write the {path} display.  It was created,\n"
+     "but writing it failed.  Please make sure that the disk that\n"
+     "holds your SPITFIRE display directory is not full.",
+     Followed::kByNothing},
+    {kConfigNotRead, Told::kAlways, true,
+     "Could not read {path}.  It was opened, but reading\n"
+     "it failed.  Please make sure that the disk that holds ZAVI.CFG\n"
+     "can be read.",
+     Followed::kByNothing},
+    {kDropFileNotRead, Told::kAlways, false,
+     "Could not read SFDOORS.DAT.  It was found, but reading it\n"
+     "failed.  Please make sure that the disk of your SPITFIRE\n"
+     "directory can be read.",
+     Followed::kByNothing},
+    {kBoardNameUnusable, Told::kAlways, false,
+     "ZAVI_BOARD_NAME does not fit the bulletin header.  It must be\n"
+     "at most {limit} characters, each one of code page 437 and none a\n"
+     "control character, in the character set of the locale.",
+     Followed::kByNothing},
+};
+
+constexpr std::string_view kWorkDirectoryLines =
+    "Please make sure that \"{work}\" is the correct\n"
+    "path to your SPITFIRE work directory.";
+constexpr std::string_view kDisplayDirectoryLines =
+    "Please make sure that \"{display}\" is the correct\n"
+    "path to your SPITFIRE display directory.";
+constexpr std::string_view kUnknownErrorText = "-!- Error ?? = Unknown error occurred -!-\n";
+
+bool holds(Told told, const RunFacts& facts) {
+    switch (told) {
+        case Told::kAlways:
+            return true;
+        case Told::kProgramPathUnknown:
+            return facts.programPath.empty();
+        case Told::kProgramPathKnown:
+            return !facts.programPath.empty();
+        case Told::kWorkDirectoryKnown:
+            return facts.paths.has_value();
+        case Told::kWorkDirectoryUnknown:
+            return !facts.paths.has_value();
+    }
+    return false;
 }
 
-std::string displayDirectoryLines(const RunFacts& facts, Platform& platform) {
-    return std::string(kContinuation) + "Please make sure that \"" +
-           quotedDisplayDirectory(facts, platform) + "\" is the correct\n" +
-           std::string(kContinuation) + "path to your SPITFIRE display directory.\n";
+// What a placeholder of the texts stands for.
+struct EntryValues {
+    std::string path;
+    std::string program;
+    std::string from;
+    std::string manual;
+    std::string version;
+    std::string work;
+    std::string display;
+    std::string limit;
+
+    const std::string* named(std::string_view name) const {
+        const std::pair<std::string_view, const std::string*> values[] = {
+            {"path", &path},       {"program", &program}, {"from", &from},
+            {"manual", &manual},   {"version", &version}, {"work", &work},
+            {"display", &display}, {"limit", &limit},
+        };
+        for (const auto& [placeholder, value] : values) {
+            if (placeholder == name) {
+                return value;
+            }
+        }
+        return nullptr;
+    }
+};
+
+// `lines` with their placeholders filled in, each line after `indent` and
+// ending in "\n". A value is taken as it stands, whatever it holds.
+void appendLines(std::string& text, std::string_view lines, const EntryValues& values,
+                 std::string_view indent) {
+    text += indent;
+    for (std::size_t at = 0; at < lines.size(); ++at) {
+        const char c = lines[at];
+        if (c == '\n') {
+            text += '\n';
+            text += kContinuation;
+            continue;
+        }
+        const std::size_t end = c == '{' ? lines.find('}', at) : std::string_view::npos;
+        const std::string* value = end != std::string_view::npos
+                                       ? values.named(lines.substr(at + 1, end - at - 1))
+                                       : nullptr;
+        if (value) {
+            text += *value;
+            at = end;
+        } else {
+            text += c;
+        }
+    }
+    text += '\n';
 }
 
 // The error text of the failure's state, each line ending in "\n".
 std::string stateText(const Failure& failure, const RunFacts& facts, Platform& platform) {
-    const std::string indent(kContinuation);
-    // ZAVI.CFG and the logs are named by the host paths the program built
-    // beside itself, the host's files by the paths built from ZAVI.CFG.
-    const bool hostNamed = failure.state == kConfigNotOpened || failure.state == kConfigNotRead ||
-                           failure.state == kErrorLogNotOpened;
-    const std::string path =
-        hostNamed ? quotedHostPath(platform, failure.path) : quotedDosPath(platform, failure.path);
-    const std::string manual(manualName());
-    switch (failure.state) {
-        case kConfigNotOpened:
-            if (facts.programPath.empty()) {
-                return "Error 01 = The system did not tell where " + program(facts) +
-                       " lies, so ZAVI.CFG,\n" + indent +
-                       "which must lie beside it, cannot be found.  On Linux the\n" + indent +
-                       "program's path is read from /proc/self/exe: make sure that\n" + indent +
-                       "/proc is mounted where ZAVI runs.\n";
-            }
-            return "Error 01 = Could not open " + path + ".  Please make sure that\n" + indent +
-                   "ZAVI.CFG is located in the same directory as " + program(facts) + ".\n" +
-                   indent + program(facts) + " being run from: " + shownPath(facts.programPath) +
-                   ".\n" + indent + "If you have not created ZAVI.CFG, please refer to " + manual +
-                   " for\n" + indent + "information on how to create and set up this file.\n";
-        case kDropFileNotOpened:
-            return "Error 02 = SFDOORS.DAT was not found.  Make sure you are running ZAVI from\n" +
-                   indent + "your SPITFIRE directory.  Although ZAVI can reside anywhere in\n" +
-                   indent + "your DOS path, you still must be in the SPITFIRE directory when\n" +
-                   indent + "you run ZAVI so the SFDOORS.DAT file can be found.\n";
-        case kArgumentsGiven:
-            return "Error 03 = Arguments passed on command line.  ZAVI " + generatorVersionText() +
-                   " uses the ZAVI.CFG\n" + indent +
-                   "file.  ZAVI.CFG must reside in the same directory as " + program(facts) +
-                   ".\n" + indent + "Please refer to " + manual + " for further information.\n";
-        case kSpeedFileNotCreated:
-            return "Error 04 = Could not create " + path + ".\n" +
-                   workDirectoryLines(facts, platform);
-        case kStatusFileNotOpened:
-            return "Error 05 = After 7 retries, could not open the " + path + " file.\n" +
-                   workDirectoryLines(facts, platform);
-        case kUserFileNotOpened:
-            return "Error 06 = Could not open the " + path + " file.\n" +
-                   workDirectoryLines(facts, platform);
-        case kPlainBulletinNotCreated:
-            return "Error 07 = Could not create the " + path + " display.\n" +
-                   displayDirectoryLines(facts, platform);
-        case kColourBulletinNotCreated:
-            return "Error 08 = Could not create the " + path + " display.\n" +
-                   displayDirectoryLines(facts, platform);
-        case kErrorLogNotOpened:
-            return "Error 09 = Could not open " + path + " error file.\n" + indent +
-                   "Check this path and see if your ZAVI.CFG\n" + indent +
-                   (facts.config ? "is incorrect.  Make sure \"" +
-                                       quotedWorkDirectory(facts, platform) + "\" is the\n" +
-                                       indent + "correct path to your SPITFIRE work directory.\n"
-                                 : "is incorrect.  ZAVI.CFG could not be read, so the SPITFIRE\n" +
-                                       indent + "work directory is not known yet.\n") +
-                   indent + "The original error will now be logged in the next entry.\n";
-        case kNodeTextUnusable:
-            return "Error 10 = SFDOORS.DAT names a node that cannot be part of a file name.\n" +
-                   indent + "Line 24 of SFDOORS.DAT must hold the node number, such as 1.\n";
-        case kBulletinNotWritten:
-            // The directory is right (the bulletin was created there); its
-            // disk is what failed.
-            return "Error 11 = Could not write the " + path + " display.  It was created,\n" +
-                   indent + "but writing it failed.  Please make sure that the disk that\n" +
-                   indent + "holds your SPITFIRE display directory is not full.\n";
-        case kConfigNotRead:
-            return "Error 12 = Could not read " + path + ".  It was opened, but reading\n" +
-                   indent + "it failed.  Please make sure that the disk that holds ZAVI.CFG\n" +
-                   indent + "can be read.\n";
-        case kDropFileNotRead:
-            return "Error 13 = Could not read SFDOORS.DAT.  It was found, but reading it\n" +
-                   indent + "failed.  Please make sure that the disk of your SPITFIRE\n" + indent +
-                   "directory can be read.\n";
-        case kBoardNameUnusable:
-            return "Error 14 = ZAVI_BOARD_NAME does not fit the bulletin header.  It must be\n" +
-                   indent + "at most " + std::to_string(kBoardNameCharacterLimit) +
-                   " characters, each one of code page 437 and none a\n" + indent +
-                   "control character, in the character set of the locale.\n";
+    const auto entry = std::find_if(
+        std::begin(kErrorEntries), std::end(kErrorEntries), [&](const ErrorEntry& candidate) {
+            return candidate.state == failure.state && holds(candidate.told, facts);
+        });
+    if (entry == std::end(kErrorEntries)) {
+        return std::string(kUnknownErrorText);
     }
-    return "-!- Error ?? = Unknown error occurred -!-\n";
+    EntryValues values;
+    values.path = entry->namesHostPath ? quotedHostPath(platform, failure.path)
+                                       : quotedDosPath(platform, failure.path);
+    values.program = program(facts);
+    values.from = shownPath(facts.programPath);
+    values.manual = manualName();
+    values.version = generatorVersionText();
+    values.work = quotedWorkDirectory(facts, platform);
+    values.display = quotedDisplayDirectory(facts, platform);
+    values.limit = std::to_string(kBoardNameCharacterLimit);
+    std::string text = "Error " + twoDigits(failure.state) + " = ";
+    appendLines(text, entry->lines, values, "");
+    if (entry->followed == Followed::kByWorkDirectory) {
+        appendLines(text, kWorkDirectoryLines, values, kContinuation);
+    } else if (entry->followed == Followed::kByDisplayDirectory) {
+        appendLines(text, kDisplayDirectoryLines, values, kContinuation);
+    }
+    return text;
 }
 
 // Text with "\n" line ends made CR LF, as the log holds them.
@@ -238,18 +364,18 @@ void beep(Platform& platform) {
 }
 
 void tellFatalError(ProgressScreen& progress, int state) {
-    writeConsoleText(progress, "\nZAVI !FATAL! ERROR " + twoDigits(state) + ".\n");
+    progress.consoleText("\nZAVI !FATAL! ERROR " + twoDigits(state) + ".\n");
 }
 
 // Without the program's own path there is no place for a log: the console
 // says so and shows the entry's text instead.
 void tellOnTheConsoleOnly(const Failure& failure, const RunFacts& facts, Platform& platform,
                           ProgressScreen& progress) {
-    writeConsoleText(progress, "\nZAVI.ERR cannot be written: the directory of " + program(facts) +
-                                   " is unknown.\n");
+    progress.consoleText("\nZAVI.ERR cannot be written: the directory of " + program(facts) +
+                         " is unknown.\n");
     beep(platform);
     tellFatalError(progress, failure.state);
-    writeConsoleText(progress, errorText(failure, facts, platform));
+    progress.consoleText(errorText(failure, facts, platform));
 }
 
 // What the console says when the first log cannot be opened: with the work
@@ -262,7 +388,7 @@ std::string firstLogFailureText(const RunFacts& facts, const std::string& quoted
         "Your ZAVI.CFG must not be correct, or you don't have it in the same directory\n"
         "as your " +
         program(facts) + ".  I can only assume this because I can't even open an error\n";
-    if (facts.config) {
+    if (facts.paths) {
         return text +
                "file to log the error.  Make sure that: " + quotedWorkDirectory(facts, platform) +
                " is indeed your\n"
@@ -285,8 +411,8 @@ struct OpenLog {
 // to an entry that is not there; said once per log.
 void tellLoss(OpenLog& log, Platform& platform, ProgressScreen& progress) {
     if (!log.lossTold) {
-        writeConsoleText(progress, "\nCould not write to " + quotedHostPath(platform, log.host) +
-                                       " file; the error entry is incomplete.\n");
+        progress.consoleText("\nCould not write to " + quotedHostPath(platform, log.host) +
+                             " file; the error entry is incomplete.\n");
         log.lossTold = true;
     }
 }
@@ -307,7 +433,7 @@ void closeLog(OpenLog& log, Platform& platform, ProgressScreen& progress) {
 }  // namespace
 
 FatalError fatalError(ProgressScreen& progress, Failure failure, RunFacts facts) {
-    showStepMessage(progress, "ZAVI ERROR PROCESSING!");
+    progress.stepMessage("ZAVI ERROR PROCESSING!");
     return FatalError{std::move(failure), std::move(facts)};
 }
 
@@ -321,14 +447,14 @@ int reportFatalError(const FatalError& fatal, Platform& platform, ProgressScreen
 
     // Only once the configuration has been read is the work directory known.
     std::string first;
-    if (facts.config) {
-        first = workDirectoryLog(facts.config->workDirectory, platform);
+    if (facts.paths) {
+        first = facts.paths->errorLog.host;
     } else if (besideProgram.empty()) {
         tellOnTheConsoleOnly(failure, facts, platform, progress);
         return kFatalExitCode;
     } else {
         first = besideProgram;
-        writeConsoleText(progress, besideProgramNotice(facts));
+        progress.consoleText(besideProgramNotice(facts));
     }
 
     Opened<OutputFile> firstLog = openForAppending(platform, first);
@@ -340,11 +466,11 @@ int reportFatalError(const FatalError& fatal, Platform& platform, ProgressScreen
         // The first log cannot be opened: that is error 09, logged beside the
         // program, where the entry of the failure itself follows.
         const Failure firstFailure{kErrorLogNotOpened, first, firstLog.error()};
-        writeConsoleText(progress, firstLogFailureText(facts, quotedHostPath(platform, first),
-                                                       refusalOf(firstFailure), platform));
+        progress.consoleText(firstLogFailureText(facts, quotedHostPath(platform, first),
+                                                 refusalOf(firstFailure), platform));
         beep(platform);
         tellFatalError(progress, kErrorLogNotOpened);
-        writeConsoleText(progress, besideProgramNotice(facts));
+        progress.consoleText(besideProgramNotice(facts));
         log.host = besideProgram;
         std::optional<SystemError> besideError;
         if (!besideProgram.empty()) {
@@ -356,11 +482,10 @@ int reportFatalError(const FatalError& fatal, Platform& platform, ProgressScreen
             }
         }
         if (!log.file) {
-            writeConsoleText(
-                progress, "\nCannot open " + quotedHostPath(platform, besideProgram) + " file.\n" +
-                              refusalLine(besideError ? refusalOf(*besideError) : nullptr));
-            writeConsoleText(
-                progress,
+            progress.consoleText("\nCannot open " + quotedHostPath(platform, besideProgram) +
+                                 " file.\n" +
+                                 refusalLine(besideError ? refusalOf(*besideError) : nullptr));
+            progress.consoleText(
                 "I tried again to open an ZAVI.ERR for error logging, but again was not\n"
                 "successful.  This is a very serious error!  Please check your setup, and\n"
                 "contact your system operator or the author of ZAVI if you need help.\n");
@@ -371,8 +496,8 @@ int reportFatalError(const FatalError& fatal, Platform& platform, ProgressScreen
 
     tellFatalError(progress, failure.state);
     // Quoted once the log is open, so that a log just made is named as it is.
-    writeConsoleText(progress, "Please review " + quotedHostPath(platform, log.host) +
-                                   " to determine the error.\n");
+    progress.consoleText("Please review " + quotedHostPath(platform, log.host) +
+                         " to determine the error.\n");
     platform.sleepMilliseconds(kReviewWaitMilliseconds);
     appendTo(log, header, errorText(failure, facts, platform), platform, progress);
     closeLog(log, platform, progress);

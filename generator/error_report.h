@@ -12,8 +12,8 @@
 #include <optional>
 #include <string>
 
-#include "common/config.h"
-#include "generator/run_status.h"
+#include "board/board_paths.h"
+#include "board/run_status.h"
 #include "platform/platform.h"
 
 namespace zavi {
@@ -25,8 +25,10 @@ inline constexpr int kFatalExitCode = 255;
 // What the report quotes of the run besides its failure: what the run knew
 // when the step failed.
 struct RunFacts {
-    std::string programPath;              // as the system gave it; empty when it could not tell
-    std::optional<Configuration> config;  // the fixed part of ZAVI.CFG, once it was read
+    std::string programPath;  // as the system gave it; empty when it could not tell
+    // Where the board's files are (ZAVI.CFG's directories among them), once
+    // ZAVI.CFG was read.
+    std::optional<BoardPaths> paths;
     // The drop file's node, once it was read and found usable; the entry
     // header names it.
     std::optional<std::string> nodeText;

@@ -1,6 +1,6 @@
 #include "generator/node_rows.h"
 
-#include "generator/row_format.h"
+#include "board/row_format.h"
 
 namespace zavi {
 

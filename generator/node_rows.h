@@ -2,9 +2,9 @@
 // a caller row for a node with a caller, a no-caller row otherwise.
 #pragma once
 
+#include "board/node_row.h"
+#include "board/run_status.h"
 #include "generator/bulletin.h"
-#include "generator/node_row.h"
-#include "generator/run_status.h"
 
 namespace zavi {
 

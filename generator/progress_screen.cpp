@@ -60,7 +60,7 @@ void drawNodeMessage(TextScreen& screen, int nodeNumber) {
 // Whether the screen is drawn at all: outside a terminal nothing of it is
 // sent, so nothing of it need be made either.
 bool drawn(const ProgressScreen& progress) {
-    return progress.screen.active();
+    return progress.screen->active();
 }
 
 // The updates held back, drawn as they would have been one after another:
@@ -68,13 +68,13 @@ bool drawn(const ProgressScreen& progress) {
 void drawHeld(ProgressScreen& progress) {
     HeldPanes& held = progress.held;
     if (held.node) {
-        drawNodeMessage(progress.screen, held.nodeNumber);
+        drawNodeMessage(*progress.screen, held.nodeNumber);
     }
     if (held.step) {
-        drawStepMessage(progress.screen, std::string_view(held.stepText.data(), held.stepLength));
+        drawStepMessage(*progress.screen, std::string_view(held.stepText.data(), held.stepLength));
     }
     if ((held.node || held.step) && !held.cursorAfterStep) {
-        useLeftPane(progress.screen);
+        useLeftPane(*progress.screen);
     }
     held = HeldPanes{};
 }
@@ -83,7 +83,7 @@ void drawHeld(ProgressScreen& progress) {
 void send(ProgressScreen& progress) {
     drawHeld(progress);
     progress.sentAt = progress.platform.steadyMilliseconds();
-    progress.screen.flush();
+    progress.screen->flush();
 }
 
 // In the rows, sends the screen once a frame's time has passed since it was
@@ -100,7 +100,7 @@ void setUpProgressScreen(ProgressScreen& progress) {
     if (!drawn(progress)) {
         return;
     }
-    TextScreen& screen = progress.screen;
+    TextScreen& screen = *progress.screen;
     screen.resetWindow();
     screen.setNormalAttribute();
     screen.clearWindow();
@@ -126,48 +126,46 @@ void setUpProgressScreen(ProgressScreen& progress) {
     send(progress);
 }
 
-void showStepMessage(ProgressScreen& progress, std::string_view text) {
-    if (!drawn(progress)) {
+void ProgressScreen::stepMessage(std::string_view text) {
+    if (!drawn(*this)) {
         return;
     }
-    if (!progress.inRows) {
-        drawStepMessage(progress.screen, text);
-        send(progress);
+    if (!inRows) {
+        drawStepMessage(*screen, text);
+        send(*this);
         return;
     }
-    HeldPanes& held = progress.held;
     held.step = true;
     held.stepLength = std::min(text.size(), kStepPaneWidth);
     std::copy_n(text.begin(), held.stepLength, held.stepText.begin());
     held.cursorAfterStep = true;
-    sendWhenDue(progress);
+    sendWhenDue(*this);
 }
 
-void clearStepPane(ProgressScreen& progress) {
-    showStepMessage(progress, std::string_view());
+void ProgressScreen::clearStep() {
+    stepMessage(std::string_view());
 }
 
-void showNodeMessage(ProgressScreen& progress, int nodeNumber) {
-    if (!drawn(progress)) {
+void ProgressScreen::nodeMessage(int nodeNumber) {
+    if (!drawn(*this)) {
         return;
     }
-    if (!progress.inRows) {
-        drawNodeMessage(progress.screen, nodeNumber);
-        send(progress);
+    if (!inRows) {
+        drawNodeMessage(*screen, nodeNumber);
+        send(*this);
         return;
     }
-    HeldPanes& held = progress.held;
     held.node = true;
     held.nodeNumber = nodeNumber;
     held.cursorAfterStep = false;
-    sendWhenDue(progress);
+    sendWhenDue(*this);
 }
 
 void prepareDone(ProgressScreen& progress) {
     if (!drawn(progress)) {
         return;
     }
-    TextScreen& screen = progress.screen;
+    TextScreen& screen = *progress.screen;
     screen.setAttribute(kDoneAttribute);
     useRightPane(screen);
     screen.clearWindow();
@@ -178,7 +176,7 @@ void showDone(ProgressScreen& progress) {
     if (!drawn(progress)) {
         return;
     }
-    progress.screen.write("Done!");
+    progress.screen->write("Done!");
     send(progress);
 }
 
@@ -188,35 +186,22 @@ void restoreScreen(ProgressScreen& progress, int lineEnds) {
     if (!drawn(progress)) {
         return;
     }
-    TextScreen& screen = progress.screen;
+    TextScreen& screen = *progress.screen;
     screen.resetWindow();
     screen.setNormalAttribute();
     screen.writeText(repeat('\n', lineEnds));
     send(progress);
 }
 
-void writeConsoleText(ProgressScreen& progress, std::string_view text) {
+// A control byte in a console text can only have come from the file, the
+// variable or the path it quotes, and is shown as a stand-in
+// (visibleControls); the log keeps such bytes as they are.
+void ProgressScreen::consoleText(std::string_view text) {
     // What the rows held back is drawn first: the text goes where the cursor
     // then stands.
-    drawHeld(progress);
-    progress.screen.writeText(visibleControls(text));
-    send(progress);
-}
-
-void ProgressScreen::stepMessage(std::string_view text) {
-    showStepMessage(*this, text);
-}
-
-void ProgressScreen::clearStep() {
-    clearStepPane(*this);
-}
-
-void ProgressScreen::nodeMessage(int nodeNumber) {
-    showNodeMessage(*this, nodeNumber);
-}
-
-void ProgressScreen::consoleText(std::string_view text) {
-    writeConsoleText(*this, text);
+    drawHeld(*this);
+    screen->writeText(visibleControls(text));
+    send(*this);
 }
 
 void ProgressScreen::rowsStarted() {

@@ -23,9 +23,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
-#include "generator/progress.h"
+#include "board/progress.h"
 #include "platform/text_screen.h"
 
 namespace zavi {
@@ -53,15 +54,21 @@ struct HeldPanes {
 };
 
 struct ProgressScreen final : Progress {
-    explicit ProgressScreen(Platform& platform) : platform(platform), screen(platform) {}
+    explicit ProgressScreen(Platform& platform)
+        : platform(platform), screen(platform.openTextScreen()) {}
     Platform& platform;
-    TextScreen screen;
+    std::unique_ptr<TextScreen> screen;  // never null
     bool inRows = false;
     HeldPanes held;
     // On the platform's steady clock: when the screen was last sent.
     std::int64_t sentAt = 0;
 
-    // Progress, by the operations below.
+    // Progress (progress.h), each call one update of the screen: a step
+    // message clears the left pane and writes the text there; the node
+    // message clears the right pane, writes "Writing results for Node %d."
+    // there and makes the left pane current again; a console text is written
+    // in the terminal's own colours, whatever the window's, the window's
+    // attribute being set again after it.
     void stepMessage(std::string_view text) override;
     void clearStep() override;
     void nodeMessage(int nodeNumber) override;
@@ -74,16 +81,6 @@ struct ProgressScreen final : Progress {
 // pane current and cleared in the pane attribute.
 void setUpProgressScreen(ProgressScreen& progress);
 
-// Clears the left pane and writes `text` there.
-void showStepMessage(ProgressScreen& progress, std::string_view text);
-
-// Clears the left pane and leaves it empty.
-void clearStepPane(ProgressScreen& progress);
-
-// Clears the right pane, writes "Writing results for Node %d." there and makes
-// the left pane current again.
-void showNodeMessage(ProgressScreen& progress, int nodeNumber);
-
 // Sets the blinking bright white on red attribute and clears the right pane in it.
 void prepareDone(ProgressScreen& progress);
 // Writes "Done!" into the right pane (after prepareDone).
@@ -93,12 +90,5 @@ void showDone(ProgressScreen& progress);
 // normal attribute and writes `lineEnds` line ends to standard output, so that
 // the cursor ends at the start of row lineEnds + 1.
 void restoreScreen(ProgressScreen& progress, int lineEnds);
-
-// Writes a standard-output text (code page 437, "\n" a line end), in the
-// terminal's own colours, whatever the window's; the window's attribute is
-// set again after it. A control byte in the text can only have come from
-// the file, the variable or the path it quotes, and is shown as a stand-in
-// (visibleControls); the log keeps such bytes as they are.
-void writeConsoleText(ProgressScreen& progress, std::string_view text);
 
 }  // namespace zavi

@@ -2,13 +2,13 @@
 
 #include <optional>
 
+#include "board/board_name.h"
+#include "board/config_file.h"
+#include "board/host_records.h"
 #include "build_config.h"
-#include "generator/board_name.h"
 #include "generator/bulletin.h"
-#include "generator/config_file.h"
 #include "generator/drop_file.h"
 #include "generator/error_report.h"
-#include "generator/host_records.h"
 #include "generator/node_rows.h"
 #include "generator/progress_screen.h"
 
@@ -28,72 +28,72 @@ constexpr int kLineEndsAfterRun = 10;
 std::optional<FatalError> runSteps(const RunContext& context, Platform& platform,
                                    ProgressScreen& progress) {
     // Each failure goes to the report with what the run knows at that step.
-    const auto fail = [&](const Failure& failure, const Configuration* config = nullptr,
+    const auto fail = [&](const Failure& failure, const BoardPaths* paths = nullptr,
                           const DropInfo* drop = nullptr) {
         return fatalError(
             progress, failure,
-            RunFacts{context.programPath,
-                     config ? std::optional<Configuration>(*config) : std::nullopt,
+            RunFacts{context.programPath, paths ? std::optional<BoardPaths>(*paths) : std::nullopt,
                      drop ? std::optional<std::string>(drop->nodeText) : std::nullopt});
     };
 
     Result<LoadedConfig> loaded = loadConfigBesideProgram(context.programPath, platform, progress);
     if (!loaded) {
-        return fail(loaded.failure());
+        return fail(loaded.error());
     }
     const Configuration& config = loaded->config;
+    // Where the board's files are, from here on.
+    const BoardPaths paths = boardPaths(platform, config);
 
     const Result<DropInfo> drop = readDropFile(platform, progress);
     if (!drop) {
-        return fail(drop.failure(), &config);
+        return fail(drop.error(), &paths);
     }
     // Tested only now, so that a run with arguments still reports a missing
     // configuration or drop file first, and its log entry names the node.
     if (!context.arguments.empty()) {
-        return fail(Failure{kArgumentsGiven, std::string()}, &config, &*drop);
+        return fail(Failure{kArgumentsGiven, std::string()}, &paths, &*drop);
     }
     // An installation setting, checked once the work directory and the node
     // are known, so that its log entry lands with the others and names the node.
     const Result<std::string> boardName = takeBoardName(context.boardName, platform);
     if (!boardName) {
-        return fail(boardName.failure(), &config, &*drop);
+        return fail(boardName.error(), &paths, &*drop);
     }
-    if (const Status written = writeSpeedFile(config.workDirectory, *drop, platform, progress);
-        !written) {
-        return fail(written.failure(), &config, &*drop);
+    if (const Status written = writeSpeedFile(paths, *drop, platform, progress); !written) {
+        return fail(written.error(), &paths, &*drop);
     }
 
-    Result<ByteSource> statusFile = openStatusFile(config.workDirectory, platform, progress);
+    Result<ByteSource> statusFile = openStatusFile(paths, platform, progress);
     if (!statusFile) {
-        return fail(statusFile.failure(), &config, &*drop);
+        return fail(statusFile.error(), &paths, &*drop);
     }
     // Held from here on in the order that closes them as the report has it
     // when a step fails: the bulletins, ZAVI.CFG, the user file, the status
     // file (the last declared goes first).
     std::unique_ptr<InputFile> userFile;
     ConfigFile configFile = std::move(loaded->file);
-    Result<std::unique_ptr<InputFile>> openedUsers = openUserFile(config.workDirectory, platform);
+    Result<std::unique_ptr<InputFile>> openedUsers = openUserFile(paths, platform);
     if (!openedUsers) {
-        return fail(openedUsers.failure(), &config, &*drop);
+        return fail(openedUsers.error(), &paths, &*drop);
     }
     userFile = std::move(*openedUsers);
-    Result<BulletinWriter> bulletin =
-        openBulletin(config.displayDirectory, drop->nodeText, platform);
+    Result<BulletinWriter> bulletin = openBulletin(paths, drop->nodeText, platform);
     if (!bulletin) {
-        return fail(bulletin.failure(), &config, &*drop);
+        return fail(bulletin.error(), &paths, &*drop);
     }
 
     writeHeader(*bulletin, *boardName, config, progress);
     const RowInputs rows{
-        config, configFile, *statusFile, *userFile, platform, drop->callerSecurityLevel, progress};
+        config,  paths, configFile, *statusFile, *userFile, platform, drop->callerSecurityLevel,
+        progress};
     if (const Status written = writeNodeRows(rows, *bulletin); !written) {
-        return fail(written.failure(), &config, &*drop);
+        return fail(written.error(), &paths, &*drop);
     }
     writeFooter(*bulletin, config, progress);
 
-    showStepMessage(progress, "Writing SFNOD" + drop->nodeText + ".BBS/CLR");
+    progress.stepMessage("Writing SFNOD" + drop->nodeText + ".BBS/CLR");
     if (const Status closed = closeBulletin(*bulletin); !closed) {
-        return fail(closed.failure(), &config, &*drop);
+        return fail(closed.error(), &paths, &*drop);
     }
 
     prepareDone(progress);

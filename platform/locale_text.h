@@ -1,47 +1,16 @@
-// The character set of the user's locale, and text in it (such as the value
-// of an environment variable) as UTF-8, from which code page 437 is made.
-// The console asks it too, which character set the terminal is sent. The
-// two differ in the C and POSIX locales: text from them is taken as UTF-8,
-// which is what it nearly always is, but a terminal is sent ASCII, since
-// one that is not in UTF-8 mode takes UTF-8's bytes for controls.
+// Text from the environment (the value of a variable) as UTF-8, from which
+// code page 437 is made: in the character set of the user's locale on
+// POSIX systems (posix/posix_locale.h tells which), in code page 437 on DOS.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "platform/terminal_charset.h"
-
 namespace zavi {
 
-// The character set of the locale the environment names (LC_ALL, LC_CTYPE,
-// LANG), exactly as the system names it ("UTF-8", "ANSI_X3.4-1968" for the
-// C locale); empty when the system lacks that locale. The program's own
-// locale stays as it is.
-std::string environmentCodeset();
-
-// The character set of the locale the environment names, as iconv names
-// it: "UTF-8", "ISO-8859-1" and the like, for text read from the
-// environment. The C and POSIX locales name plain ASCII, in which no byte
-// above 0x7F means anything; as in most current programs, their text is
-// taken as UTF-8 (what the terminal is sent is localeTerminalCharset's).
-std::string localeCharset();
-
-// `text` in the character set `charset` as UTF-8; nothing when the text is
-// not valid in that character set or iconv does not know it.
-std::optional<std::string> textToUtf8(std::string_view text, const std::string& charset);
-
-// `text` in the locale's character set as UTF-8 (textToUtf8 with localeCharset()).
+// `text` from the environment as UTF-8; nothing when it is not valid text
+// of the environment's character set.
 std::optional<std::string> localeTextToUtf8(std::string_view text);
-
-// The terminal character set for a locale of the character set `charset`
-// (as the system names it): UTF-8; code page 437 (IBM437, CP437) as a
-// locale has it; ASCII for every other one (terminal_charset.h).
-TerminalCharset terminalCharsetNamed(const std::string& charset);
-
-// The character set of a terminal in the locale the environment names:
-// terminalCharsetNamed(environmentCodeset()), so ASCII for the C and POSIX
-// locales and for a locale the system lacks.
-TerminalCharset localeTerminalCharset();
 
 }  // namespace zavi

@@ -5,7 +5,11 @@
 // all came from DOS. Everything of that kind goes through `Platform`, so that
 // the rest of the code is free functions over plain records that tests can run
 // against a double (tests/support/fake_platform.h). `PosixPlatform`
-// (posix_platform.h) is the real thing on Linux.
+// (posix/posix_platform.h) is the real thing on Linux, `MsdosPlatform`
+// (msdos/msdos_platform.h) on DOS; each program's main makes the one its
+// build holds (system_platform.h). What only some systems can offer is a
+// seam of its own, handed only to the programs that need it: directory
+// watches (directory_watch.h).
 //
 // The file calls that open, read, write, create, rename or remove answer with
 // what they made or with the system's reason (platform/system_error.h).
@@ -18,7 +22,6 @@
 // (platform/host_path.h).
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -31,6 +34,8 @@
 #include "platform/terminal_charset.h"
 
 namespace zavi {
+
+class TextScreen;
 
 // A regular file open for reading. It has no read position of its own: every
 // read names its offset, so a failed read cannot disturb the next one.
@@ -120,93 +125,10 @@ struct LocalTime {
     int utcOffsetMinutes = 0;
 };
 
-// How far a change that a watch saw has got.
-enum class ChangeKind {
-    // The entry was created or written to, and may still be open for writing:
-    // what it holds may be only part of what its writer means it to hold.
-    kWriting,
-    // A writer closed it: what that writer wrote is all there.
-    kClosedAfterWriting,
-    // It was moved in or out, removed, or had its attributes changed: it is
-    // whole as it stands.
-    kChanged,
-};
-
 // The size of a terminal, in character cells.
 struct TerminalSize {
     int columns = 80;
     int rows = 25;
-};
-
-// A console's own text screen, drawn on cell by cell: the PC's text buffer
-// on DOS. A cell is a word as video memory holds it, the code page 437
-// character in the low byte and the attribute in the high one; what is
-// written shows at once, and nothing of it goes through standard output.
-class CellScreen {
-  public:
-    static constexpr int kColumns = 80;
-    static constexpr int kRows = 25;
-    using Cells = std::array<std::uint16_t, kColumns * kRows>;
-
-    // What the screen shows: its cells, the cursor (0-based), and the
-    // attribute the console had when the program started (its normal one).
-    struct Shown {
-        Cells cells{};
-        int cursorRow = 0;
-        int cursorColumn = 0;
-        std::uint8_t normalAttribute = 0x07;
-    };
-
-    virtual ~CellScreen() = default;
-    // What the screen shows now; before the program drew on it, whatever
-    // was there when it started.
-    virtual Shown shown() = 0;
-    // Writes `count` cells on row `row` from column `column` on (0-based),
-    // all on that row.
-    virtual void writeCells(int row, int column, const std::uint16_t* cells, int count) = 0;
-    // Ends a frame of writes: the cursor is shown at row, column (0-based).
-    virtual void endFrame(int cursorRow, int cursorColumn) = 0;
-    // Rings the console's bell.
-    virtual void ringBell() = 0;
-};
-
-// A change that a directory watch saw: an entry of a watched directory was
-// created, written, moved in or out, removed, or had its attributes changed.
-struct WatchedChange {
-    std::size_t directory;  // index into the directories the watch was made for
-    std::string name;       // the entry's name in that directory
-    ChangeKind kind = ChangeKind::kChanged;
-};
-
-// What a directory watch reports.
-struct WatchReport {
-    std::vector<WatchedChange> changes;  // in the order seen; one entry may come more than once
-    bool endRequested = false;           // SIGTERM or SIGINT arrived
-    // A watched directory was removed or moved away, or the watch itself
-    // failed: from now on changes are no longer seen.
-    bool lost = false;
-};
-
-// Changes in a few directories, as they happen, and the requests to end
-// (SIGTERM, SIGINT), for a program that stays running to follow files.
-// From the first watch on, those two signals no longer end the process: each
-// is reported by the next wait of a watch, so that the program ends at a
-// point of its own choosing. A watch of no directories at all waits for
-// them alone.
-class DirectoryWatch {
-  public:
-    virtual ~DirectoryWatch() = default;
-    // Waits until at least one change has been seen, an end is requested or
-    // the watch is lost, at most `milliseconds` (negative: without a limit),
-    // and reports what came until then.
-    virtual WatchReport waitForChange(int milliseconds) = 0;
-    // Gathers every change for `milliseconds`; returns earlier only for a
-    // request to end or a lost watch.
-    virtual WatchReport gatherFor(int milliseconds) = 0;
-    // The time on the steady clock that the waits are measured on, in
-    // milliseconds from a start of its own: for a program that plans its
-    // waits, unmoved by changes of the calendar time.
-    virtual std::int64_t steadyMilliseconds() = 0;
 };
 
 class Platform {
@@ -326,11 +248,21 @@ class Platform {
     // Writes bytes to standard output as they are (screen sequences and
     // standard-output texts share this one stream, in order).
     virtual void writeStdout(std::string_view bytes) = 0;
-    // The console's own text screen, when standard output is a console that
-    // is drawn on cell by cell (DOS's): the programs draw their screens
-    // there rather than send sequences. nullptr when standard output is a
-    // terminal that its bytes reach (Linux), or no console at all.
-    virtual CellScreen* cellScreen() = 0;
+    // Writes a message to standard error, apart from the program's output,
+    // as the terminal may show it: a text from the system or a command line
+    // (a path, a value it quotes) whose control characters, the line end
+    // aside, become stand-ins (TerminalCharset::hostText on POSIX systems;
+    // on DOS, where texts are code page 437, with CR LF line ends), so that
+    // what it quotes cannot steer the terminal. A failure is ignored, as
+    // there is nowhere left to report it.
+    virtual void writeStandardError(std::string_view message) = 0;
+    // The 80x25 text screen of the console on standard output
+    // (text_screen.h), as this system draws it: on a terminal, with
+    // sequences through standard output (a TerminalScreen); on the DOS
+    // console, into its text buffer (a CellBufferScreen). Without a terminal
+    // or console, one that draws nothing and writes only the standard-output
+    // texts.
+    virtual std::unique_ptr<TextScreen> openTextScreen() = 0;
     // True when standard input is a terminal.
     virtual bool stdinIsTerminal() = 0;
     // Puts a terminal on standard input into single-key mode (no echo, no line
@@ -376,14 +308,6 @@ class Platform {
     // lasts until unlockDirectory or the end of the process, however it ends.
     virtual DirectoryLock lockDirectory(std::string_view path) = 0;
     virtual void unlockDirectory() = 0;
-
-    // ---- Watching -----------------------------------------------------------
-    // Watches the directories `directories` (host paths) for changes of
-    // their entries; from the first watch on, SIGTERM and SIGINT are taken
-    // over for the rest of the process (DirectoryWatch). nullptr when a
-    // directory cannot be watched.
-    virtual std::unique_ptr<DirectoryWatch> watchDirectories(
-        const std::vector<std::string>& directories) = 0;
 
     // ---- Sound and time ----------------------------------------------------
     // Sounds a tone of `hertz` for `milliseconds`, then silence; the call lasts

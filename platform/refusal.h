@@ -12,7 +12,9 @@ namespace zavi {
 
 // Why the platform refuses to write `path`, or the file found for it under
 // another letter case (as createForWriting and openForAppending of
-// dos_files.h find it); nothing when neither is refused.
+// dos_files.h find it); nothing when neither is refused. For a check before
+// anything is tried (zavicfg's, of the ZAVI.CFG it is to write): a call that
+// failed carries its own refusal (refusalOf), which nobody asks again.
 std::optional<Refusal> refusedWrite(Platform& platform, std::string_view path);
 
 // What a message says of a refusal, after the refused path in the form the

@@ -9,6 +9,7 @@
 // rather than hears from the system have codes of their own, below zero.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -40,6 +41,8 @@ struct Refusal {
     // kForeignLink: the owner of the file the link leads to, or of the
     // directory a new file would land in.
     std::uint32_t fileOwner = 0;
+
+    bool operator==(const Refusal&) const = default;
 };
 
 struct SystemError {
@@ -51,12 +54,21 @@ struct SystemError {
     // What the platform refused, when it refused the file itself
     // (kForeignLink, kNotARegularFile); nothing when the system failed.
     std::optional<Refusal> refusal = std::nullopt;
+
+    bool operator==(const SystemError&) const = default;
 };
 
 // The platform's own reasons; no system's code is below zero.
 inline constexpr int kNotARegularFile = -1;  // a directory, FIFO, device or socket under the name
 inline constexpr int kLockedByAnotherProgram = -2;  // the lock an open is asked to respect
 inline constexpr int kForeignLink = -3;  // a link of another user, which the rule does not follow
+
+// The reason is that nothing stands under the path: no such file, or a
+// directory on its way is missing or is none. (The codes are errno's, which
+// DJGPP gives DOS's answers too.)
+inline bool namesNothing(const SystemError& error) {
+    return error.code == ENOENT || error.code == ENOTDIR;
+}
 
 // The refusal an error carries; null when the system failed.
 inline const Refusal* refusalOf(const SystemError& error) {
@@ -74,59 +86,31 @@ SystemError refusalError(const Refusal& refusal);
 // The answer to a seam call that makes something: the value, or why the
 // system did not make it.
 template <typename T>
-class [[nodiscard]] SystemResult : public Expected<T, SystemError> {
-  public:
-    using Expected<T, SystemError>::Expected;
+using SystemResult = Expected<T, SystemError>;
 
-    // The value, or `fallback` for a result that is not ok.
-    T value_or(T fallback) const { return this->ok() ? **this : std::move(fallback); }
-    // Only for a result that is not ok.
-    const SystemError& error() const { return this->unexpected(); }
+// The answer to a seam call that makes nothing: success, or its reason.
+using SystemStatus = Expected<void, SystemError>;
 
-    // True for a result that is ok with that value.
-    friend bool operator==(const SystemResult& result, const T& value) {
-        return result.ok() && *result == value;
-    }
-};
-
-// What an open gives: the open file, or why it did not open.
+// What an open gives: the open file, or why it did not open. It is a
+// SystemResult of the file that reaches the file itself through * and ->.
 template <typename File>
-class [[nodiscard]] Opened {
+class [[nodiscard]] Opened : public Expected<std::unique_ptr<File>, SystemError> {
+    using Base = Expected<std::unique_ptr<File>, SystemError>;
+
   public:
     // An open file, never null: a derived file's own pointer.
     template <typename Derived, typename = std::enable_if_t<std::is_convertible_v<Derived*, File*>>>
-    Opened(std::unique_ptr<Derived> file) : file_(std::move(file)) {}
-    Opened(SystemError error) : error_(std::move(error)) {}
+    Opened(std::unique_ptr<Derived> file) : Base(std::unique_ptr<File>(std::move(file))) {}
+    Opened(SystemError error) : Base(std::move(error)) {}
 
-    explicit operator bool() const { return file_ != nullptr; }
     // Only for an open that succeeded.
-    File& operator*() const { return *file_; }
-    File* operator->() const { return file_.get(); }
+    File& operator*() const { return *Base::operator*(); }
+    File* operator->() const { return Base::operator*().get(); }
     // The open file handed over: null after a failure, for a caller that
     // needs no reason.
-    operator std::unique_ptr<File>() && { return std::move(file_); }
-
-    // Only for an open that failed.
-    const SystemError& error() const { return error_; }
-
-  private:
-    std::unique_ptr<File> file_;
-    SystemError error_;
-};
-
-// The answer to a seam call that makes nothing: success, or its reason.
-class SystemStatus {
-  public:
-    SystemStatus() = default;  // success
-    SystemStatus(SystemError error) : error_(std::move(error)) {}
-
-    bool ok() const { return !error_.has_value(); }
-    explicit operator bool() const { return ok(); }
-    // Only for a status that is not ok.
-    const SystemError& error() const { return *error_; }
-
-  private:
-    std::optional<SystemError> error_;
+    operator std::unique_ptr<File>() && {
+        return this->ok() ? std::move(Base::operator*()) : std::unique_ptr<File>();
+    }
 };
 
 }  // namespace zavi

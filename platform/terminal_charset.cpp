@@ -1,5 +1,6 @@
 #include "platform/terminal_charset.h"
 
+#include "platform/ascii_case.h"
 #include "platform/cp437.h"
 
 namespace zavi {
@@ -151,22 +152,17 @@ std::optional<std::uint8_t> TerminalCharset::typedCharacter(std::uint8_t byte) c
 }
 
 std::optional<std::optional<TerminalCharset>> chosenCharset(std::string_view name) {
-    std::string lower(name);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    if (lower == "locale") {
+    const std::string upper = upperCase(name);
+    if (upper == "LOCALE") {
         return std::optional<TerminalCharset>();
     }
-    if (lower == "utf-8" || lower == "utf8") {
+    if (upper == "UTF-8" || upper == "UTF8") {
         return std::optional<TerminalCharset>(TerminalCharset::utf8());
     }
-    if (lower == "cp437") {
+    if (upper == "CP437") {
         return std::optional<TerminalCharset>(TerminalCharset::codePage437());
     }
-    if (lower == "ascii") {
+    if (upper == "ASCII") {
         return std::optional<TerminalCharset>(TerminalCharset::ascii());
     }
     return std::nullopt;

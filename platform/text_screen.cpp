@@ -24,26 +24,31 @@ bool isControl(unsigned char byte) {
 
 }  // namespace
 
-TextScreen::TextScreen(Platform& platform)
-    : platform_(platform), active_(platform.stdoutIsTerminal()) {
+TextScreen::TextScreen(bool active) : active_(active) {
     wanted_.fill(kUndrawn);
-    if (active_) {
-        cellScreen_ = platform.cellScreen();
-    }
-    if (cellScreen_) {
-        // A text buffer tells what it shows: the model starts from that.
-        const CellScreen::Shown shown = cellScreen_->shown();
-        std::copy(shown.cells.begin(), shown.cells.end(), wanted_.begin());
-        normal_ = shown.normalAttribute;
-        row_ = drawnRow_ = std::clamp(shown.cursorRow + 1, 1, kScreenRows);
-        column_ = drawnColumn_ = std::clamp(shown.cursorColumn + 1, 1, kScreenColumns);
-        placed_ = true;
-    }
+    shown_ = wanted_;
+}
+
+TerminalScreen::TerminalScreen(Platform& platform)
+    : TextScreen(platform.stdoutIsTerminal()), platform_(platform) {}
+
+TerminalScreen::~TerminalScreen() {
+    flush();
+}
+
+CellBufferScreen::CellBufferScreen(CellScreen& cells) : TextScreen(true), cells_(cells) {
+    // A text buffer tells what it shows: the model starts from that.
+    const CellScreen::Shown shown = cells_.shown();
+    std::copy(shown.cells.begin(), shown.cells.end(), wanted_.begin());
+    normal_ = shown.normalAttribute;
+    row_ = drawnRow_ = std::clamp(shown.cursorRow + 1, 1, kScreenRows);
+    column_ = drawnColumn_ = std::clamp(shown.cursorColumn + 1, 1, kScreenColumns);
+    placed_ = true;
     shown_ = wanted_;
     attribute_ = normal_;
 }
 
-TextScreen::~TextScreen() {
+CellBufferScreen::~CellBufferScreen() {
     flush();
 }
 
@@ -71,8 +76,8 @@ void TextScreen::clearWindow() {
         std::fill(&wanted_[at(row, left_)], &wanted_[at(row, right_)] + 1, blank);
         changed(row);
     }
-    if (!cellScreen_ && attribute_ == normal_ && left_ == 1 && top_ == 1 &&
-        right_ == kScreenColumns && bottom_ == kScreenRows) {
+    if (attribute_ == normal_ && left_ == 1 && top_ == 1 && right_ == kScreenColumns &&
+        bottom_ == kScreenRows) {
         clearedToNormal_ = true;
     }
     column_ = left_;
@@ -106,26 +111,25 @@ TextScreen::Cell TextScreen::cellOf(char character) const {
     return (isControl(byte) ? static_cast<unsigned char>(kStandIn) : byte) | (attribute_ << 8);
 }
 
-// A standard-output text is no part of the window: it goes out in the
-// terminal's own colours, and the window's attribute stays for what the
-// window shows next.
-void TextScreen::writeText(std::string_view text) {
-    if (!active_) {
-        appendEncoded(text);
-        return;
-    }
-    // Its line ends and bells aside, a text holds no control byte that could
-    // move what the screen shows away from what this model knows of it.
+std::string TextScreen::shownText(std::string_view text) {
     std::string shown(text);
     for (char& byte : shown) {
         if (isControl(static_cast<unsigned char>(byte)) && byte != '\n' && byte != '\a') {
             byte = kStandIn;
         }
     }
-    if (cellScreen_) {
-        drawText(shown);
+    return shown;
+}
+
+// A standard-output text is no part of the window: it goes out in the
+// terminal's own colours, and the window's attribute stays for what the
+// window shows next.
+void TerminalScreen::writeText(std::string_view text) {
+    if (!active_) {
+        appendEncoded(text);
         return;
     }
+    const std::string shown = shownText(text);
     // What the screen is to show goes out first, then the text where the
     // cursor stands, in the normal attribute.
     sendChanges();
@@ -187,11 +191,11 @@ void TextScreen::newLine() {
     changedRows_ = kEveryRow;
 }
 
-void TextScreen::flush() {
-    if (cellScreen_) {
-        drawChanges();
-        return;
-    }
+void CellBufferScreen::writeText(std::string_view text) {
+    drawText(shownText(text));
+}
+
+void TerminalScreen::flush() {
     if (active_) {
         sendChanges();
         if (placed_) {
@@ -204,7 +208,7 @@ void TextScreen::flush() {
     }
 }
 
-void TextScreen::sendChanges() {
+void TerminalScreen::sendChanges() {
     if (clearedToNormal_) {
         clearedToNormal_ = false;
         sendAttribute(normal_);
@@ -221,7 +225,7 @@ void TextScreen::sendChanges() {
 
 // The changed cells of a row, in stretches from one changed cell to the last
 // that comes before a long or coloured unchanged stretch.
-void TextScreen::sendRow(int row) {
+void TerminalScreen::sendRow(int row) {
     const Cell* wanted = &wanted_[at(row, 1)];
     const Cell* shown = &shown_[at(row, 1)];
     const auto plain = [&](int from, int to, std::uint32_t attribute) {
@@ -261,7 +265,7 @@ void TextScreen::sendRow(int row) {
 }
 
 // Columns first to last (1-based) of a row as they are to be shown.
-void TextScreen::sendCells(int row, int first, int last) {
+void TerminalScreen::sendCells(int row, int first, int last) {
     sendCursor(row, first);
     std::array<char, kScreenColumns> characters;
     std::size_t count = 0;
@@ -279,7 +283,7 @@ void TextScreen::sendCells(int row, int first, int last) {
     sentColumn_ = last + 1;
 }
 
-void TextScreen::sendCursor(int row, int column) {
+void TerminalScreen::sendCursor(int row, int column) {
     if (cursorSent_ && row == sentRow_ && column == sentColumn_) {
         return;
     }
@@ -305,7 +309,7 @@ void TextScreen::sendCursor(int row, int column) {
 
 // The terminal keeps an attribute until it is told another, so telling it
 // the one it has again adds bytes and changes nothing.
-void TextScreen::sendAttribute(std::uint32_t attribute) {
+void TerminalScreen::sendAttribute(std::uint32_t attribute) {
     if (attribute == sentAttribute_) {
         return;
     }
@@ -316,7 +320,7 @@ void TextScreen::sendAttribute(std::uint32_t attribute) {
     sentAttribute_ = attribute;
 }
 
-void TextScreen::appendEncoded(std::string_view cp437) {
+void TerminalScreen::appendEncoded(std::string_view cp437) {
     const bool ascii = std::all_of(cp437.begin(), cp437.end(),
                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (ascii) {
@@ -331,7 +335,7 @@ void TextScreen::appendEncoded(std::string_view cp437) {
 
 // Each stretch of changed cells of a row is written as it stands, and the
 // frame ends with the cursor where the operations left it.
-void TextScreen::drawChanges() {
+void CellBufferScreen::flush() {
     bool drew = false;
     std::array<std::uint16_t, kScreenColumns> stretch;
     for (int row = 1; changedRows_ != 0; ++row, changedRows_ >>= 1) {
@@ -351,18 +355,18 @@ void TextScreen::drawChanges() {
                 stretch[static_cast<std::size_t>(count++)] =
                     static_cast<std::uint16_t>(wanted_[at(row, column)]);
             }
-            cellScreen_->writeCells(row - 1, first - 1, stretch.data(), count);
+            cells_.writeCells(row - 1, first - 1, stretch.data(), count);
             drew = true;
         }
     }
     const int cursorColumn = std::min(column_, kScreenColumns);
     if (drew || bells_ > 0 || row_ != drawnRow_ || cursorColumn != drawnColumn_) {
-        cellScreen_->endFrame(row_ - 1, cursorColumn - 1);
+        cells_.endFrame(row_ - 1, cursorColumn - 1);
         drawnRow_ = row_;
         drawnColumn_ = cursorColumn;
     }
     for (; bells_ > 0; --bells_) {
-        cellScreen_->ringBell();
+        cells_.ringBell();
     }
 }
 

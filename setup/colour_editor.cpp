@@ -6,6 +6,7 @@
 #include "common/text.h"
 #include "common/version.h"
 #include "platform/ansi.h"
+#include "platform/ascii_case.h"
 #include "platform/cp437.h"
 
 namespace zavi {

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "common/text.h"
 #include "platform/ansi.h"
+#include "platform/ascii_case.h"
 #include "platform/cp437.h"
 
 namespace zavi {

@@ -9,6 +9,7 @@
 #include "common/text.h"
 #include "common/version.h"
 #include "platform/ansi.h"
+#include "platform/ascii_case.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/host_path.h"
@@ -138,7 +139,7 @@ Result<ChosenDirectory> chooseConfigDirectory(SetupConsole& console) {
         directory = generatorDirectory(*generator);
         Result<ConfigFiles> files = filesOf(console, directory);
         if (!files) {
-            return files.failure();
+            return files.error();
         }
         chosen.files = std::move(*files);
         writeDialogue(console, "Path to " + programName(*generator) + " = " +
@@ -148,7 +149,7 @@ Result<ChosenDirectory> chooseConfigDirectory(SetupConsole& console) {
     }
     if (!typeDirectory) {
         if (Status claimed = claimConfigDirectory(console, chosen.files); !claimed) {
-            return claimed.failure();
+            return claimed.error();
         }
         clearDialogue(console);
         const ConfigFilePath& configPath = chosen.files.config;
@@ -166,7 +167,7 @@ Result<ChosenDirectory> chooseConfigDirectory(SetupConsole& console) {
     for (;;) {
         Result<ConfigFiles> files = filesOf(console, directory);
         if (!files) {
-            return files.failure();
+            return files.error();
         }
         chosen.files = std::move(*files);
         clearDialogue(console);
@@ -174,7 +175,7 @@ Result<ChosenDirectory> chooseConfigDirectory(SetupConsole& console) {
                                    "\n" + linkNotice(chosen.files));
         if (askConfirmation(console)) {
             if (Status claimed = claimConfigDirectory(console, chosen.files); !claimed) {
-                return claimed.failure();
+                return claimed.error();
             }
             return chosen;
         }
@@ -324,7 +325,7 @@ Status dialogue(SetupConsole& console, DialogueTerminal& terminal) {
     }
     const Result<ChosenDirectory> chosen = chooseConfigDirectory(console);
     if (!chosen) {
-        return chosen.failure();
+        return chosen.error();
     }
     SetupRun run;
     run.files = chosen->files;
@@ -335,7 +336,7 @@ Status dialogue(SetupConsole& console, DialogueTerminal& terminal) {
     }
     Result<TemporaryFile> temporary = createTemporaryFile(console, run.files);
     if (!temporary) {
-        return temporary.failure();
+        return temporary.error();
     }
     askFixedSettings(console, run);
     editColours(run.config, console);
@@ -407,7 +408,7 @@ int runSetup(Platform& platform) {
     // the one place that takes them.
     try {
         const Status done = dialogue(console, terminal);
-        return done ? 0 : tellSetupFailure(console, done.failure());
+        return done ? 0 : tellSetupFailure(console, done.error());
     } catch (const InputEnded&) {
         writeDialogue(console, kInputEndedText);
         return kUnchangedExitCode;

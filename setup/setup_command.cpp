@@ -8,14 +8,12 @@
 
 #include "common/command_line.h"
 #include "common/version.h"
+#include "platform/text_screen.h"
 #include "setup/dialogue.h"
 
 namespace zavi {
 
 namespace {
-
-constexpr int kScreenColumns = 80;
-constexpr int kScreenRows = 25;
 
 constexpr std::string_view kHelp =
     "Usage: zavicfg\n"
@@ -39,8 +37,7 @@ constexpr std::string_view kHelp =
 
 }  // namespace
 
-int runSetupCommand(Platform& platform, const std::vector<std::string>& arguments,
-                    std::string& diagnostics) {
+int runSetupCommand(Platform& platform, const std::vector<std::string>& arguments) {
     // The one argument --help or --version: anything else, a mistake
     // included, is no request, and the dialogue runs as without it.
     const ParsedArguments parsed =
@@ -54,11 +51,7 @@ int runSetupCommand(Platform& platform, const std::vector<std::string>& argument
     // wrap and scroll into each other.
     if (const std::optional<TerminalSize> size = platform.terminalSize();
         size && (size->columns < kScreenColumns || size->rows < kScreenRows)) {
-        diagnostics += "zavicfg: this terminal has " + std::to_string(size->columns) +
-                       " columns and " + std::to_string(size->rows) +
-                       " rows; zavicfg needs at least " + std::to_string(kScreenColumns) +
-                       " columns and " + std::to_string(kScreenRows) + " rows.\n";
-        return kSetupTerminalTooSmall;
+        return tellSetupFailure(platform, terminalTooSmall(*size));
     }
     return runSetup(platform);
 }

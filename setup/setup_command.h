@@ -8,18 +8,14 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "setup/setup_failure.h"
 
 namespace zavi {
 
-// The exit code of a start on a terminal too small for the screen.
-inline constexpr int kSetupTerminalTooSmall = 1;
-
 // Runs zavicfg with `arguments` (without the program name) and returns its
 // exit code: that of the dialogue (runSetup), 0 after the help or the
-// version, which go to standard output, or kSetupTerminalTooSmall. What
-// keeps the dialogue from starting is put in `diagnostics`, for standard
-// error.
-int runSetupCommand(Platform& platform, const std::vector<std::string>& arguments,
-                    std::string& diagnostics);
+// version, which go to standard output, or kSetupTerminalTooSmall (told on
+// standard error, setup_failure.h).
+int runSetupCommand(Platform& platform, const std::vector<std::string>& arguments);
 
 }  // namespace zavi

@@ -6,6 +6,7 @@
 #include "platform/host_path.h"
 #include "platform/refusal.h"
 #include "platform/terminal_charset.h"
+#include "platform/text_screen.h"
 
 namespace zavi {
 
@@ -63,6 +64,19 @@ int tellSetupFailure(SetupConsole& console, const Failure& failure) {
     }
     tellWhy(console, failure);
     return kWriteFailureExitCode;
+}
+
+Failure terminalTooSmall(const TerminalSize& size) {
+    return Failure{
+        kTerminalTooSmall, std::string(), std::nullopt,
+        std::to_string(size.columns) + " columns and " + std::to_string(size.rows) + " rows"};
+}
+
+int tellSetupFailure(Platform& platform, const Failure& failure) {
+    platform.writeStandardError("zavicfg: this terminal has " + failure.detail +
+                                "; zavicfg needs at least " + std::to_string(kScreenColumns) +
+                                " columns and " + std::to_string(kScreenRows) + " rows.\n");
+    return kSetupTerminalTooSmall;
 }
 
 }  // namespace zavi

@@ -87,7 +87,9 @@ Result<std::optional<FileAttributes>> backUpPrevious(SetupConsole& console,
     }
     Opened<InputFile> file = openForReading(platform, files.config.host);
     if (!file) {
-        if (loaded || platform.pathExists(files.config.host)) {
+        // What the failure says: a file that is there, but not to be read,
+        // ends the run; nothing there is a new configuration.
+        if (loaded || !namesNothing(file.error())) {
             return setupFailure(kFileNotOpened, files.config.shown, file.error());
         }
         return std::optional<FileAttributes>();
@@ -122,7 +124,7 @@ Status writeReplacement(SetupConsole& console, const ConfigFiles& files,
     clearDialogue(console);
     Result<LineReader> fresh = openSource(platform, files.temporary);
     if (!fresh) {
-        return fresh.failure();
+        return fresh.error();
     }
     // Made anew, never reused: a ZAVI.NEW left by a session that ended
     // half-way may be a link or share its data with another file. (This
@@ -205,7 +207,7 @@ Status writeBack(SetupConsole& console, SetupRun& run, TemporaryFile& temporary)
     const Result<std::optional<FileAttributes>> previous =
         backUpPrevious(console, files, loaded, frame);
     if (!previous) {
-        return previous.failure();
+        return previous.error();
     }
     if (Status replaced = writeReplacement(console, files, *previous, frame); !replaced) {
         return replaced;

@@ -1,16 +1,11 @@
 // zavi-view: shows a zavi bulletin in a terminal as a caller sees it.
-#include <string>
-#include <vector>
+#include <memory>
 
-#include "platform/posix_platform.h"
-#include "platform/standard_error.h"
+#include "common/command_line.h"
+#include "platform/system_platform.h"
 #include "viewer/view_command.h"
 
 int main(int argc, char** argv) {
-    zavi::PosixPlatform platform;
-    std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    std::string diagnostics;
-    int status = zavi::runViewer(platform, arguments, diagnostics);
-    zavi::writeStandardError(platform.terminalCharset(), diagnostics);
-    return status;
+    const std::unique_ptr<zavi::Platform> platform = zavi::systemPlatform();
+    return zavi::runViewer(*platform, zavi::commandArguments(argc, argv));
 }

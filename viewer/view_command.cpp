@@ -105,8 +105,8 @@ Result<ViewCommand> parseCommandLine(const std::vector<std::string>& arguments) 
     return command;
 }
 
-// What zavi-view says of a failure, for standard error; the exit code.
-int tell(const Failure& failure, std::string& diagnostics) {
+// What zavi-view says of a failure, on standard error; the exit code.
+int tell(Platform& platform, const Failure& failure) {
     // A file the platform refused names the link it refused and whose it is.
     const Refusal* refusal = refusalOf(failure);
     const std::string reason = refusal          ? refusalText(*refusal, refusal->path)
@@ -114,27 +114,27 @@ int tell(const Failure& failure, std::string& diagnostics) {
                                                 : "it cannot be read";
     switch (failure.state) {
         case kBadCommandLine:
-            diagnostics += "zavi-view: " + failure.detail + "\n";
-            diagnostics += helpHint("zavi-view");
+            platform.writeStandardError("zavi-view: " + failure.detail + "\n" +
+                                        helpHint("zavi-view"));
             return kViewUsageError;
         case kBulletinNotOpened:
-            diagnostics += "zavi-view: cannot read '" + failure.path + "': " + reason + "\n";
+            platform.writeStandardError("zavi-view: cannot read '" + failure.path + "': " + reason +
+                                        "\n");
             return kViewFileUnreadable;
         default:
             break;
     }
-    diagnostics += "zavi-view: cannot read '" + failure.path + "' to its end: " + reason +
-                   "; it was shown up to there\n";
+    platform.writeStandardError("zavi-view: cannot read '" + failure.path +
+                                "' to its end: " + reason + "; it was shown up to there\n");
     return kViewFileUnreadable;
 }
 
 }  // namespace
 
-int runViewer(Platform& platform, const std::vector<std::string>& arguments,
-              std::string& diagnostics) {
+int runViewer(Platform& platform, const std::vector<std::string>& arguments) {
     const Result<ViewCommand> command = parseCommandLine(arguments);
     if (!command) {
-        return tell(command.failure(), diagnostics);
+        return tell(platform, command.error());
     }
     if (command->request == Request::kHelp) {
         platform.writeStdout(kHelp);
@@ -146,7 +146,7 @@ int runViewer(Platform& platform, const std::vector<std::string>& arguments,
     }
     // A path from the command line is the system's own: used as it stands.
     if (const Status viewed = viewBulletin(platform, command->file, command->options); !viewed) {
-        return tell(viewed.failure(), diagnostics);
+        return tell(platform, viewed.error());
     }
     return kViewShown;
 }

@@ -13,9 +13,8 @@ inline constexpr int kViewFileUnreadable = 1;
 inline constexpr int kViewUsageError = 2;
 
 // Runs zavi-view with `arguments` (without the program name) and returns its
-// exit code. The help and version texts go to standard output; what went
-// wrong is put in `diagnostics`, for standard error.
-int runViewer(Platform& platform, const std::vector<std::string>& arguments,
-              std::string& diagnostics);
+// exit code. The help and version texts go to standard output, what went
+// wrong to standard error.
+int runViewer(Platform& platform, const std::vector<std::string>& arguments);
 
 }  // namespace zavi

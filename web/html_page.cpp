@@ -6,11 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "board/frame_lines.h"
+#include "board/row_format.h"
 #include "common/text.h"
-#include "generator/bulletin.h"
-#include "generator/row_format.h"
+#include "platform/ascii_case.h"
 #include "platform/cp437.h"
 #include "web/live_script.h"
+#include "web/page_style.h"
 #include "web/shown_text.h"
 #include "web/vga_colours.h"
 
@@ -272,54 +274,43 @@ std::string rowClasses(const NodeRow& row) {
 
 // ---- The style sheet ---------------------------------------------------------------
 
-constexpr std::string_view kFontFamilies =
-    "\"DejaVu Sans Mono\",\"Liberation Mono\",Menlo,Consolas,\"Courier New\",monospace";
-
-// The style sheet of the block, every rule under .zavi. `titles` give the
-// headers' widths and, on a narrow screen, the cells' labels.
+// The style sheet of the block, every rule under .zavi: what is the same for
+// every board (page_style.css), then the colours of the VGA palette, then
+// the columns: their widths and, on a narrow screen, their labels. `titles`
+// give the headers' widths, the labels and their colour.
 std::string blockStyleSheet(const std::vector<ColumnTitle>& titles) {
+    std::string css(kPageStyle);
     const std::string black(vgaColourHex(kDefaultBackground));
-    std::string css =
-        // The block sets every text property it would otherwise take from
-        // the site's elements around it, and its own box.
-        ".zavi{font:1rem/1.25 " + std::string(kFontFamilies) +
-        ";color:" + std::string(vgaColourHex(kDefaultForeground)) + ";background:" + black +
-        ";color-scheme:dark;container:zavi/inline-size;overflow-x:auto;padding:1rem;margin:0;"
-        "border:0;border-radius:0;box-shadow:none;display:flex;flex-direction:column;"
-        "direction:ltr;font-feature-settings:normal;font-variation-settings:normal;"
-        "hyphens:manual;letter-spacing:normal;overflow-wrap:normal;text-align:left;"
-        "text-decoration:none;text-indent:0;text-shadow:none;text-transform:none;"
-        "white-space:normal;word-break:normal;word-spacing:normal}\n"
-        // What a site's rules for elements (th, td, tr:nth-child(even), h2,
-        // time, ...) would set on the elements inside, set back: a rule of
-        // a class and an element is outdone, and the block's own rules,
-        // which come after with classes, win over it.
-        ".zavi.zavi *{margin:0;padding:0;border:0;border-radius:0;background:transparent;"
-        "box-shadow:none;color:inherit;font:inherit;font-feature-settings:inherit;"
-        "font-variation-settings:inherit;hyphens:inherit;letter-spacing:inherit;"
-        "overflow-wrap:inherit;text-align:inherit;text-decoration:none;text-indent:inherit;"
-        "text-shadow:inherit;text-transform:inherit;white-space:inherit;word-break:inherit;"
-        "word-spacing:inherit;width:auto;height:auto;min-width:0;min-height:0;max-width:none;"
-        "max-height:none;float:none;position:static}\n"
-        // The pause button as the browser draws a button, whatever the site
-        // made of its own.
-        ".zavi.zavi button{all:revert}\n"
-        // The lines and the table as blocks of preformatted lines.
-        ".zavi .line,.zavi table,.zavi thead,.zavi tbody,.zavi tr{display:block;margin:0;"
-        "padding:0;border:0;font:inherit;text-align:left}\n"
-        ".zavi .line,.zavi .row{white-space:pre}\n"
-        ".zavi th,.zavi td{display:inline-block;padding:0;font:inherit;text-align:left;"
-        "vertical-align:top}\n"
-        // A column's opening blank, in the colours before it (gN).
-        ".zavi .row td::before,.zavi .titles th:first-child::before{content:\" \";"
-        "content:\" \"/\"\";float:left;width:1ch;background:" +
-        black + "}\n";
+    css += ".zavi{color:" + std::string(vgaColourHex(kDefaultForeground)) + ";background:" + black +
+           "}\n";
+    // A column's opening blank, in the colours before it (gN).
+    css += ".zavi .row td::before,.zavi .titles th:first-child::before{background:" + black + "}";
     for (int colour = 1; colour < 8; ++colour) {
         const std::string gap = ".g" + std::to_string(colour) + "::before";
         css += ".zavi .row " + gap + ",.zavi .titles " + gap +
                "{background:" + std::string(vgaColourHex(colour)) + "}";
     }
     css += "\n";
+    for (int colour = 0; colour < kVgaColourCount; ++colour) {
+        css += ".zavi .f" + std::to_string(colour) + "{color:" + std::string(vgaColourHex(colour)) +
+               "}";
+    }
+    css += "\n";
+    for (int colour = 0; colour < 8; ++colour) {
+        css += ".zavi .b" + std::to_string(colour) +
+               "{background-color:" + std::string(vgaColourHex(colour)) + "}";
+    }
+    // More contrast: the foregrounds too dark on black are lifted, where
+    // they stand on black.
+    css += "\n@media (prefers-contrast:more){";
+    for (int colour = 0; colour < kVgaColourCount; ++colour) {
+        const std::string lifted = liftedColourHex(colour);
+        if (lifted != vgaColourHex(colour)) {
+            css += ".zavi .f" + std::to_string(colour) +
+                   ":not(.b1,.b2,.b3,.b4,.b5,.b6,.b7){color:" + lifted + "}";
+        }
+    }
+    css += "}\n";
     // Each column at least as wide as in the bulletin, its opening blank
     // included; a wider value pushes the rest of its row to the right.
     auto addColumns = [&](const auto& columns, const auto& classes) {
@@ -342,64 +333,18 @@ std::string blockStyleSheet(const std::vector<ColumnTitle>& titles) {
         css += ".zavi .titles ." + std::string(kCallerCellClasses[index]) +
                "{width:" + std::to_string(titles[index].to - titles[index].from) + "ch}";
     }
-    css +=
-        "\n.zavi .summary,.zavi .made{font-family:sans-serif;font-size:.75rem;margin:1em 0 0;"
-        "white-space:normal}\n"
-        ".zavi .made button{font:inherit;margin-left:1em}\n"
-        ".zavi .k{animation:zavi-blink 1s step-end infinite}\n"
-        "@keyframes zavi-blink{50%{color:transparent}}\n"
-        "@media (prefers-reduced-motion:reduce){.zavi .k{animation:none}}\n";
-    for (int colour = 0; colour < kVgaColourCount; ++colour) {
-        css += ".zavi .f" + std::to_string(colour) + "{color:" + std::string(vgaColourHex(colour)) +
-               "}";
-    }
-    css += "\n";
-    for (int colour = 0; colour < 8; ++colour) {
-        css += ".zavi .b" + std::to_string(colour) +
-               "{background-color:" + std::string(vgaColourHex(colour)) + "}";
-    }
-    // More contrast: the foregrounds too dark on black are lifted, where
-    // they stand on black.
-    css += "\n@media (prefers-contrast:more){";
-    for (int colour = 0; colour < kVgaColourCount; ++colour) {
-        const std::string lifted = liftedColourHex(colour);
-        if (lifted != vgaColourHex(colour)) {
-            css += ".zavi .f" + std::to_string(colour) +
-                   ":not(.b1,.b2,.b3,.b4,.b5,.b6,.b7){color:" + lifted + "}";
-        }
-    }
-    css += "}\n";
-    // Narrower than the bulletin's 80 columns: each node's fields stacked,
-    // each after its column's title; the rules cut at the edge, the titles
-    // row kept for screen readers only. (.zavi twice: these rules win over
-    // the columns' own.)
+    // Narrower than the bulletin's 80 columns, each field after its
+    // column's title, in the titles' colour.
     const std::string titleColour(vgaColourHex(
         titles.empty() ? kDefaultForeground : shownColours(titles[0].colours).foreground));
-    css +=
-        "@container zavi (width < 80ch){"
-        ".zavi.zavi .header{white-space:normal}"
-        ".zavi.zavi .rule{overflow:hidden}"
-        ".zavi.zavi .titles{position:absolute;width:1px;height:1px;overflow:hidden;"
-        "clip-path:inset(50%)}"
-        ".zavi.zavi .row{padding:.5em 0 0}"
-        ".zavi.zavi .row td{display:block;width:fit-content;max-width:100%;min-width:0;"
-        "text-align:left;white-space:pre-wrap;overflow-wrap:anywhere}"
-        ".zavi.zavi .row td::before{float:none;display:inline-block;width:7ch;vertical-align:top;"
-        "text-align:left;background:none;color:" +
-        titleColour +
-        "}"
-        // What the list says of itself comes first, under the heading, so
-        // that a phone shows it without scrolling down the whole list.
-        ".zavi.zavi .header{order:-2}"
-        ".zavi.zavi .summary,.zavi.zavi .made{order:-1}"
-        ".zavi.zavi .made{margin:0 0 1em}";
+    css += "\n@container zavi (width < 80ch){.zavi.zavi .row td::before{color:" + titleColour + "}";
     for (std::size_t index = 0; index < titles.size() && index < kCallerCellClasses.size();
          ++index) {
         const std::string label = cssString(titles[index].word);
         css += ".zavi.zavi .row ." + std::string(kCallerCellClasses[index]) +
                "::before{content:" + label + ";content:" + label + "/\"\"}";
     }
-    css += ".zavi.zavi .row .words::before,.zavi.zavi .row .text::before{content:none}}\n";
+    css += "}\n";
     return css;
 }
 

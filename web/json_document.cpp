@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "board/speed_file.h"
 #include "common/text.h"
-#include "generator/drop_file.h"
 #include "platform/cp437.h"
 #include "web/shown_text.h"
 

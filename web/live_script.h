@@ -1,5 +1,5 @@
 // The script of a live page, web/live_page.js, which the build makes into
-// code (cmake/live_script.cpp.in) together with its SHA-256 digest, by
+// code (cmake/built_in_text.cpp.in) together with its SHA-256 digest, by
 // which the page's content security policy lets it run.
 #pragma once
 

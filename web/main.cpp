@@ -1,16 +1,14 @@
 // zavi-web: who is on line on the board, as a web page and a JSON document.
-#include <string>
-#include <vector>
+// It alone of the programs follows files, so it alone makes a watcher.
+#include <memory>
 
-#include "platform/posix_platform.h"
-#include "platform/standard_error.h"
+#include "common/command_line.h"
+#include "platform/directory_watch.h"
+#include "platform/system_platform.h"
 #include "web/web_command.h"
 
 int main(int argc, char** argv) {
-    zavi::PosixPlatform platform;
-    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    zavi::StandardErrorStream errors(platform.terminalCharset());
-    const int status = zavi::runWebCommand(platform, arguments, errors);
-    errors.flush();
-    return status;
+    const std::unique_ptr<zavi::Platform> platform = zavi::systemPlatform();
+    const std::unique_ptr<zavi::DirectoryWatcher> watcher = zavi::systemDirectoryWatcher();
+    return zavi::runWebCommand(*platform, *watcher, zavi::commandArguments(argc, argv));
 }

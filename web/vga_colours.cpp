@@ -3,11 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <optional>
 #include <string>
-#include <vector>
-
-#include "platform/ansi.h"
 
 namespace zavi {
 
@@ -17,27 +13,6 @@ constexpr std::array<std::string_view, kVgaColourCount> kVgaPalette = {
     "#000000", "#0000AA", "#00AA00", "#00AAAA", "#AA0000", "#AA00AA", "#AA5500", "#AAAAAA",
     "#555555", "#5555FF", "#55FF55", "#55FFFF", "#FF5555", "#FF55FF", "#FFFF55", "#FFFFFF",
 };
-
-constexpr int kBrightBit = 8;
-
-// The parameters as numbers, an empty one as 0; nothing when the text holds
-// anything but digits and ";".
-std::optional<std::vector<int>> sgrNumbers(std::string_view parameters) {
-    std::vector<int> numbers{0};
-    for (char c : parameters) {
-        if (c == ';') {
-            numbers.push_back(0);
-        } else if (c >= '0' && c <= '9') {
-            // Large numbers mean nothing here; keeping them below 10000 only
-            // keeps the arithmetic in range.
-            int& number = numbers.back();
-            number = number >= 1000 ? number : number * 10 + (c - '0');
-        } else {
-            return std::nullopt;
-        }
-    }
-    return numbers;
-}
 
 }  // namespace
 
@@ -91,58 +66,6 @@ std::string liftedColourHex(int colour) {
         }
     }
     return hexOf(Rgb{255, 255, 255});
-}
-
-bool applySgr(SgrState& state, std::string_view parameters) {
-    const std::optional<std::vector<int>> numbers = sgrNumbers(parameters);
-    if (!numbers) {
-        return false;
-    }
-    for (int number : *numbers) {
-        if (number == 0) {
-            state = SgrState{};
-        } else if (number == 1) {
-            state.bright = true;
-        } else if (number == 5 || number == 6) {
-            state.blink = true;
-        } else if (number == 7) {
-            state.reverse = true;
-        } else if (number == 8) {
-            state.concealed = true;
-        } else if (number == 22) {
-            state.bright = false;
-        } else if (number == 25) {
-            state.blink = false;
-        } else if (number == 27) {
-            state.reverse = false;
-        } else if (number == 28) {
-            state.concealed = false;
-        } else if (number >= 30 && number <= 37) {
-            state.foreground = ansi::pcColourOfAnsi(number - 30);
-        } else if (number == 39) {
-            state.foreground = kDefaultForeground;
-        } else if (number >= 40 && number <= 47) {
-            state.background = ansi::pcColourOfAnsi(number - 40);
-        } else if (number == 49) {
-            state.background = kDefaultBackground;
-        } else if (number >= 90 && number <= 97) {
-            state.foreground = ansi::pcColourOfAnsi(number - 90);
-            state.bright = true;
-        }
-    }
-    return true;
-}
-
-ShownColours shownColours(const SgrState& state) {
-    int foreground = state.reverse ? state.background : state.foreground;
-    const int background = state.reverse ? state.foreground : state.background;
-    if (state.bright) {
-        foreground |= kBrightBit;
-    }
-    if (state.concealed) {
-        foreground = background;
-    }
-    return ShownColours{foreground, background, state.blink};
 }
 
 }  // namespace zavi

@@ -4,15 +4,14 @@
 #include <cstdio>
 #include <memory>
 
+#include "board/board_name.h"
+#include "board/config_file.h"
+#include "board/host_records.h"
+#include "board/progress.h"
+#include "board/run_status.h"
 #include "common/config.h"
-#include "generator/board_name.h"
-#include "generator/config_file.h"
-#include "generator/host_records.h"
-#include "generator/progress.h"
-#include "generator/run_status.h"
 #include "platform/dos_files.h"
 #include "platform/host_path.h"
-#include "platform/refusal.h"
 
 namespace zavi {
 
@@ -23,27 +22,17 @@ std::string directoryOnDisk(Platform& platform, const std::string& file) {
     return hostDirectoryPart(matchLetterCase(platform, file).value_or(file));
 }
 
-// The work directory of `config` as named on disk: where the generator
+// The work directory of the board as named on disk: where the generator
 // finds SFWHOSON.DAT.
-std::string workDirectoryOnDisk(Platform& platform, const Configuration& config) {
-    return directoryOnDisk(platform,
-                           hostPath(platform, dosFilePath(config.workDirectory, "SFWHOSON.DAT")));
+std::string workDirectoryOnDisk(Platform& platform, const BoardPaths& paths) {
+    return directoryOnDisk(platform, paths.statusFile.host);
 }
 
 // A failure of a step on a file of the work directory, naming the file by
-// its host path.
-Failure withHostPath(Platform& platform, Failure failure) {
-    failure.path = hostPath(platform, failure.path);
+// its host path, as zavi-web names every file.
+Failure namingHostPath(Failure failure, const BoardFile& file) {
+    failure.path = file.host;
     return failure;
-}
-
-// ": " and the system's reason, where it gave one; for a file the platform
-// refused, what it refused and why.
-std::string because(const Failure& failure) {
-    if (const Refusal* refusal = refusalOf(failure)) {
-        return ": " + refusalText(*refusal, refusal->path);
-    }
-    return failure.reason ? ": " + failure.reason->text : std::string();
 }
 
 }  // namespace
@@ -53,60 +42,41 @@ std::string because(const Failure& failure) {
 Result<WebBoard> readWebBoard(Platform& platform, const WebSources& sources) {
     const Result<std::string> boardName = takeBoardName(sources.boardName, platform);
     if (!boardName) {
-        return boardName.failure();
+        return boardName.error();
     }
     NoProgress quiet;
     Result<LoadedConfig> loaded = loadConfigAt(sources.configPath, platform, quiet);
     if (!loaded) {
-        return loaded.failure();
+        return loaded.error();
     }
     const Configuration& config = loaded->config;
+    const BoardPaths paths = boardPaths(platform, config);
 
-    Result<ByteSource> statusFile = openStatusFile(config.workDirectory, platform, quiet);
+    Result<ByteSource> statusFile = openStatusFile(paths, platform, quiet);
     if (!statusFile) {
-        return withHostPath(platform, statusFile.failure());
+        return namingHostPath(statusFile.error(), paths.statusFile);
     }
-    Result<std::unique_ptr<InputFile>> userFile = openUserFile(config.workDirectory, platform);
+    Result<std::unique_ptr<InputFile>> userFile = openUserFile(paths, platform);
     if (!userFile) {
-        return withHostPath(platform, userFile.failure());
+        return namingHostPath(userFile.error(), paths.userFile);
     }
 
     WebBoard board;
-    const RowInputs inputs{config,   loaded->file,        *statusFile, **userFile,
-                           platform, sources.viewerLevel, quiet};
+    const RowInputs inputs{config,     paths,    loaded->file,        *statusFile,
+                           **userFile, platform, sources.viewerLevel, quiet};
     if (const Status gathered =
             gatherNodeRows(inputs, [&](const NodeRow& row) { board.rows.push_back(row); });
         !gathered) {
-        Failure failure = gathered.failure();
+        Failure failure = gathered.error();
         failure.detail = "the lines of node " + std::to_string(board.rows.size() + 1);
         return failure;
     }
     board.boardName = *boardName;
     board.config = config;
     board.madeAt = platform.localTime();
-    board.workDirectory = workDirectoryOnDisk(platform, config);
+    board.workDirectory = workDirectoryOnDisk(platform, paths);
     board.configWhole = loaded->file.reader.linesWithoutEnd == 0;
     return board;
-}
-
-std::string readFailureText(const Failure& failure) {
-    switch (failure.state) {
-        case kBoardNameUnusable:
-            return std::string(kBoardNameVariable) +
-                   ": does not fit the page's header: it must be at most " +
-                   std::to_string(kBoardNameCharacterLimit) +
-                   " characters, each one of code page 437 and none a control character";
-        case kConfigNotRead:
-            return failure.path + ": cannot be read" +
-                   (failure.detail.empty() ? std::string() : " (" + failure.detail + ")") +
-                   because(failure);
-        case kStatusFileNotOpened:
-            return failure.path + ": cannot be opened in " + std::to_string(kStatusFileAttempts) +
-                   " attempts" + because(failure);
-        default:
-            break;
-    }
-    return failure.path + ": cannot be opened" + because(failure);
 }
 
 std::optional<std::string> webWorkDirectory(Platform& platform, const std::string& configPath) {
@@ -115,7 +85,7 @@ std::optional<std::string> webWorkDirectory(Platform& platform, const std::strin
     if (!loaded) {
         return std::nullopt;
     }
-    return workDirectoryOnDisk(platform, loaded->config);
+    return workDirectoryOnDisk(platform, boardPaths(platform, loaded->config));
 }
 
 int nodesInUse(const WebBoard& board) {

@@ -1,9 +1,9 @@
 // What a web page of the board is made from, read from the host's files the
 // way the generator reads them: ZAVI.CFG, the node status file SFWHOSON.DAT
 // (with the generator's retries while the host holds it locked), the user
-// file SFUSERS.DAT and the speed files ZAVI<node>.DAT. The rows are the
-// generator's own row records (generator/node_row.h): what a row says is
-// decided there, for the bulletins and the web alike. Nothing is written: no
+// file SFUSERS.DAT and the speed files ZAVI<node>.DAT, with the board's own
+// steps (board/). The rows are the board's row records (board/node_row.h):
+// what a row says is decided there, for the bulletins and the web alike. Nothing is written: no
 // speed file, no bulletin, no error log; no drop file is needed.
 #pragma once
 
@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
+#include "board/node_row.h"
 #include "build_config.h"
 #include "common/config.h"
 #include "common/status.h"
-#include "generator/node_row.h"
 #include "platform/platform.h"
 
 namespace zavi {
@@ -60,16 +60,12 @@ int nodesInUse(const WebBoard& board);
 // empty speed file read as a single blank).
 std::string_view webText(std::string_view text);
 
-// Reads the board. Fails as the generator's steps do (generator/run_status.h),
+// Reads the board. Fails as the generator's steps do (board/run_status.h),
 // each failure naming its file by its host path: kBoardNameUnusable,
 // kConfigNotOpened, kConfigNotRead (for the lines of a node: the detail
 // names it), kStatusFileNotOpened within the generator's attempts,
 // kUserFileNotOpened.
 Result<WebBoard> readWebBoard(Platform& platform, const WebSources& sources);
-
-// What zavi-web says of a failure of readWebBoard: the file, what could not
-// be done with it, and why.
-std::string readFailureText(const Failure& failure);
 
 // The work directory, as named on disk, of the ZAVI.CFG at `configPath`;
 // nothing when that cannot be read.

@@ -14,7 +14,6 @@
 #include "common/version.h"
 #include "platform/dos_files.h"
 #include "platform/host_path.h"
-#include "platform/refusal.h"
 #include "web/html_page.h"
 #include "web/json_document.h"
 #include "web/web_watch.h"
@@ -268,18 +267,16 @@ WebPass writeWebFiles(Platform& platform, const WebOptions& options, const WebSo
     WebPass pass;
     const Result<WebBoard> board = readWebBoard(platform, sources);
     if (!board) {
-        pass.failures.push_back(readFailureText(board.failure()));
+        pass.failures.push_back(board.error());
         return pass;
     }
     pass.workDirectory = board->workDirectory;
     if (!board->configWhole) {
         const std::size_t nodes = board->rows.size();
-        pass.configUnfinished = true;
-        pass.failures.push_back(
-            sources.configPath + ": unfinished: the " +
-            std::to_string(kFixedPartLines + 2 * nodes) + " lines of its " + std::to_string(nodes) +
-            (nodes == 1 ? " node" : " nodes") +
-            " do not all end with a line end; nothing is made from it until they do");
+        pass.failures.push_back(Failure{kConfigUnfinished, sources.configPath, std::nullopt,
+                                        "the " + std::to_string(kFixedPartLines + 2 * nodes) +
+                                            " lines of its " + std::to_string(nodes) +
+                                            (nodes == 1 ? " node" : " nodes")});
         return pass;
     }
     auto replace = [&](const std::optional<std::string>& path, const std::string& bytes) {
@@ -287,12 +284,7 @@ WebPass writeWebFiles(Platform& platform, const WebOptions& options, const WebSo
             return;
         }
         if (const SystemStatus replaced = platform.replaceFile(*path, bytes); !replaced) {
-            // A refusal names what it refused: the link on the way, or the
-            // file that is none.
-            const std::optional<Refusal>& refusal = replaced.error().refusal;
-            pass.failures.push_back(
-                *path + (refusal ? ": not written: " + refusalText(*refusal, refusal->path)
-                                 : ": cannot be written: " + replaced.error().text));
+            pass.failures.push_back(Failure{kWebFileNotWritten, *path, replaced.error()});
         }
     };
     const PageOptions page = pageOptions(platform, options);
@@ -312,7 +304,8 @@ std::optional<WebPass> firstWebPass(Platform& platform, const WebOptions& option
                                     const WebSources& sources,
                                     const std::function<bool(int)>& wait) {
     WebPass pass = writeWebFiles(platform, options, sources);
-    for (int waited = 0; pass.configUnfinished && waited < kUnfinishedConfigLongestWaitMilliseconds;
+    for (int waited = 0;
+         foundConfigUnfinished(pass) && waited < kUnfinishedConfigLongestWaitMilliseconds;
          waited += kUnfinishedConfigRetryMilliseconds) {
         if (!wait(kUnfinishedConfigRetryMilliseconds)) {
             return std::nullopt;
@@ -322,15 +315,24 @@ std::optional<WebPass> firstWebPass(Platform& platform, const WebOptions& option
     return pass;
 }
 
-std::string webMessage(std::string_view text) {
-    return std::string(kProgram) + ": " + std::string(text);
+bool foundConfigUnfinished(const WebPass& pass) {
+    return pass.failures.size() == 1 && pass.failures.front().state == kConfigUnfinished;
 }
 
-int runWebCommand(Platform& platform, const std::vector<std::string>& arguments,
-                  std::ostream& errors) {
+void tellWeb(Platform& platform, std::string_view text) {
+    platform.writeStandardError(std::string(kProgram) + ": " + std::string(text) + "\n");
+}
+
+void tellWeb(Platform& platform, const Failure& failure) {
+    tellWeb(platform, webFailureText(failure));
+}
+
+int runWebCommand(Platform& platform, DirectoryWatcher& watcher,
+                  const std::vector<std::string>& arguments) {
     const WebCommandLine line = parseWebCommandLine(arguments);
     if (!line.error.empty()) {
-        errors << webMessage(line.error) << "\n" << helpHint(kProgram) << std::flush;
+        tellWeb(platform, line.error);
+        platform.writeStandardError(helpHint(kProgram));
         return kWebUsageError;
     }
     if (line.request == WebRequest::kHelp) {
@@ -350,23 +352,20 @@ int runWebCommand(Platform& platform, const std::vector<std::string>& arguments,
     } else if (std::optional<std::string> beside = configBesideGenerator(platform)) {
         sources.configPath = *beside;
     } else {
-        errors << webMessage(
-                      "cannot find ZAVI.CFG: no zavi on the PATH to look beside; name the "
-                      "file with --config FILE")
-               << std::endl;
+        tellWeb(platform, Failure{kConfigNotFound, std::string()});
         return kWebFailed;
     }
 
     if (options.watch) {
-        return watchAndWrite(platform, options, sources, errors);
+        return watchAndWrite(platform, watcher, options, sources);
     }
     const std::optional<WebPass> pass =
         firstWebPass(platform, options, sources, [&](int milliseconds) {
             platform.sleepMilliseconds(milliseconds);
             return true;
         });
-    for (const std::string& failure : pass->failures) {
-        errors << webMessage(failure) << std::endl;
+    for (const Failure& failure : pass->failures) {
+        tellWeb(platform, failure);
     }
     return pass->failures.empty() ? kWebDone : kWebFailed;
 }

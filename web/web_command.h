@@ -5,13 +5,14 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/directory_watch.h"
 #include "platform/platform.h"
 #include "web/web_board.h"
+#include "web/web_failure.h"
 
 namespace zavi {
 
@@ -58,15 +59,16 @@ inline constexpr int kUnfinishedConfigLongestWaitMilliseconds = 10000;
 
 // What one pass did.
 struct WebPass {
-    // The messages of what failed, each naming its file; none when all went
-    // well.
-    std::vector<std::string> failures;
-    // ZAVI.CFG was unfinished (see above): nothing was written, and
-    // `failures` says why.
-    bool configUnfinished = false;
+    // What failed (web_failure.h), each naming its file; none when all went
+    // well. A ZAVI.CFG that was unfinished (see above) is the one failure,
+    // kConfigUnfinished, and nothing was written.
+    std::vector<Failure> failures;
     // The work directory read from; empty when ZAVI.CFG could not be read.
     std::string workDirectory;
 };
+
+// The pass found ZAVI.CFG unfinished.
+bool foundConfigUnfinished(const WebPass& pass);
 
 // Reads the board and replaces the files that `options` name: the page,
 // the fragment, then the JSON document (so that a live page that finds a
@@ -81,13 +83,16 @@ std::optional<WebPass> firstWebPass(Platform& platform, const WebOptions& option
                                     const WebSources& sources,
                                     const std::function<bool(int)>& wait);
 
-// A message for standard error: "zavi-web: " and the text.
-std::string webMessage(std::string_view text);
+// Writes one message to standard error: "zavi-web: ", the text, a line end.
+void tellWeb(Platform& platform, std::string_view text);
+// Tells a failure so (web_failure.h).
+void tellWeb(Platform& platform, const Failure& failure);
 
 // Runs zavi-web with `arguments` (without the program name) and returns the
 // exit code. Help and version go to standard output; messages, each one
-// line beginning "zavi-web: ", to `errors`.
-int runWebCommand(Platform& platform, const std::vector<std::string>& arguments,
-                  std::ostream& errors);
+// line beginning "zavi-web: ", to standard error. --watch watches with
+// `watcher`.
+int runWebCommand(Platform& platform, DirectoryWatcher& watcher,
+                  const std::vector<std::string>& arguments);
 
 }  // namespace zavi

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/text.h"
+#include "platform/ascii_case.h"
 #include "platform/dos_files.h"
 #include "platform/host_path.h"
 
@@ -61,23 +61,27 @@ std::string bothDirectories(const WatchedFiles& files) {
     return files.directories[0] + " and " + files.directories[1];
 }
 
+// What is said of the watched directories when they cannot be watched
+// (kNotWatched) or the watch of them is lost (kWatchLost).
+std::string notWatched(WebFailureState state, const WatchedFiles& files) {
+    return webFailureText(Failure{state, std::string(), std::nullopt, bothDirectories(files)});
+}
+
 // After a pass that read the work directory `workDirectory` (empty: none):
 // when ZAVI.CFG named another one than the watched one, it is watched from
 // now on.
-void followWorkDirectory(Platform& platform, const WebSources& sources,
+void followWorkDirectory(Platform& platform, DirectoryWatcher& watcher, const WebSources& sources,
                          const std::string& workDirectory, WatchedFiles& files,
-                         std::unique_ptr<DirectoryWatch>& watch, std::ostream& errors) {
+                         std::unique_ptr<DirectoryWatch>& watch) {
     if (workDirectory.empty()) {
         return;
     }
     WatchedFiles now = watchedFiles(platform, sources.configPath, workDirectory);
     if (now != files) {
         files = std::move(now);
-        watch = platform.watchDirectories(files.directories);
+        watch = watcher.watchDirectories(files.directories);
         if (!watch) {
-            errors << webMessage("cannot watch " + bothDirectories(files) +
-                                 "; trying again every second")
-                   << std::endl;
+            tellWeb(platform, notWatched(kNotWatched, files) + "; trying again every second");
         }
     }
 }
@@ -95,37 +99,34 @@ int retryMilliseconds(int failedPasses) {
 // until what fails changes; the pass that succeeds after them says so.
 class PassReports {
   public:
-    explicit PassReports(std::ostream& errors) : errors_(errors) {}
+    explicit PassReports(Platform& platform) : platform_(platform) {}
 
-    void report(const std::vector<std::string>& failures, int failedPasses) {
+    void report(const std::vector<Failure>& failures, int failedPasses) {
         if (failures.empty()) {
             if (failedPasses > 0) {
-                errors_ << webMessage("recovered: a pass succeeded after " +
-                                      std::to_string(failedPasses) +
-                                      " that failed; the files "
-                                      "are current again")
-                        << std::endl;
+                tellWeb(platform_, "recovered: a pass succeeded after " +
+                                       std::to_string(failedPasses) +
+                                       " that failed; the files are current again");
             }
             lastFailures_.clear();
             return;
         }
         if (failures != lastFailures_) {
-            for (const std::string& failure : failures) {
-                errors_ << webMessage(failure) << std::endl;
+            for (const Failure& failure : failures) {
+                tellWeb(platform_, failure);
             }
         }
         if (failedPasses == 0) {
-            errors_ << webMessage(
-                           "the files stay as the last good pass left them; trying again "
-                           "in a second, then less often, up to once a minute")
-                    << std::endl;
+            tellWeb(platform_,
+                    "the files stay as the last good pass left them; trying again in a second, "
+                    "then less often, up to once a minute");
         }
         lastFailures_ = failures;
     }
 
   private:
-    std::ostream& errors_;
-    std::vector<std::string> lastFailures_;
+    Platform& platform_;
+    std::vector<Failure> lastFailures_;
 };
 
 }  // namespace
@@ -178,16 +179,16 @@ std::int64_t PassSchedule::nextPassAt() const {
 // Writes the files, then writes them again when the schedule says so, until
 // an end is requested. The watch is made before the first pass reads the
 // host's files, so that no change after that read goes unseen.
-int watchAndWrite(Platform& platform, const WebOptions& options, const WebSources& sources,
-                  std::ostream& errors) {
+int watchAndWrite(Platform& platform, DirectoryWatcher& watcher, const WebOptions& options,
+                  const WebSources& sources) {
     // The end signals are taken over first: one that comes during the first
     // pass ends the program after it, with the files whole, as later. This
     // watch of no directory also keeps the time while the other is lost.
-    const std::unique_ptr<DirectoryWatch> endSignals = platform.watchDirectories({});
+    const std::unique_ptr<DirectoryWatch> endSignals = watcher.watchDirectories({});
     const std::optional<std::string> work = webWorkDirectory(platform, sources.configPath);
     WatchedFiles files = watchedFiles(platform, sources.configPath, work.value_or(std::string()));
     std::unique_ptr<DirectoryWatch> watch =
-        work && endSignals ? platform.watchDirectories(files.directories) : nullptr;
+        work && endSignals ? watcher.watchDirectories(files.directories) : nullptr;
 
     // A pass that fails says more about a missing directory than the watch.
     const std::optional<WebPass> first =
@@ -201,20 +202,20 @@ int watchAndWrite(Platform& platform, const WebOptions& options, const WebSource
     if (!first) {
         return kWebDone;
     }
-    for (const std::string& failure : first->failures) {
-        errors << webMessage(failure) << std::endl;
+    for (const Failure& failure : first->failures) {
+        tellWeb(platform, failure);
     }
     if (!first->failures.empty()) {
         return kWebFailed;
     }
     if (!watch) {
-        errors << webMessage("cannot watch " + bothDirectories(files)) << std::endl;
+        tellWeb(platform, notWatched(kNotWatched, files));
         return kWebFailed;
     }
-    followWorkDirectory(platform, sources, first->workDirectory, files, watch, errors);
+    followWorkDirectory(platform, watcher, sources, first->workDirectory, files, watch);
 
     PassSchedule schedule(endSignals->steadyMilliseconds());
-    PassReports reports(errors);
+    PassReports reports(platform);
     // Since when the passes have found ZAVI.CFG unfinished.
     std::optional<std::int64_t> unfinishedSince;
     for (;;) {
@@ -225,11 +226,11 @@ int watchAndWrite(Platform& platform, const WebOptions& options, const WebSource
             if (endSignals->gatherFor(kWatchIntervalMilliseconds).endRequested) {
                 return kWebDone;
             }
-            watch = platform.watchDirectories(files.directories);
+            watch = watcher.watchDirectories(files.directories);
             if (!watch) {
                 continue;
             }
-            errors << webMessage("watching " + bothDirectories(files) + " again") << std::endl;
+            tellWeb(platform, "watching " + bothDirectories(files) + " again");
             schedule.noteChange(WatchedChange{0, std::string()}, endSignals->steadyMilliseconds());
         }
         const std::int64_t wait = schedule.nextPassAt() - endSignals->steadyMilliseconds();
@@ -245,10 +246,7 @@ int watchAndWrite(Platform& platform, const WebOptions& options, const WebSource
                 }
             }
             if (report.lost) {
-                errors << webMessage("lost the watch of " + bothDirectories(files) +
-                                     " (one was removed or moved away); trying again every "
-                                     "second")
-                       << std::endl;
+                tellWeb(platform, notWatched(kWatchLost, files) + "; trying again every second");
                 watch.reset();
             }
             continue;
@@ -258,15 +256,15 @@ int watchAndWrite(Platform& platform, const WebOptions& options, const WebSource
         const std::int64_t start = endSignals->steadyMilliseconds();
         const WebPass pass = writeWebFiles(platform, options, sources);
         const std::int64_t end = endSignals->steadyMilliseconds();
-        unfinishedSince =
-            pass.configUnfinished ? unfinishedSince.value_or(start) : std::optional<std::int64_t>();
+        unfinishedSince = foundConfigUnfinished(pass) ? unfinishedSince.value_or(start)
+                                                      : std::optional<std::int64_t>();
         if (unfinishedSince && end - *unfinishedSince < kUnfinishedConfigLongestWaitMilliseconds) {
             schedule.notePutOff(end);
         } else {
             reports.report(pass.failures, schedule.failedPasses());
             schedule.notePass(pass.failures.empty(), end);
         }
-        followWorkDirectory(platform, sources, pass.workDirectory, files, watch, errors);
+        followWorkDirectory(platform, watcher, sources, pass.workDirectory, files, watch);
     }
 }
 

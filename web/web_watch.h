@@ -9,9 +9,9 @@
 
 #include <cstdint>
 #include <map>
-#include <ostream>
 #include <string>
 
+#include "platform/directory_watch.h"
 #include "platform/platform.h"
 #include "web/web_command.h"
 
@@ -72,7 +72,8 @@ class PassSchedule {
 // Writes the files as `options` say, then again whenever PassSchedule says
 // so, until SIGTERM or SIGINT. Returns the exit code: kWebDone when ended so,
 // kWebFailed when the first pass failed or nothing could be watched.
-int watchAndWrite(Platform& platform, const WebOptions& options, const WebSources& sources,
-                  std::ostream& errors);
+// The watches are `watcher`'s, the files the platform's.
+int watchAndWrite(Platform& platform, DirectoryWatcher& watcher, const WebOptions& options,
+                  const WebSources& sources);
 
 }  // namespace zavi

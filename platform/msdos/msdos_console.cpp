@@ -1,10 +1,10 @@
 // The console of the DOS platform: the text screen drawn on cell by cell,
-// standard output drawn into it, keys through DOS, and what is given back
-// to the console at exit.
+// standard output drawn into it, standard error, keys through DOS, and what
+// is given back to the console at exit.
 //
-// When standard output is the console, it is a CellScreen (platform.h): the
-// generator's progress screen (platform/text_screen.h) writes its changed
-// cells straight into video memory. What the programs write to standard
+// When standard output is the console, its text screen is a CellScreen
+// (platform/text_screen.h): the generator's progress screen writes its
+// changed cells straight into video memory. What the programs write to standard
 // output there instead, the bytes a terminal on Linux gets (the setup
 // program's dialogue), goes through a CellTerminal (a line feed starting its
 // line at the first column, as Linux's terminal driver makes it) and the
@@ -34,9 +34,10 @@
 #include <optional>
 #include <vector>
 
-#include "platform/msdos/cell_terminal.h"
+#include "platform/cell_terminal.h"
 #include "platform/msdos/msdos_platform.h"
 #include "platform/terminal_charset.h"
+#include "platform/text_screen.h"
 
 namespace zavi::msdos {
 
@@ -325,9 +326,27 @@ void MsdosPlatform::writeStdout(std::string_view bytes) {
     writeOutput(bytes);
 }
 
-CellScreen* MsdosPlatform::cellScreen() {
+// A message as a DOS text: its control bytes shown as stand-ins, each line
+// ending in CR LF.
+void MsdosPlatform::writeStandardError(std::string_view message) {
+    std::string text;
+    for (char c : visibleControls(message)) {
+        if (c == '\n') {
+            text += '\r';
+        }
+        text += c;
+    }
+    writeAll(STDERR_FILENO, text);
+}
+
+// On the console, the screen is drawn into its text buffer; a redirected
+// standard output gets the bytes a terminal would.
+std::unique_ptr<TextScreen> MsdosPlatform::openTextScreen() {
     static ConsoleCells cells;
-    return stdoutIsConsole() ? &cells : nullptr;
+    if (stdoutIsConsole()) {
+        return std::make_unique<CellBufferScreen>(cells);
+    }
+    return std::make_unique<TerminalScreen>(*this);
 }
 
 // The BIOS counts the timer's ticks since midnight, 18.2 a second, in its

@@ -18,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/buffered_files.h"
 #include "platform/msdos/msdos_platform.h"
 
@@ -282,7 +283,7 @@ class MsdosOutputFile final : public BufferedOutputFile {
         : BufferedOutputFile(kWriteBufferSize),
           fd_(fd),
           appendedByOthers_(std::move(appendedByOthers)) {}
-    ~MsdosOutputFile() override { close(); }
+    ~MsdosOutputFile() override { static_cast<void>(close()); }
 
   private:
     SystemStatus writeToSystem(std::string_view bytes) override {
@@ -372,10 +373,7 @@ bool hasProgramExtension(std::string_view path) {
     if (path.size() < 4 || path[path.size() - 4] != '.') {
         return false;
     }
-    std::string extension(path.substr(path.size() - 3));
-    for (char& c : extension) {
-        c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    }
+    const std::string extension = upperCase(path.substr(path.size() - 3));
     return extension == "EXE" || extension == "COM" || extension == "BAT";
 }
 

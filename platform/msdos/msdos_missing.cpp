@@ -1,7 +1,8 @@
-// What the seam asks that DOS does not have, in one place.
+// What the seam asks that DOS does not have, in one place. (Watching
+// directories it does not ask: DOS tells nobody when a file changes, and the
+// programs that follow files are not built for DOS, so the watch is a seam
+// of its own, platform/directory_watch.h, that nothing of DOS implements.)
 //
-// - Watching directories: DOS tells nobody when a file changes. The
-//   programs that follow files (zavi-view, zavi-web) are not built for DOS.
 // - A lock on a directory: DOS locks byte ranges of open files only, and
 //   only with SHARE loaded. lockDirectory says that no lock could be taken,
 //   and the setup program goes on as it does for a directory it cannot open.
@@ -48,9 +49,5 @@ Platform::DirectoryLock MsdosPlatform::lockDirectory(std::string_view) {
 }
 
 void MsdosPlatform::unlockDirectory() {}
-
-std::unique_ptr<DirectoryWatch> MsdosPlatform::watchDirectories(const std::vector<std::string>&) {
-    return nullptr;
-}
 
 }  // namespace zavi::msdos

@@ -1,21 +1,8 @@
-// The DOS forms of what the POSIX platform builds on top of its system:
-// host paths (platform/host_path.h), files found whatever their letter case
-// (platform/dos_files.h), the environment's texts (platform/locale_text.h) and standard error.
-//
-// On DOS a DOS path is the host path: drive letters and "\" as they are,
-// and the system finds a file whatever the letter case of its name. So
-// nothing here converts a path or looks through a directory; each call goes
-// straight to the seam.
-#include <io.h>
-#include <unistd.h>
-
-#include "platform/cp437.h"
-#include "platform/dos_files.h"
+// Host paths on DOS (platform/host_path.h). A DOS path is the host path:
+// drive letters and "\" as they are, and the system finds a file whatever
+// the letter case of its name, so nothing here converts a path. The program
+// search is COMMAND.COM's.
 #include "platform/host_path.h"
-#include "platform/locale_text.h"
-#include "platform/message_names.h"
-#include "platform/standard_error.h"
-#include "platform/terminal_charset.h"
 
 namespace zavi {
 
@@ -36,8 +23,6 @@ std::size_t nameStart(std::string_view path) {
 }
 
 }  // namespace
-
-// ---- host_path.h ------------------------------------------------------------
 
 std::string hostPath(Platform&, std::string_view dosPath) {
     if (dosPath.find('\0') != std::string_view::npos) {
@@ -87,119 +72,6 @@ std::string hostDirectoryPart(std::string_view path) {
 
 std::string hostNamePart(std::string_view path) {
     return std::string(path.substr(nameStart(path)));
-}
-
-// ---- message_names.h ---------------------------------------------------------
-
-namespace {
-
-std::string upperCaseLetters(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return upper;
-}
-
-}  // namespace
-
-// DOS names a file whatever the letter case: a path is quoted upper-cased,
-// as the programs' texts have always shown it, the generator is ZAVI.EXE
-// whatever its file is called, and the manual is the archive's ZAVI.DOC.
-std::string quotedDosPath(Platform&, std::string_view dosPath) {
-    return upperCaseLetters(dosPath);
-}
-
-std::string quotedHostPath(Platform&, std::string_view hostPath) {
-    return upperCaseLetters(hostPath);
-}
-
-std::string_view manualName() {
-    return "ZAVI.DOC";
-}
-
-std::string programName(std::string_view) {
-    return "ZAVI.EXE";
-}
-
-std::string_view searchPathName() {
-    return "DOS path";
-}
-
-// ---- dos_files.h --------------------------------------------------------------
-
-std::optional<std::string> matchLetterCase(Platform&, std::string_view) {
-    return std::nullopt;
-}
-
-Opened<InputFile> openForReading(Platform& platform, std::string_view path, LockCheck lock) {
-    return platform.openRead(path, lock);
-}
-
-Opened<OutputFile> createForWriting(Platform& platform, std::string_view path) {
-    return platform.openWrite(path, WriteMode::kTruncate, IfMissing::kCreate);
-}
-
-Opened<OutputFile> openForAppending(Platform& platform, std::string_view path) {
-    return platform.openWrite(path, WriteMode::kAppend, IfMissing::kCreate);
-}
-
-SystemStatus removeFile(Platform& platform, std::string_view path) {
-    return platform.remove(path);
-}
-
-SystemStatus renameFile(Platform& platform, std::string_view from, std::string_view to) {
-    return platform.rename(from, to);
-}
-
-bool isExecutable(Platform& platform, std::string_view path) {
-    return platform.isExecutableFile(path);
-}
-
-// ---- locale_text.h --------------------------------------------------------------
-
-// Texts from the DOS environment are in the console's code page, 437.
-std::string environmentCodeset() {
-    return "CP437";
-}
-
-std::string localeCharset() {
-    return "CP437";
-}
-
-std::optional<std::string> textToUtf8(std::string_view text, const std::string& charset) {
-    if (charset == "CP437" || charset == "IBM437") {
-        return cp437ToUtf8(text);
-    }
-    return std::nullopt;
-}
-
-std::optional<std::string> localeTextToUtf8(std::string_view text) {
-    return cp437ToUtf8(text);
-}
-
-// ---- standard_error.h -----------------------------------------------------------
-
-// A message as a DOS text: its control bytes shown as stand-ins, each line
-// ending in CR LF.
-void writeStandardError(const TerminalCharset&, std::string_view message) {
-    std::string text;
-    for (char c : visibleControls(message)) {
-        if (c == '\n') {
-            text += '\r';
-        }
-        text += c;
-    }
-    std::string_view bytes = text;
-    while (!bytes.empty()) {
-        const ssize_t written = ::_write(STDERR_FILENO, bytes.data(), bytes.size());
-        if (written <= 0) {
-            return;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
 }
 
 }  // namespace zavi

@@ -3,8 +3,8 @@
 //
 // Paths are DOS paths as DOS takes them: drive letters, "\" (or "/"), any
 // letter case; nothing converts them and nothing looks for another letter
-// case (msdos_paths.cpp gives the DOS forms of host_path.h, dos_files.h and
-// the program search).
+// case (msdos_paths.cpp gives the DOS forms of host_path.h and the program
+// search, msdos_letter_case.cpp those of dos_files.h).
 // Files (msdos_files.cpp): DOS handles through DJGPP's libc, in binary mode;
 // a file is opened for reading denying nothing to others, created or
 // emptied in DOS's compatibility mode, and opened for appending denying
@@ -16,20 +16,21 @@
 // a held lock is an error of that call, never a question at the console.
 // A rename replaces its target by removing it first: DOS renames only onto
 // a free name.
-// Console (msdos_console.cpp): the generator's screen writes its cells into
-// the 80x25 text screen in video memory itself (cellScreen), and what the
-// programs send to a terminal is drawn there too (msdos/cell_terminal.h),
-// never handed to the console as ANSI sequences; when standard output is a
-// file or a device other than the console, the bytes go there as they are. Keys
-// come through DOS, so that redirected input works; an extended key (a 0 or
-// E0h byte and its scan code) reaches the programs as one terminal sequence.
+// Console (msdos_console.cpp): the text screen (openTextScreen, the
+// generator's) writes its cells into the 80x25 text screen in video memory
+// itself, and what the programs send to a terminal is drawn there too
+// (platform/cell_terminal.h), never handed to the console as ANSI
+// sequences; when standard output is a file or a device other than the
+// console, the bytes go there as they are. Keys come through DOS, so that
+// redirected input works; an extended key (a 0 or E0h byte and its scan
+// code) reaches the programs as one terminal sequence.
 // Tones through the speaker (sound, nosound), waits through delay, the date
 // and time from DOS (msdos_process.cpp).
 // DOS has no symbolic links, so a write goes where its path says; only a
 // directory under the name is refused before anything is opened, and a
 // device is refused once opened, before anything is written to it.
-// What DOS does not have (msdos_missing.cpp): watching directories, signals
-// beyond Ctrl-C, and a lock on a directory.
+// What DOS does not have (msdos_missing.cpp): signals beyond Ctrl-C and a
+// lock on a directory; it watches no directory (platform/directory_watch.h).
 #pragma once
 
 #include <memory>
@@ -72,7 +73,8 @@ class MsdosPlatform final : public Platform {
     const TerminalCharset& terminalCharset() override;
     std::optional<TerminalSize> terminalSize() override;
     void writeStdout(std::string_view bytes) override;
-    CellScreen* cellScreen() override;
+    void writeStandardError(std::string_view message) override;
+    std::unique_ptr<TextScreen> openTextScreen() override;
     bool stdinIsTerminal() override;
     void beginKeyInput() override;
     void endKeyInput() override;
@@ -83,9 +85,6 @@ class MsdosPlatform final : public Platform {
     void setRemovedOnSignal(std::string_view path) override;
     DirectoryLock lockDirectory(std::string_view path) override;
     void unlockDirectory() override;
-
-    std::unique_ptr<DirectoryWatch> watchDirectories(
-        const std::vector<std::string>& directories) override;
 
     void tone(int hertz, int milliseconds) override;
     void sleepMilliseconds(int milliseconds) override;

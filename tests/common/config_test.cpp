@@ -38,10 +38,6 @@ TEST(NumberRuleTest, ConvertsLikeTheFileFormatSays) {
     }
 }
 
-TEST(UpperCaseTest, ChangesOnlyTheLettersAToZ) {
-    EXPECT_EQ(upperCase("c:\\bbs\\work\x81z"), "C:\\BBS\\WORK\x81Z");
-}
-
 std::string fixedPart(const std::string& eol) {
     std::string text;
     for (const char* line : {"c:\\bbs\\work", "c:\\bbs\\disp", "3", "YNS", "1;33", "1;34", "1;37",

@@ -119,7 +119,9 @@ TEST(LinePolicyTest, RequestsThatTheFilesEndAnsweredAreCounted) {
 
 TEST(LineReaderTest, MissingFileReadsAsEndedFile) {
     LineReader reader;
-    EXPECT_EQ(nextLine(reader), " ");
+    const Line line = readLine(reader);
+    EXPECT_EQ(line.status, LineStatus::kEnded);
+    EXPECT_EQ(line.text, " ");
     EXPECT_TRUE(reader.ended);
 }
 

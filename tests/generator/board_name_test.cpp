@@ -1,7 +1,7 @@
 // The board name at run time: ZAVI_BOARD_NAME in place of the built-in name,
 // in code page 437 and counted in characters, or error 14 when it does not
 // fit; in-process on the double, then through the real program.
-#include "generator/board_name.h"
+#include "board/board_name.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include "build_config.h"
 #include "generator/run.h"
 #include "generator/run_context.h"
+#include "support/board_parts.h"
 #include "support/fake_platform.h"
 #include "support/program_run.h"
 #include "support/scratch_directory.h"
@@ -23,38 +24,6 @@ namespace zavi::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// "Zöld Sárkány BBS": 16 characters, 19 bytes of UTF-8.
-const std::string kHungarianUtf8 = "Z\xC3\xB6ld S\xC3\xA1rk\xC3\xA1ny BBS";
-const std::string kHungarianCp437 = "Z\x94ld S\xA0rk\xA0ny BBS";
-
-TEST(BoardNameFromUtf8, TakesWhatTheHeaderHoldsAndRefusesTheRest) {
-    struct Case {
-        std::string utf8;
-        std::optional<std::string> cp437;
-    };
-    const std::string thirtyOe = repeat("\xC3\xB6", 30);  // 60 bytes, 30 characters
-    const std::vector<Case> cases = {
-        {"The Lighthouse BBS", "The Lighthouse BBS"},
-        {kHungarianUtf8, kHungarianCp437},
-        {"\xE2\x95\x90\xCE\xA3 Box \xE2\x96\x88", "\xCD\xE4 Box \xDB"},  // ═Σ Box █
-        {thirtyOe, std::string(30, '\x94')},
-        {repeat("\xC3\xB6", 31), std::nullopt},
-        {std::string(30, 'x'), std::string(30, 'x')},
-        {std::string(31, 'x'), std::nullopt},
-        {"Euro \xE2\x82\xAC BBS", std::nullopt},  // € is not in code page 437
-        {"Bad \xC3 UTF-8", std::nullopt},
-        {"Tab\tBBS", std::nullopt},
-        {"Line\r\nBBS", std::nullopt},
-        {"Escape \x1B[5m", std::nullopt},
-        {std::string("Nul\0BBS", 7), std::nullopt},
-        {"Del\x7F", std::nullopt},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE("name \"" + c.utf8 + "\"");
-        EXPECT_EQ(boardNameFromUtf8(c.utf8), c.cp437);
-    }
-}
 
 struct BoardNameRun {
     explicit BoardNameRun(std::optional<std::string> variable) {

@@ -34,7 +34,7 @@ class BulletinTest : public ::testing::Test {
 
     void setFlags(const std::string& flags) { splitFlags(config, flags); }
 
-    Result<BulletinWriter> open() { return openBulletin(config.displayDirectory, "3", fake); }
+    Result<BulletinWriter> open() { return openBulletin(boardPaths(fake, config), "3", fake); }
 
     // A whole bulletin with `rows` dummy rows; returns the plain and colour bytes.
     std::pair<std::string, std::string> writeBulletin(int rows) {
@@ -76,8 +76,8 @@ TEST_F(BulletinTest, PlainBulletinNotCreatedIsErrorSevenAndLeavesTheColourOne) {
     fake.failCreates = {"SFNOD3.BBS"};
     const Result<BulletinWriter> bulletin = open();
     ASSERT_FALSE(bulletin);
-    EXPECT_EQ(bulletin.failure().state, kPlainBulletinNotCreated);
-    EXPECT_EQ(bulletin.failure().path, fake.path("display") + "\\SFNOD3.BBS");
+    EXPECT_EQ(bulletin.error().state, kPlainBulletinNotCreated);
+    EXPECT_EQ(bulletin.error().path, fake.path("display") + "\\SFNOD3.BBS");
     EXPECT_EQ(fake.readFile("display/SFNOD3.CLR"), "an old colour bulletin");
 }
 
@@ -86,8 +86,8 @@ TEST_F(BulletinTest, ColourBulletinNotCreatedIsErrorEightAndThePlainOneIsEmpty) 
     fake.failCreates = {"SFNOD3.CLR"};
     const Result<BulletinWriter> bulletin = open();
     ASSERT_FALSE(bulletin);
-    EXPECT_EQ(bulletin.failure().state, kColourBulletinNotCreated);
-    EXPECT_EQ(bulletin.failure().path, fake.path("display") + "\\SFNOD3.CLR");
+    EXPECT_EQ(bulletin.error().state, kColourBulletinNotCreated);
+    EXPECT_EQ(bulletin.error().path, fake.path("display") + "\\SFNOD3.CLR");
     EXPECT_EQ(fake.readFile("display/SFNOD3.BBS"), "");
 }
 
@@ -218,8 +218,8 @@ TEST_F(BulletinTest, BulletinThatLostBytesIsErrorElevenNamingTheFile) {
         writeFooter(*bulletin, config, progress);
         const Status closed = closeBulletin(*bulletin);
         ASSERT_FALSE(closed);
-        EXPECT_EQ(closed.failure().state, kBulletinNotWritten);
-        EXPECT_EQ(closed.failure().path, fake.path("display") + c.failedPath);
+        EXPECT_EQ(closed.error().state, kBulletinNotWritten);
+        EXPECT_EQ(closed.error().path, fake.path("display") + c.failedPath);
         EXPECT_EQ(bulletin->plain, nullptr);
         EXPECT_EQ(bulletin->colour, nullptr);
     }

@@ -7,6 +7,7 @@
 
 #include "generator/progress_screen.h"
 #include "support/fake_platform.h"
+#include "support/opened_board.h"
 
 namespace zavi {
 namespace {
@@ -27,7 +28,7 @@ std::string dropFile(const std::map<int, std::string>& lines, int count = 24,
 
 class DropFileTest : public ::testing::Test {
   protected:
-    DropFileTest() : workDirectory(fake.path("work")) {
+    DropFileTest() : paths(boardPathsOf(fake, fake.path("work"))) {
         std::filesystem::create_directories(fake.root() / "work");
     }
 
@@ -35,14 +36,14 @@ class DropFileTest : public ::testing::Test {
     DropInfo readDrop(const std::string& bytes) {
         fake.writeFile("SFDOORS.DAT", bytes);
         Result<DropInfo> drop = readDropFile(fake, progress);
-        state = drop ? 0 : drop.failure().state;
+        state = drop ? 0 : drop.error().state;
         return drop ? *drop : DropInfo{};
     }
 
     // Standard output is no terminal, so it holds only the console texts.
     FakePlatform fake;
     ProgressScreen progress{withoutTerminal(fake)};
-    std::string workDirectory;
+    BoardPaths paths;
     int state = 0;
 };
 
@@ -68,7 +69,7 @@ TEST_F(DropFileTest, LinesEndingInLfAloneReadTheSame) {
 TEST_F(DropFileTest, MissingDropFileIsErrorTwo) {
     const Result<DropInfo> drop = readDropFile(fake, progress);
     ASSERT_FALSE(drop);
-    EXPECT_EQ(drop.failure().state, kDropFileNotOpened);
+    EXPECT_EQ(drop.error().state, kDropFileNotOpened);
 }
 
 TEST_F(DropFileTest, SecurityLevelFollowsTheNumberRuleOnItsFirstFiveCharacters) {
@@ -183,7 +184,7 @@ TEST_F(DropFileTest, SpeedFileHoldsSpeedAndSuffix) {
     for (const Case& c : cases) {
         SCOPED_TRACE("line 5 \"" + c.speedLine + "\", line 21 \"" + c.flagLine + "\"");
         const DropInfo drop = readDrop(dropFile({{5, c.speedLine}, {21, c.flagLine}, {24, "2"}}));
-        EXPECT_TRUE(writeSpeedFile(workDirectory, drop, fake, progress));
+        EXPECT_TRUE(writeSpeedFile(paths, drop, fake, progress));
         EXPECT_EQ(fake.readFile("work/ZAVI2.DAT"), c.content);
     }
 }
@@ -191,15 +192,15 @@ TEST_F(DropFileTest, SpeedFileHoldsSpeedAndSuffix) {
 TEST_F(DropFileTest, SpeedFileIsNamedByTheNodeTextVerbatim) {
     fake.writeFile("work/ZAVI07.DAT", "old line\r\n");
     const DropInfo drop = readDrop(dropFile({{5, "2400"}, {24, "07"}}));
-    EXPECT_TRUE(writeSpeedFile(workDirectory, drop, fake, progress));
+    EXPECT_TRUE(writeSpeedFile(paths, drop, fake, progress));
     EXPECT_EQ(fake.readFile("work/ZAVI07.DAT"), "2400 \r\n");
     EXPECT_FALSE(fake.exists("work/ZAVI7.DAT"));
 
     // A leading blank, dots and the like stay inside the name.
     for (const std::string node : {" 1", "..", "+,;="}) {
         SCOPED_TRACE("node \"" + node + "\"");
-        EXPECT_TRUE(writeSpeedFile(workDirectory, readDrop(dropFile({{5, "2400"}, {24, node}})),
-                                   fake, progress));
+        EXPECT_TRUE(
+            writeSpeedFile(paths, readDrop(dropFile({{5, "2400"}, {24, node}})), fake, progress));
         EXPECT_EQ(fake.readFile("work/ZAVI" + node + ".DAT"), "2400 \r\n");
     }
 }
@@ -208,80 +209,17 @@ TEST_F(DropFileTest, SpeedFileThatCannotBeCreatedOrWrittenIsErrorFour) {
     const DropInfo drop = readDrop(dropFile({{24, "3"}}));
 
     fake.failCreates = {"ZAVI3.DAT"};
-    Status written = writeSpeedFile(workDirectory, drop, fake, progress);
+    Status written = writeSpeedFile(paths, drop, fake, progress);
     ASSERT_FALSE(written);
-    EXPECT_EQ(written.failure().state, kSpeedFileNotCreated);
-    EXPECT_EQ(written.failure().path, fake.path("work") + "\\ZAVI3.DAT");
+    EXPECT_EQ(written.error().state, kSpeedFileNotCreated);
+    EXPECT_EQ(written.error().path, fake.path("work") + "\\ZAVI3.DAT");
 
     // Created, but the disk is full before the line is down.
     fake.failCreates.clear();
     fake.diskSpace["ZAVI3.DAT"] = 3;
-    written = writeSpeedFile(workDirectory, drop, fake, progress);
+    written = writeSpeedFile(paths, drop, fake, progress);
     ASSERT_FALSE(written);
-    EXPECT_EQ(written.failure().state, kSpeedFileNotCreated);
-}
-
-TEST_F(DropFileTest, SpeedTextIsTheFirstLineOfTheNodesFile) {
-    struct Case {
-        std::string content;
-        std::string speed;
-    };
-    const Case cases[] = {
-        {"9600E\r\n", "9600E"},
-        {"Local \r\n", "Local "},
-        {"28800 \r\nsecond line\r\n", "28800 "},
-        {"28800\n", "28800"},
-        {"\r\n", " "},                // an empty line reads as a single blank
-        {"", " "},                    // so does an empty file
-        {"2400", "2400"},             // a line without its line end is still this file's
-        {"1152000E\r\n", "1152000"},  // at most seven characters come back
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE("file \"" + c.content + "\"");
-        fake.writeFile("work/ZAVI12.DAT", c.content);
-        EXPECT_EQ(readSpeedText(workDirectory, 12, fake, progress), c.speed);
-    }
-    EXPECT_EQ(fake.stdoutBytes, "");
-}
-
-TEST_F(DropFileTest, SpeedTextIsLookedUpByThePlainNodeNumber) {
-    fake.writeFile("work/ZAVI07.DAT", "2400 \r\n");
-    fake.writeFile("work/ZAVI7.DAT", "9600 \r\n");
-    EXPECT_EQ(readSpeedText(workDirectory, 7, fake, progress), "9600 ");
-}
-
-TEST_F(DropFileTest, MissingSpeedFileGivesEmptyTextAndTwoConsoleLines) {
-    EXPECT_EQ(readSpeedText(workDirectory, 5, fake, progress), "");
-    EXPECT_EQ(fake.stdoutBytes, "\n\n\nCannot open " + fake.path("work/ZAVI5.DAT") +
-                                    " file.\nError Handled.  Continuing on!\n");
-}
-
-// What a speed text says: the speed, the error-correction suffix, a local
-// caller; a text the generator would never write says nothing.
-TEST(ConnectionSpeed, ReadsTheSpeedFilesText) {
-    struct Case {
-        std::string text;
-        std::optional<std::int32_t> bitsPerSecond;
-        bool errorCorrection;
-        bool local;
-    };
-    const Case cases[] = {
-        {"14400 ", 14400, false, false},          {"28800E", 28800, true, false},
-        {"115200E", 115200, true, false},         {"2400", 2400, false, false},
-        {"Local ", std::nullopt, false, true},    {"LocalE", std::nullopt, true, true},
-        {"Local", std::nullopt, false, true},     {"00 ", 0, false, false},
-        {" ", std::nullopt, false, false},        {"", std::nullopt, false, false},
-        {"E", std::nullopt, false, false},        {"9600EE", std::nullopt, false, false},
-        {"9600x", std::nullopt, false, false},    {" 9600", std::nullopt, false, false},
-        {"12345678", std::nullopt, false, false}, {"local ", std::nullopt, false, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE("\"" + c.text + "\"");
-        const ConnectionSpeed speed = connectionSpeed(c.text);
-        EXPECT_EQ(speed.bitsPerSecond, c.bitsPerSecond);
-        EXPECT_EQ(speed.errorCorrection, c.errorCorrection);
-        EXPECT_EQ(speed.local, c.local);
-    }
+    EXPECT_EQ(written.error().state, kSpeedFileNotCreated);
 }
 
 }  // namespace

@@ -161,7 +161,7 @@ struct Scene {
         RunFacts facts;
         facts.programPath = programPath;
         if (configRead) {
-            facts.config = config;
+            facts.paths = boardPaths(fake, config);
         }
         if (nodeRead) {
             facts.nodeText = nodeText;
@@ -516,7 +516,7 @@ TEST(ErrorReport, ScreenShowsTheStepMessageAndTheAccountBelowTheBox) {
     scene.fake.utf8 = true;
     ProgressScreen progress(scene.fake);
     setUpProgressScreen(progress);
-    showStepMessage(progress, "Creating ZAVI7.DAT file.");
+    progress.stepMessage("Creating ZAVI7.DAT file.");
 
     EXPECT_EQ(scene.report(4, true, true, &progress), 255);
 

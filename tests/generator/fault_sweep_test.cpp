@@ -31,8 +31,8 @@
 #include <string>
 #include <vector>
 
-#include "common/text.h"
 #include "generator/run.h"
+#include "platform/ascii_case.h"
 #include "support/board_parts.h"
 #include "support/child_process.h"
 #include "support/error_log.h"

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/board_parts.h"
+#include "support/lock_holder.h"
 #include "support/program_run.h"
 #include "support/scratch_directory.h"
 #include "support/terminal_session.h"
@@ -29,6 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using testing::LockHolder;
 
 const std::string kPlainVersionLine = "-=\xFE ZAVI v1.01e \xFE=-\r\n";
 
@@ -45,52 +47,6 @@ std::size_t countOf(const std::string& text, const std::string& part) {
     }
     return count;
 }
-
-// Another process that holds an fcntl write lock on the whole of a file, as
-// the host does while it updates the file. The lock is taken before the
-// constructor returns and ends after `hold`, on release(), or when the holder
-// is destroyed.
-class LockHolder {
-  public:
-    LockHolder(const fs::path& file, std::chrono::milliseconds hold) {
-        int ready[2];
-        if (pipe(ready) != 0) {
-            throw std::runtime_error("pipe failed");
-        }
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(ready[0]);
-            const int fd = open(file.c_str(), O_RDWR);
-            struct flock lock {};
-            lock.l_type = F_WRLCK;
-            lock.l_whence = SEEK_SET;  // l_start 0, l_len 0: the whole file
-            const char locked = fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0 ? 'L' : 'F';
-            (void)!write(ready[1], &locked, 1);
-            usleep(static_cast<useconds_t>(hold.count() * 1000));
-            _exit(0);
-        }
-        close(ready[1]);
-        char answer = 0;
-        const bool gotAnswer = read(ready[0], &answer, 1) == 1;
-        close(ready[0]);
-        if (pid_ < 0 || !gotAnswer || answer != 'L') {
-            throw std::runtime_error("the lock holder could not lock " + file.string());
-        }
-    }
-    ~LockHolder() { release(); }
-    void release() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-        }
-    }
-    LockHolder(const LockHolder&) = delete;
-    LockHolder& operator=(const LockHolder&) = delete;
-
-  private:
-    pid_t pid_ = -1;
-};
 
 // A bulletin with every row: 4 header lines, one row per node, the closing
 // double rule and the version line.

@@ -8,9 +8,9 @@
 
 #include "generator/bulletin.h"
 #include "generator/progress_screen.h"
-#include "opened_board.h"
 #include "support/board_parts.h"
 #include "support/fake_platform.h"
+#include "support/opened_board.h"
 #include "support/test_files.h"
 #include "tools/board.h"
 
@@ -34,7 +34,7 @@ class NodeRowsTest : public ::testing::Test {
         if (!opened) {
             return Rows{};
         }
-        Result<BulletinWriter> bulletin = openBulletin(opened->config.displayDirectory, "1", fake);
+        Result<BulletinWriter> bulletin = openBulletin(opened->paths, "1", fake);
         EXPECT_TRUE(bulletin);
         if (!bulletin) {
             return Rows{};

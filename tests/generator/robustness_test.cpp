@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "common/text.h"
 #include "generator/run.h"
+#include "platform/ascii_case.h"
 #include "platform/dos_files.h"
 #include "platform/host_path.h"
 #include "support/fake_platform.h"

@@ -34,15 +34,18 @@ TEST(ManualPages, RenderWithoutAWarning) {
     }
 }
 
-// The numbers of the error texts in generator/error_report.cpp.
+// The numbers of the generator's error states (board/run_status.h),
+// each of which the error report logs, two digits each.
 std::set<std::string> loggedErrorNumbers() {
     std::optional<std::string> source =
-        readFileBytes(fs::path(ZAVI_SOURCE_DIR) / "generator" / "error_report.cpp");
+        readFileBytes(fs::path(ZAVI_SOURCE_DIR) / "board" / "run_status.h");
     EXPECT_TRUE(source);
     std::set<std::string> numbers;
-    const std::regex errorText("\"Error ([0-9][0-9]) = ");
-    for (std::sregex_iterator it(source->begin(), source->end(), errorText), end; it != end; ++it) {
-        numbers.insert((*it)[1]);
+    const std::regex errorState("\\bk[A-Za-z]+ = ([0-9]+),");
+    for (std::sregex_iterator it(source->begin(), source->end(), errorState), end; it != end;
+         ++it) {
+        const std::string number = (*it)[1];
+        numbers.insert(number.size() == 1 ? "0" + number : number);
     }
     return numbers;
 }

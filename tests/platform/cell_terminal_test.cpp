@@ -2,7 +2,7 @@
 // for the same bytes (code page 437 for DOS, UTF-8 for the terminal) both
 // show the same characters in the same PC attributes, with the cursor in
 // the same place.
-#include "platform/msdos/cell_terminal.h"
+#include "platform/cell_terminal.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,6 @@
 namespace zavi {
 namespace {
 
-using msdos::CellTerminal;
 using testing::VtScreen;
 
 struct Case {

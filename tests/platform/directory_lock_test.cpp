@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "common/text.h"
+#include "platform/ascii_case.h"
 #include "platform/dos_files.h"
-#include "platform/posix_platform.h"
+#include "platform/posix/posix_platform.h"
 #include "support/fake_platform.h"
 
 namespace zavi {

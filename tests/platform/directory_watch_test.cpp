@@ -1,6 +1,8 @@
 // Directory watches on the real system: the changes they report, the end
 // requests SIGTERM and SIGINT become while a watch lives, and a watched
 // directory that goes away.
+#include "platform/directory_watch.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,10 +12,10 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/posix_platform.h"
 #include "support/child_process.h"
 #include "support/scratch_directory.h"
 #include "support/test_files.h"
@@ -46,8 +48,8 @@ TEST(DirectoryWatch, ReportsEveryKindOfChangeWithItsDirectory) {
     writeFileBytes(root.path() / "work" / "SFUSERS.DAT", "users");
     writeFileBytes(root.path() / "work" / "old.dat", "old");
     writeFileBytes(root.path() / "bin" / "ZAVI.NEW", "config");
-    PosixPlatform platform;
-    auto watch = platform.watchDirectories(
+    const std::unique_ptr<DirectoryWatcher> watcher = systemDirectoryWatcher();
+    auto watch = watcher->watchDirectories(
         {(root.path() / "work").string(), (root.path() / "bin").string()});
     ASSERT_TRUE(watch);
 
@@ -71,8 +73,8 @@ TEST(DirectoryWatch, TellsAFileStillBeingWrittenFromAWholeOne) {
     ScratchDirectory root;
     writeFileBytes(root.path() / "ZAVI.CFG", "old");
     writeFileBytes(root.path() / "ZAVI.NEW", "new");
-    PosixPlatform platform;
-    auto watch = platform.watchDirectories({root.path().string()});
+    const std::unique_ptr<DirectoryWatcher> watcher = systemDirectoryWatcher();
+    auto watch = watcher->watchDirectories({root.path().string()});
     ASSERT_TRUE(watch);
     auto kindsOf = [&](const std::string& name) {
         std::vector<ChangeKind> kinds;
@@ -118,8 +120,8 @@ TEST(DirectoryWatch, TellsAFileStillBeingWrittenFromAWholeOne) {
 // first change shows in its returning at all.
 TEST(DirectoryWatch, WaitingEndsAtTheFirstChangeAndGatheringTakesTheWholeTime) {
     ScratchDirectory root;
-    PosixPlatform platform;
-    auto watch = platform.watchDirectories({root.path().string()});
+    const std::unique_ptr<DirectoryWatcher> watcher = systemDirectoryWatcher();
+    auto watch = watcher->watchDirectories({root.path().string()});
     ASSERT_TRUE(watch);
 
     auto before = Clock::now();
@@ -143,8 +145,8 @@ TEST(DirectoryWatch, EndSignalsBecomeEndRequestsFromTheFirstWatchOn) {
         SCOPED_TRACE(signal);
         ScratchDirectory root;
         testing::ChildOutcome outcome = runInChild([&] {
-            PosixPlatform platform;
-            auto watch = platform.watchDirectories({root.path().string()});
+            const std::unique_ptr<DirectoryWatcher> watcher = systemDirectoryWatcher();
+            auto watch = watcher->watchDirectories({root.path().string()});
             if (!watch || !blocked(signal)) {
                 return 10;
             }
@@ -156,7 +158,7 @@ TEST(DirectoryWatch, EndSignalsBecomeEndRequestsFromTheFirstWatchOn) {
             // One that comes between two watches is kept for the next.
             watch.reset();
             ::kill(::getpid(), signal);
-            auto signalsOnly = platform.watchDirectories({});
+            auto signalsOnly = watcher->watchDirectories({});
             if (!signalsOnly || !signalsOnly->gatherFor(5000).endRequested) {
                 return 12;
             }
@@ -170,8 +172,8 @@ TEST(DirectoryWatch, EndSignalsBecomeEndRequestsFromTheFirstWatchOn) {
 TEST(DirectoryWatch, ADirectoryThatGoesAwayLosesTheWatch) {
     ScratchDirectory root;
     fs::create_directories(root.path() / "work");
-    PosixPlatform platform;
-    auto watch = platform.watchDirectories({(root.path() / "work").string()});
+    const std::unique_ptr<DirectoryWatcher> watcher = systemDirectoryWatcher();
+    auto watch = watcher->watchDirectories({(root.path() / "work").string()});
     ASSERT_TRUE(watch);
     fs::remove_all(root.path() / "work");
     EXPECT_TRUE(watch->waitForChange(2000).lost);
@@ -180,11 +182,11 @@ TEST(DirectoryWatch, ADirectoryThatGoesAwayLosesTheWatch) {
 TEST(DirectoryWatch, ADirectoryThatCannotBeWatchedGivesNoWatch) {
     ScratchDirectory root;
     writeFileBytes(root.path() / "file", "not a directory");
-    PosixPlatform platform;
+    const std::unique_ptr<DirectoryWatcher> watcher = systemDirectoryWatcher();
     for (const std::string& directory :
          {(root.path() / "missing").string(), (root.path() / "file").string(), std::string()}) {
         SCOPED_TRACE(directory);
-        EXPECT_EQ(platform.watchDirectories({root.path().string(), directory}), nullptr);
+        EXPECT_EQ(watcher->watchDirectories({root.path().string(), directory}), nullptr);
     }
 }
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix_platform.h"
+#include "platform/posix/posix_platform.h"
 #include "support/catching_files.h"
 #include "support/child_process.h"
 #include "support/other_user.h"

@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "platform/posix_platform.h"
+#include "platform/posix/posix_platform.h"
 #include "support/child_process.h"
 #include "support/scratch_directory.h"
 #include "support/test_files.h"

@@ -4,7 +4,7 @@
 #include <stdlib.h>
 #include <time.h>
 
-#include "platform/posix_platform.h"
+#include "platform/posix/posix_platform.h"
 #include "support/child_process.h"
 
 namespace zavi {

@@ -1,8 +1,6 @@
 // Text in the locale's character set as UTF-8: what ZAVI_BOARD_NAME is
 // converted from before it becomes code page 437; and the character set of
 // the terminal that a locale gives.
-#include "platform/locale_text.h"
-
 #include <gtest/gtest.h>
 #include <iconv.h>
 #include <locale.h>
@@ -14,7 +12,8 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/posix_platform.h"
+#include "platform/posix/posix_locale.h"
+#include "platform/posix/posix_platform.h"
 #include "support/child_process.h"
 #include "support/scratch_directory.h"
 #include "support/test_files.h"

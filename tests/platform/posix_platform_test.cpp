@@ -2,7 +2,7 @@
 // not, positional reads and buffered writes, lock checks against another
 // process, and the code page 437 conversions at the edges. (How DOS paths
 // find files whatever their letter case is host_path_test.cpp's.)
-#include "platform/posix_platform.h"
+#include "platform/posix/posix_platform.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -25,12 +25,14 @@
 #include "platform/host_path.h"
 #include "support/child_process.h"
 #include "support/fake_platform.h"
+#include "support/lock_holder.h"
 #include "support/scratch_directory.h"
 
 namespace zavi {
 namespace {
 
 using testing::FakePlatform;
+using testing::LockHolder;
 
 // A DOS path opened the way the programs open it.
 std::unique_ptr<InputFile> openDos(Platform& platform, std::string_view dosPath,
@@ -192,7 +194,7 @@ TEST(OutputFileTest, AFullDiskIsReportedByClose) {
         if (!file) {
             return 2;
         }
-        file->write("a few bytes that stay in the buffer");
+        static_cast<void>(file->write("a few bytes that stay in the buffer"));
         const SystemStatus closed = file->close();
         return closed ? 1 : closed.error().code == EFBIG ? 0 : 3;
     });
@@ -278,47 +280,6 @@ TEST(PathTest, LinksAreReadAndResolvedAsTheSystemHasThem) {
     EXPECT_EQ(platform.canonicalPath("d/../d/."), platform.path("d"));
     EXPECT_EQ(platform.canonicalPath("long"), std::nullopt);
 }
-
-// Holds an fcntl write lock on `path` in a child process until told to stop.
-class LockHolder {
-  public:
-    explicit LockHolder(const std::string& path) {
-        int ready[2];
-        EXPECT_EQ(::pipe(ready), 0);
-        EXPECT_EQ(::pipe(release_), 0);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            int fd = ::open(path.c_str(), O_RDWR);
-            struct flock lock {};
-            lock.l_type = F_WRLCK;
-            lock.l_whence = SEEK_SET;
-            ::fcntl(fd, F_SETLK, &lock);
-            char c = 'r';
-            ssize_t ignored = ::write(ready[1], &c, 1);
-            ignored = ::read(release_[0], &c, 1);
-            (void)ignored;
-            ::_exit(0);
-        }
-        char c;
-        EXPECT_EQ(::read(ready[0], &c, 1), 1);
-        ::close(ready[0]);
-        ::close(ready[1]);
-    }
-    ~LockHolder() { release(); }
-    void release() {
-        if (pid_ > 0) {
-            char c = 'x';
-            ssize_t ignored = ::write(release_[1], &c, 1);
-            (void)ignored;
-            ::waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-        }
-    }
-
-  private:
-    int release_[2] = {-1, -1};
-    pid_t pid_ = -1;
-};
 
 TEST(LockTest, AWriteLockOfAnotherProcessFailsTheCheckingOpenOnly) {
     FakePlatform platform;

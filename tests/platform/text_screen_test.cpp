@@ -26,7 +26,7 @@ using testing::VtScreen;
 
 TEST(TextScreenTest, DrawsTextInItsAttributesInsideWindows) {
     FakePlatform platform;
-    TextScreen screen(platform);
+    TerminalScreen screen(platform);
     screen.resetWindow();
     screen.setNormalAttribute();
     screen.clearWindow();
@@ -58,7 +58,7 @@ TEST(TextScreenTest, DrawsTextInItsAttributesInsideWindows) {
 
 TEST(TextScreenTest, ClearingAWindowLeavesTheRestOfTheScreen) {
     FakePlatform platform;
-    TextScreen screen(platform);
+    TerminalScreen screen(platform);
     screen.resetWindow();
     screen.moveTo(1, 3);
     screen.write("0123456789");
@@ -74,14 +74,14 @@ TEST(TextScreenTest, ClearingAWindowLeavesTheRestOfTheScreen) {
 
 TEST(TextScreenTest, CodePage437IsShownAsUnicodeOnUtf8Terminals) {
     FakePlatform platform;
-    TextScreen screen(platform);
+    TerminalScreen screen(platform);
     screen.write("\xD6\xC4\xB7");
     screen.flush();
     EXPECT_EQ(platform.stdoutBytes.substr(platform.stdoutBytes.size() - 9), "╓─╖");
 
     FakePlatform plain;
     plain.utf8 = false;
-    TextScreen raw(plain);
+    TerminalScreen raw(plain);
     raw.write("\xD6\xC4\xB7");
     raw.flush();
     EXPECT_EQ(plain.stdoutBytes.substr(plain.stdoutBytes.size() - 3), "\xD6\xC4\xB7");
@@ -90,7 +90,7 @@ TEST(TextScreenTest, CodePage437IsShownAsUnicodeOnUtf8Terminals) {
 TEST(TextScreenTest, WithoutATerminalOnlyStandardOutputTextsAreWritten) {
     FakePlatform platform;
     platform.terminal = false;
-    TextScreen screen(platform);
+    TerminalScreen screen(platform);
     screen.resetWindow();
     screen.setAttribute(0x1F);
     screen.clearWindow();
@@ -103,7 +103,7 @@ TEST(TextScreenTest, WithoutATerminalOnlyStandardOutputTextsAreWritten) {
 
 TEST(TextScreenTest, AnUpdateSendsOnlyTheCellsItChangedAndNothingWhenNoneChanged) {
     FakePlatform platform;
-    TextScreen screen(platform);
+    TerminalScreen screen(platform);
     screen.setWindow(10, 5, 40, 5);
     screen.setAttribute(0x4B);
     screen.clearWindow();
@@ -247,8 +247,8 @@ TEST(TextScreenTest, ATextBufferShowsAfterEveryFlushWhatTheTerminalShows) {
         FakePlatform withCells;
         withCells.consoleCells = true;
         {
-            TextScreen terminal(onTerminal);
-            TextScreen cells(withCells);
+            TerminalScreen terminal(onTerminal);
+            CellBufferScreen cells(withCells.cells);
             c.draw(terminal);
             c.draw(cells);
         }

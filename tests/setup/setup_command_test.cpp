@@ -43,13 +43,12 @@ TEST(SetupCommand, HelpAndVersionAloneAnswerWithoutTheDialogue) {
         FakePlatform fake;
         testing::installGenerator(fake);
         const std::vector<std::string> before = filesBelow(fake.root());
-        std::string diagnostics;
 
-        EXPECT_EQ(runSetupCommand(fake, {c.argument}, diagnostics), 0);
+        EXPECT_EQ(runSetupCommand(fake, {c.argument}), 0);
 
         EXPECT_TRUE(fake.stdoutBytes.starts_with(c.startsWith)) << fake.stdoutBytes;
         EXPECT_EQ(fake.stdoutBytes.find('\033'), std::string::npos) << "something was drawn";
-        EXPECT_EQ(diagnostics, "");
+        EXPECT_EQ(fake.standardError, "");
         EXPECT_FALSE(fake.keyInputActive);
         EXPECT_TRUE(fake.fileOperations.empty());
         EXPECT_EQ(filesBelow(fake.root()), before);
@@ -67,13 +66,12 @@ TEST(SetupCommand, AnyOtherArgumentIsIgnored) {
         FakePlatform fake;
         testing::installGenerator(fake);
         fake.keys = "n\r";  // no console driver: the dialogue ends at once
-        std::string diagnostics;
 
-        EXPECT_EQ(runSetupCommand(fake, arguments, diagnostics), 0);
+        EXPECT_EQ(runSetupCommand(fake, arguments), 0);
 
         EXPECT_NE(fake.stdoutBytes.find(kFirstQuestion), std::string::npos);
         EXPECT_NE(fake.stdoutBytes.find("Thank you for using ZAVI & ZAVICFG!"), std::string::npos);
-        EXPECT_EQ(diagnostics, "");
+        EXPECT_EQ(fake.standardError, "");
     }
 }
 
@@ -100,21 +98,21 @@ TEST(SetupCommand, ATerminalSmallerThanTheScreenIsRefusedBeforeAnythingIsDrawn) 
         testing::installGenerator(fake);
         fake.screenSize = c.size;
         fake.keys = "n\r";
-        std::string diagnostics;
 
-        const int code = runSetupCommand(fake, {}, diagnostics);
+        const int code = runSetupCommand(fake, {});
 
         if (c.refused) {
             EXPECT_EQ(code, kSetupTerminalTooSmall);
-            EXPECT_EQ(diagnostics, "zavicfg: this terminal has " + std::to_string(c.size->columns) +
-                                       " columns and " + std::to_string(c.size->rows) +
-                                       " rows; zavicfg needs at least 80 columns and 25 rows.\n");
+            EXPECT_EQ(fake.standardError,
+                      "zavicfg: this terminal has " + std::to_string(c.size->columns) +
+                          " columns and " + std::to_string(c.size->rows) +
+                          " rows; zavicfg needs at least 80 columns and 25 rows.\n");
             EXPECT_EQ(fake.stdoutBytes, "");
             EXPECT_FALSE(fake.keyInputActive);
             EXPECT_TRUE(fake.fileOperations.empty());
         } else {
             EXPECT_EQ(code, 0);
-            EXPECT_EQ(diagnostics, "");
+            EXPECT_EQ(fake.standardError, "");
             EXPECT_NE(fake.stdoutBytes.find(kFirstQuestion), std::string::npos);
         }
     }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/config.h"
-#include "common/text.h"
+#include "platform/ascii_case.h"
 #include "setup/dialogue.h"
 #include "support/fake_platform.h"
 #include "support/setup_files.h"

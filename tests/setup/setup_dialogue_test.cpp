@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/line_reader.h"
-#include "common/text.h"
+#include "platform/ascii_case.h"
 #include "platform/dos_files.h"
 #include "setup/colour_editor.h"
 #include "setup/config_directory.h"
@@ -667,7 +667,7 @@ TEST(WriteBack, PreviousConfigurationGoneBeforeTheBackupEndsWithCode1) {
         const Status written = writeBack(console, run, temporary);
         ASSERT_FALSE(written) << "the write-back went on without ZAVI.CFG";
         temporary.keep();
-        EXPECT_EQ(tellSetupFailure(console, written.failure()), 1);
+        EXPECT_EQ(tellSetupFailure(console, written.error()), 1);
     }
     EXPECT_EQ(screensOf(fake.stdoutBytes).back(),
               "Cannot open: " + bright(fake.path("bbs") + "/ZAVI.CFG") +

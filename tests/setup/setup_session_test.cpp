@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix_platform.h"
+#include "platform/posix/posix_platform.h"
 #include "setup/console.h"
 #include "setup/dialogue.h"
 #include "support/fake_platform.h"

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "support/board_parts.h"
 #include "support/program_run.h"
 #include "support/scratch_directory.h"
@@ -120,9 +121,9 @@ class SetupTerminalTest : public ::testing::Test {
     void newSettings(const std::string& work, const std::string& display,
                      const std::string& nodes) {
         answer("Enter path to SPITFIRE work directory:", work + "\r");
-        answer("SPITFIRE WORK directory is: " + upperAscii(work), "y");
+        answer("SPITFIRE WORK directory is: " + upperCase(work), "y");
         answer("Enter path to SPITFIRE display directory:", display + "\r");
-        answer("SPITFIRE DISPLAY directory is: " + upperAscii(display), "y");
+        answer("SPITFIRE DISPLAY directory is: " + upperCase(display), "y");
         answerNodeCountAndFlags(*session_, nodes);
     }
 
@@ -317,7 +318,7 @@ TEST_F(SetupTerminalTest, GeneratorNotOnPathAndTypedDirectoryWithoutConfiguratio
     answer("Do you have ANSI.SYS loaded? [Y/n]", "y");
     answer("\"zavi\" not found within PATH!", "\r");
     answer("Enter path to read/write ZAVI.CFG directory:", bbs().string() + "\r");
-    answer("New ZAVI.CFG directory is: " + upperAscii(bbs().string()), "y");
+    answer("New ZAVI.CFG directory is: " + upperCase(bbs().string()), "y");
     EXPECT_EQ(session_->waitForExit(), 1);
     EXPECT_TRUE(screen().contains("Reading in current ZAVI.CFG file..."));
     EXPECT_TRUE(screen().contains("Cannot open: " + bbs().string() + "/ZAVI.CFG"));
@@ -470,7 +471,7 @@ TEST_F(SetupTerminalTest, LoneEscapeIsOneKeyAndTheNextKeyAnswersTheNextQuestion)
     // The N answered the path question: the directory is asked for. An arrow
     // key there is one key, refused, and none of its bytes is stored.
     answer("Enter path to read/write ZAVI.CFG directory:", "\x1B[D" + bbs().string() + "\r");
-    ASSERT_TRUE(session_->waitForText("New ZAVI.CFG directory is: " + upperAscii(bbs().string())))
+    ASSERT_TRUE(session_->waitForText("New ZAVI.CFG directory is: " + upperCase(bbs().string())))
         << screen().screenText();
 }
 
@@ -844,7 +845,7 @@ TEST_F(SetupTerminalTest, AFileInATypedDirectoryIsKeptWhenTheDefaultsReplaceIt) 
     answer("We will create " + (bbs() / "ZAVI.CFG").string() + " as a new file!", "\r");
     answer("New ZAVI.CFG directory is: " + bbs().string(), "n");
     answer("Enter path to read/write ZAVI.CFG directory:", other.string() + "\r");
-    answer("New ZAVI.CFG directory is: " + upperAscii(other.string()), "y");
+    answer("New ZAVI.CFG directory is: " + upperCase(other.string()), "y");
     newSettings("w", "d", "0");
     answer("Old ZAVI.CFG written to ZAVI.OLD...", "");
     EXPECT_TRUE(screen().contains("New ZAVI.CFG written..."));
@@ -903,8 +904,8 @@ TEST_F(SetupTerminalTest, APackagedLayoutIsConfiguredInEtcAndReadByTheGenerator)
     start((package / "usr/bin").string());
     answer("Do you have ANSI.SYS loaded? [Y/n]", "y");
     answer("ZAVI.CFG is a link to " + (etc / "ZAVI.CFG").string(), "y");
-    for (const std::string& shown : acceptingLoaded(upperAscii((root_ / "work").string()),
-                                                    upperAscii((root_ / "display").string()), 2)) {
+    for (const std::string& shown : acceptingLoaded(upperCase((root_ / "work").string()),
+                                                    upperCase((root_ / "display").string()), 2)) {
         answer(shown, "\r");
     }
     expectFarewell();

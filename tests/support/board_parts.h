@@ -22,6 +22,11 @@ BoardNode emptyNode(std::string noCallerText = "Waiting for a call",
 BoardUser person(std::string name, std::string city, std::int16_t securityLevel = 10,
                  std::int16_t callCount = 1);
 
+// A board name beyond ASCII: "Zöld Sárkány BBS", 16 characters, 19 bytes of
+// UTF-8, and the same in code page 437.
+inline const std::string kHungarianUtf8 = "Z\xC3\xB6ld S\xC3\xA1rk\xC3\xA1ny BBS";
+inline const std::string kHungarianCp437 = "Z\x94ld S\xA0rk\xA0ny BBS";
+
 // The board most tests of a whole run start from: two nodes, Ann Example of
 // Springfield in a door on node 1 (her speed file "2400 "), node 2 free
 // ("Free line"), the drop file of node 1 with the speed 9600.

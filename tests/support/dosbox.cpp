@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/ascii_case.h"
 #include "support/program_run.h"
 #include "support/scratch_directory.h"
 #include "support/test_files.h"
@@ -292,7 +293,7 @@ std::string quotedAsOnDos(std::string text, const DriveDirectories& drives) {
             const std::size_t end = std::min(text.find_first_of(" \"\r\n\x1B", start), text.size());
             std::string rest = text.substr(start, end - start);
             for (char& c : rest) {
-                c = c == '/' ? '\\' : (c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+                c = c == '/' ? '\\' : upperCaseLetter(c);
             }
             text.replace(at, end - at, drive + rest);
         }

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <iterator>
 
-#include "common/text.h"
+#include "platform/ascii_case.h"
 #include "platform/host_path.h"
-#include "platform/posix_platform.h"
+#include "platform/posix/posix_platform.h"
 
 namespace zavi::testing {
 
@@ -193,7 +193,7 @@ class CountedOutputFile final : public OutputFile {
   public:
     CountedOutputFile(std::unique_ptr<OutputFile> inner, FakePlatform& platform, std::string path)
         : inner_(std::move(inner)), platform_(platform), path_(std::move(path)) {}
-    ~CountedOutputFile() override { close(); }
+    ~CountedOutputFile() override { static_cast<void>(close()); }
 
     SystemStatus write(std::string_view bytes) override {
         return pass(
@@ -297,6 +297,7 @@ void FakePlatform::clearRecords() {
     journal.clear();
     fileOperations.clear();
     stdoutBytes.clear();
+    standardError.clear();
     tones.clear();
     sleeps.clear();
     opened.clear();
@@ -538,6 +539,13 @@ void FakePlatform::writeStdout(std::string_view bytes) {
     }
 }
 
+std::unique_ptr<TextScreen> FakePlatform::openTextScreen() {
+    if (consoleCells && terminal) {
+        return std::make_unique<CellBufferScreen>(cells);
+    }
+    return std::make_unique<TerminalScreen>(*this);
+}
+
 void FakeCellScreen::writeCells(int row, int column, const std::uint16_t* written, int count) {
     std::copy(written, written + count,
               cells.begin() + static_cast<std::ptrdiff_t>(row * kColumns + column));
@@ -653,7 +661,7 @@ std::unique_ptr<DirectoryWatch> FakePlatform::watchDirectories(
     for (const std::string& directory : directories) {
         onDisks.push_back(onDisk(directory));
     }
-    return PlatformWrapper::watchDirectories(onDisks);
+    return systemWatcher_->watchDirectories(onDisks);
 }
 
 void FakePlatform::tone(int hertz, int milliseconds) {

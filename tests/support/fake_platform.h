@@ -4,9 +4,11 @@
 // directory is a fresh temporary directory (relative paths are taken from
 // there), so tests look at what a run left on disk; or, for the fuzz targets,
 // they are held in memory. Everything else is recorded or virtual: standard
-// output is a string, tones and waits are logged and advance a virtual clock,
-// the program path, environment and keyboard are set by the test, and a
-// directory watch may follow a script on that clock.
+// output and standard error are strings, tones and waits are logged and
+// advance a virtual clock, the program path, environment and keyboard are
+// set by the test. It is the directory watcher too
+// (platform/directory_watch.h): a watch of the system's on the double's
+// directories, or one that follows a script on that clock.
 //
 // One journal holds, in order, every file operation (with the bytes of each
 // write), every write to standard output, every tone and every wait, each
@@ -37,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/directory_watch.h"
 #include "support/memory_file.h"
 #include "support/platform_wrapper.h"
 #include "support/scratch_directory.h"
@@ -109,7 +112,7 @@ struct WatchHappening {
     std::function<void()> before = {};
 };
 
-// A console's text buffer as the DOS console has one (cellScreen()): its
+// A console's text buffer as the DOS console has one (CellScreen): its
 // cells, its cursor, and what was written to it, frame by frame.
 struct FakeCellScreen final : CellScreen {
     FakeCellScreen() { cells.fill(static_cast<std::uint16_t>(' ' | (0x07 << 8))); }
@@ -143,7 +146,7 @@ enum class FaultEffect {
 // The exit code of a process that the counted fault ended.
 inline constexpr int kKilledExitCode = 137;
 
-class FakePlatform : public PlatformWrapper {
+class FakePlatform : public PlatformWrapper, public DirectoryWatcher {
   public:
     FakePlatform();
 
@@ -164,7 +167,7 @@ class FakePlatform : public PlatformWrapper {
     bool terminal = true;                    // stdoutIsTerminal()
     bool utf8 = true;  // terminalCharset(): UTF-8, else code page 437 as it is
     // With consoleCells, standard output is a console drawn on cell by cell,
-    // as on DOS: cellScreen() is `cells` (while `terminal` holds).
+    // as on DOS: openTextScreen() draws into `cells` (while `terminal` holds).
     bool consoleCells = false;
     FakeCellScreen cells;
     std::optional<TerminalSize> screenSize = TerminalSize{};  // terminalSize() on a terminal
@@ -229,6 +232,7 @@ class FakePlatform : public PlatformWrapper {
     std::vector<Event> journal;                 // everything below, in one order
     std::vector<FileOperation> fileOperations;  // every file operation, in order
     std::string stdoutBytes;                    // everything written to standard output
+    std::string standardError;                  // every message written to standard error
     std::vector<Tone> tones;                    // tone() calls
     std::vector<int> sleeps;                    // sleepMilliseconds() calls
     long virtualMilliseconds = 0;               // advanced by tones and sleeps
@@ -278,7 +282,9 @@ class FakePlatform : public PlatformWrapper {
         return terminal ? screenSize : std::nullopt;
     }
     void writeStdout(std::string_view bytes) override;
-    CellScreen* cellScreen() override { return consoleCells && terminal ? &cells : nullptr; }
+    void writeStandardError(std::string_view message) override { standardError += message; }
+    // On a terminal, or with consoleCells in `cells`.
+    std::unique_ptr<TextScreen> openTextScreen() override;
     bool stdinIsTerminal() override { return keyboardIsTerminal; }
     void beginKeyInput() override { keyInputActive = true; }
     void endKeyInput() override { keyInputActive = false; }
@@ -287,12 +293,14 @@ class FakePlatform : public PlatformWrapper {
     int readByteWithin(int milliseconds) override;
     void setRemovedOnSignal(std::string_view path) override;
     DirectoryLock lockDirectory(std::string_view path) override;
-    std::unique_ptr<DirectoryWatch> watchDirectories(
-        const std::vector<std::string>& directories) override;
     void tone(int hertz, int milliseconds) override;
     void sleepMilliseconds(int milliseconds) override;
     std::int64_t steadyMilliseconds() override { return virtualMilliseconds += steadyClockStep; }
     LocalTime localTime() override { return clock; }
+
+    // ---- DirectoryWatcher ------------------------------------------------------
+    std::unique_ptr<DirectoryWatch> watchDirectories(
+        const std::vector<std::string>& directories) override;
 
   private:
     // A relative path taken from the double's current directory.
@@ -309,6 +317,8 @@ class FakePlatform : public PlatformWrapper {
     void note(Event event);
 
     ScratchDirectory root_;
+    // The system's watcher, for the watches that follow no script.
+    std::unique_ptr<DirectoryWatcher> systemWatcher_ = systemDirectoryWatcher();
     std::size_t nextKey_ = 0;
     TerminalCharset utf8_ = TerminalCharset::utf8();
     TerminalCharset codePage437_ = TerminalCharset::codePage437();

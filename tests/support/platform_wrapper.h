@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "platform/text_screen.h"
 
 namespace zavi::testing {
 
@@ -61,7 +62,13 @@ class PlatformWrapper : public Platform {
     const TerminalCharset& terminalCharset() override { return target_.terminalCharset(); }
     std::optional<TerminalSize> terminalSize() override { return target_.terminalSize(); }
     void writeStdout(std::string_view bytes) override { target_.writeStdout(bytes); }
-    CellScreen* cellScreen() override { return target_.cellScreen(); }
+    void writeStandardError(std::string_view message) override {
+        target_.writeStandardError(message);
+    }
+    // Drawn through this wrapper's own calls, on a terminal.
+    std::unique_ptr<TextScreen> openTextScreen() override {
+        return std::make_unique<TerminalScreen>(*this);
+    }
     bool stdinIsTerminal() override { return target_.stdinIsTerminal(); }
     void beginKeyInput() override { target_.beginKeyInput(); }
     void endKeyInput() override { target_.endKeyInput(); }
@@ -73,11 +80,6 @@ class PlatformWrapper : public Platform {
         return target_.lockDirectory(path);
     }
     void unlockDirectory() override { target_.unlockDirectory(); }
-
-    std::unique_ptr<DirectoryWatch> watchDirectories(
-        const std::vector<std::string>& directories) override {
-        return target_.watchDirectories(directories);
-    }
 
     void tone(int hertz, int milliseconds) override { target_.tone(hertz, milliseconds); }
     void sleepMilliseconds(int milliseconds) override { target_.sleepMilliseconds(milliseconds); }

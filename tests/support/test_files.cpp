@@ -54,15 +54,6 @@ std::string repeat(std::string_view text, int count) {
     return out;
 }
 
-std::string upperAscii(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return text;
-}
-
 std::string crlf(std::string_view text) {
     std::string result;
     for (char c : text) {

@@ -32,9 +32,6 @@ inline const std::vector<std::string> kDefaultColourLines = {"1;33", "1;34", "1;
 // `text` written `count` times.
 std::string repeat(std::string_view text, int count);
 
-// The text with a to z in upper case and every other byte as it was.
-std::string upperAscii(std::string text);
-
 // The text with every "\n" made CR LF, as the programs end their lines in
 // files and on the console.
 std::string crlf(std::string_view text);

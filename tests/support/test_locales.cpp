@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/ascii_case.h"
 #include "support/program_run.h"
 #include "support/scratch_directory.h"
 
@@ -17,11 +18,7 @@ std::optional<TestLocale> findOrMake(std::string& why) {
     for (std::size_t at = 0; at < listed.output.size();) {
         const std::size_t end = std::min(listed.output.find('\n', at), listed.output.size());
         const std::string name = listed.output.substr(at, end - at);
-        std::string lower = name;
-        for (char& c : lower) {
-            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-        }
-        if (lower.ends_with(".iso88591")) {
+        if (upperCase(name).ends_with(".ISO88591")) {
             return TestLocale{name, {"LC_ALL=" + name}};
         }
         at = end + 1;

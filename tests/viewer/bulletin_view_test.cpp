@@ -119,10 +119,9 @@ struct ViewerRun {
         platform.terminal = screen;
         platform.keys = std::move(keys);
         platform.writeFile("SFNOD1.CLR", "\x1B[1;33mpage one\r\n\x10page two\r\n");
-        exitCode = runViewer(platform, arguments, diagnostics);
+        exitCode = runViewer(platform, arguments);
     }
     FakePlatform platform;
-    std::string diagnostics;
     int exitCode = -1;
 };
 
@@ -208,7 +207,7 @@ TEST(RunViewer, OptionsOperandsAndExitCodes) {
         SCOPED_TRACE("zavi-view" + shown);
         ViewerRun run(false, false, c.arguments);
         EXPECT_EQ(run.exitCode, c.exitCode);
-        EXPECT_EQ(run.diagnostics, c.diagnostics);
+        EXPECT_EQ(run.platform.standardError, c.diagnostics);
         EXPECT_EQ(run.platform.stdoutBytes.substr(0, c.outputStart.size()), c.outputStart);
         if (c.outputStart.empty()) {
             EXPECT_EQ(run.platform.stdoutBytes, "");
@@ -255,8 +254,7 @@ TEST(RunViewer, TheCharacterSetIsTheLocalesOrTheOneAskedFor) {
                            "0;pwned\x9C \xCD\x1B]0;X\x07\x01\x7F|");
         std::vector<std::string> arguments = c.options;
         arguments.push_back("SFNOD1.BBS");
-        std::string diagnostics;
-        EXPECT_EQ(runViewer(platform, arguments, diagnostics), 0);
+        EXPECT_EQ(runViewer(platform, arguments), 0);
         EXPECT_EQ(platform.stdoutBytes, c.shown + "\x1B[0m");
     }
 }
@@ -268,9 +266,8 @@ TEST(RunViewer, AReadThatFailsPartWayIsToldAfterWhatWasShown) {
     platform.terminal = false;
     platform.writeFile("SFNOD1.BBS", std::string(20000, 'a') + std::string(20000, 'b'));
     platform.readPlans["SFNOD1.BBS"] = ReadPlan{.failingByte = 30000};
-    std::string diagnostics;
-    EXPECT_EQ(runViewer(platform, {"SFNOD1.BBS"}, diagnostics), 1);
-    EXPECT_EQ(diagnostics,
+    EXPECT_EQ(runViewer(platform, {"SFNOD1.BBS"}), 1);
+    EXPECT_EQ(platform.standardError,
               "zavi-view: cannot read 'SFNOD1.BBS' to its end: Input/output error; it was shown up "
               "to there\n");
     const std::string& shown = platform.stdoutBytes;
@@ -287,9 +284,8 @@ TEST(RunViewer, AFileIsNamedAsTheSystemNamesIt) {
         FakePlatform platform;
         platform.terminal = false;
         platform.writeFile(name, "\x1B[1;33mpage one\r\n");
-        std::string diagnostics;
-        EXPECT_EQ(runViewer(platform, {name}, diagnostics), 0);
-        EXPECT_EQ(diagnostics, "");
+        EXPECT_EQ(runViewer(platform, {name}), 0);
+        EXPECT_EQ(platform.standardError, "");
         EXPECT_EQ(platform.stdoutBytes, "\x1B[1;33mpage one\r\n\x1B[0m");
     }
 }

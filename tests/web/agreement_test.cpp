@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "board/node_row.h"
 #include "common/bulletin_codes.h"
 #include "common/text.h"
-#include "generator/node_row.h"
 #include "generator/run.h"
 #include "generator/run_context.h"
 #include "platform/cp437.h"
@@ -26,6 +26,7 @@
 #include "web/html_page.h"
 #include "web/json_document.h"
 #include "web/web_board.h"
+#include "web/web_failure.h"
 
 namespace zavi::testing {
 namespace {
@@ -189,7 +190,7 @@ WebBoard webBoardOf(FakePlatform& fake, const Case& c) {
     sources.viewerLevel = parseNumber(c.board.dropSecurityLevel);
     sources.boardName = c.boardName;
     const Result<WebBoard> board = readWebBoard(fake, sources);
-    EXPECT_TRUE(board) << readFailureText(board.failure());
+    EXPECT_TRUE(board) << webFailureText(board.error());
     return board ? *board : WebBoard{};
 }
 

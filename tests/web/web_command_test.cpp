@@ -15,7 +15,6 @@
 #include <optional>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -132,9 +131,8 @@ TEST(WebCommand, AWrongCommandLineSaysWhatIsWrongAndEndsWithTwo) {
         }
         SCOPED_TRACE(trace);
         FakePlatform platform;
-        std::ostringstream errors;
-        EXPECT_EQ(runWebCommand(platform, c.arguments, errors), 2);
-        EXPECT_EQ(errors.str(), "zavi-web: " + c.message + "\n" + kHint);
+        EXPECT_EQ(runWebCommand(platform, platform, c.arguments), 2);
+        EXPECT_EQ(platform.standardError, "zavi-web: " + c.message + "\n" + kHint);
         EXPECT_EQ(platform.stdoutBytes, "");
         EXPECT_TRUE(platform.fileOperations.empty());
     }
@@ -186,10 +184,9 @@ TEST(WebCommand, HelpAndVersionGoToStandardOutput) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.front() + " " + (c.arguments.size() > 1 ? c.arguments[1] : ""));
         FakePlatform platform;
-        std::ostringstream errors;
-        EXPECT_EQ(runWebCommand(platform, c.arguments, errors), 0);
+        EXPECT_EQ(runWebCommand(platform, platform, c.arguments), 0);
         EXPECT_TRUE(platform.stdoutBytes.starts_with(c.output)) << platform.stdoutBytes;
-        EXPECT_EQ(errors.str(), "");
+        EXPECT_EQ(platform.standardError, "");
         EXPECT_TRUE(platform.fileOperations.empty());
     }
 }
@@ -375,16 +372,15 @@ TEST(WebCommand, AnUnfinishedZaviCfgIsWaitedForThenNamedAndNothingIsWritten) {
         const fs::path config = layOutSampleBoard(fake.root());
         fake.writeFile("bin/ZAVI.CFG", c.altered(readFileBytes(config).value_or("")));
         fake.writeFile("who.html", "old page");
-        std::ostringstream errors;
         const int code = runWebCommand(
-            fake, {"--config", config.string(), "--html", fake.path("who.html")}, errors);
+            fake, fake, {"--config", config.string(), "--html", fake.path("who.html")});
         if (c.problem) {
             EXPECT_EQ(code, kWebFailed);
-            EXPECT_EQ(errors.str(), "zavi-web: " + config.string() + *c.problem);
+            EXPECT_EQ(fake.standardError, "zavi-web: " + config.string() + *c.problem);
             EXPECT_EQ(fake.sleeps, std::vector<int>(10, 1000));
             EXPECT_EQ(fake.readFile("who.html"), "old page");
         } else {
-            EXPECT_EQ(code, kWebDone) << errors.str();
+            EXPECT_EQ(code, kWebDone) << fake.standardError;
             EXPECT_TRUE(fake.sleeps.empty());
             EXPECT_NE(fake.readFile("who.html"), "old page");
         }

@@ -14,7 +14,6 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -97,10 +96,9 @@ class WatchTest : public ::testing::Test {
     }
 
     int runWatch() {
-        return runWebCommand(fake,
+        return runWebCommand(fake, fake,
                              {"--watch", "--config", fake.path("bin/ZAVI.CFG"), "--html",
-                              fake.path("who.html"), "--json", fake.path("who.json")},
-                             errors);
+                              fake.path("who.html"), "--json", fake.path("who.json")});
     }
 
     std::string canonical(const std::string& relative) {
@@ -116,7 +114,6 @@ class WatchTest : public ::testing::Test {
     json document() { return json::parse(fake.readFile("who.json").value_or("null")); }
 
     FakePlatform fake;
-    std::ostringstream errors;
 };
 
 TEST_F(WatchTest, ChangesOfTheHostsFilesLeadToPassesAtMostOnceASecond) {
@@ -138,7 +135,7 @@ TEST_F(WatchTest, ChangesOfTheHostsFilesLeadToPassesAtMostOnceASecond) {
     EXPECT_EQ(pageWrites(fake), (std::vector<long>{0, 1000, 3000, 4000, 7000, 9000, 11000}));
     EXPECT_EQ(fake.watchedDirectories,
               (std::vector<std::vector<std::string>>{{canonical("work"), canonical("bin")}}));
-    EXPECT_EQ(errors.str(), "");
+    EXPECT_EQ(fake.standardError, "");
 }
 
 TEST_F(WatchTest, ARequestToEndEndsAtOnceEvenWithChangesGathered) {
@@ -166,7 +163,7 @@ TEST_F(WatchTest, AFailedPassIsTriedAgainOnItsOwnUntilOneSucceeds) {
         endRequest(50000),
     };
     EXPECT_EQ(runWatch(), kWebDone);
-    EXPECT_EQ(errors.str(),
+    EXPECT_EQ(fake.standardError,
               "zavi-web: " + fake.path("work/SFWHOSON.DAT") +
                   ": cannot be opened in 7 attempts: Locked by another program\n"
                   "zavi-web: the files stay as the last good pass left them; trying again in a "
@@ -198,7 +195,7 @@ TEST_F(WatchTest, TriesComeLessOftenUpToOnceAMinute) {
     EXPECT_EQ(passes(fake), (std::vector<long>{0, 0, 1000, 2000, 4000, 8000, 16000, 32000, 64000,
                                                124000, 184000, 244000}));
     EXPECT_EQ(pageWrites(fake), (std::vector<long>{0, 244000}));
-    EXPECT_EQ(errors.str(),
+    EXPECT_EQ(fake.standardError,
               "zavi-web: " + fake.path("work/SFUSERS.DAT") +
                   ": cannot be opened: Input/output error\n"
                   "zavi-web: the files stay as the last good pass left them; trying again in a "
@@ -213,7 +210,7 @@ TEST_F(WatchTest, WithoutChangesTheFilesAreWrittenOnceAMinute) {
     fake.watchScript = {change(90000, 0, "ZAVI.ERR"), endRequest(130000)};
     EXPECT_EQ(runWatch(), kWebDone);
     EXPECT_EQ(pageWrites(fake), (std::vector<long>{0, 60000, 120000}));
-    EXPECT_EQ(errors.str(), "");
+    EXPECT_EQ(fake.standardError, "");
 }
 
 // ZAVI.CFG rewritten in place, as an editor does: emptied, written in
@@ -249,7 +246,7 @@ TEST_F(WatchTest, AFileStillBeingWrittenIsReadOnlyOnceItIsClosedOrQuiet) {
         endRequest(20000),
     };
     EXPECT_EQ(runWatch(), kWebDone);
-    EXPECT_EQ(errors.str(), "");
+    EXPECT_EQ(fake.standardError, "");
     EXPECT_EQ(pageWrites(fake), (std::vector<long>{0, 2700, 5500, 12000, 13000}));
     EXPECT_EQ(document()["nodes"][1]["text"], "Back at ten");
 }
@@ -271,7 +268,7 @@ TEST_F(WatchTest, AnUnfinishedZaviCfgIsReadAgainUntilWholeAndNeverShown) {
     };
     const std::optional<std::string> firstDocument = fake.readFile("who.json");
     EXPECT_EQ(runWatch(), kWebDone);
-    EXPECT_EQ(errors.str(), "");
+    EXPECT_EQ(fake.standardError, "");
     // Read at 2500 (half a second of quiet) and 3500, unfinished both times;
     // at 4500 whole.
     EXPECT_EQ(passes(fake), (std::vector<long>{0, 0, 2500, 3500, 4500}));
@@ -298,7 +295,7 @@ TEST_F(WatchTest, AZaviCfgThatStaysUnfinishedIsToldAfterTenSeconds) {
               (std::vector<long>{0, 0, 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000, 10000, 11000,
                                  12000, 13000, 15000, 19000, 27000, 30000}));
     EXPECT_EQ(pageWrites(fake), (std::vector<long>{0, 30000}));
-    EXPECT_EQ(errors.str(),
+    EXPECT_EQ(fake.standardError,
               "zavi-web: " + fake.path("bin/ZAVI.CFG") +
                   ": unfinished: the 17 lines of its 2 nodes do not all end with a line end; "
                   "nothing is made from it until they do\n"
@@ -318,7 +315,7 @@ TEST_F(WatchTest, TheFirstPassWaitsForAnUnfinishedZaviCfg) {
         endRequest(10000),
     };
     EXPECT_EQ(runWatch(), kWebDone);
-    EXPECT_EQ(errors.str(), "");
+    EXPECT_EQ(fake.standardError, "");
     EXPECT_EQ(pageWrites(fake), (std::vector<long>{4000}));
 }
 
@@ -333,10 +330,11 @@ TEST_F(WatchTest, ALostWatchIsMadeAgainAndTheFilesAreWrittenAtOnce) {
     EXPECT_EQ(pageWrites(fake), (std::vector<long>{0, 3100}));
     EXPECT_EQ(fake.watchedDirectories.size(), 2u);
     const std::string directories = canonical("work") + " and " + canonical("bin");
-    EXPECT_EQ(errors.str(), "zavi-web: lost the watch of " + directories +
-                                " (one was removed or moved away); trying again every second\n"
-                                "zavi-web: watching " +
-                                directories + " again\n");
+    EXPECT_EQ(fake.standardError,
+              "zavi-web: lost the watch of " + directories +
+                  " (one was removed or moved away); trying again every second\n"
+                  "zavi-web: watching " +
+                  directories + " again\n");
 }
 
 TEST_F(WatchTest, AWorkDirectoryThatZaviCfgMovesIsWatchedFromThen) {
