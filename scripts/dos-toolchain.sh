@@ -31,17 +31,21 @@
 #
 # The toolchain is built into $ZAVI_DOS_CACHE/<key> (default
 # ${XDG_CACHE_HOME:-~/.cache}/zavi-dos/<key>). The key is a hash of everything
-# that went into it: the sums, the patches, this script (its comments aside),
-# the Debian packages' versions and the host compiler. A finished toolchain
-# with the same key is used as it is; a run interrupted half way is taken up
-# after its last finished stage.
+# that went into it: the sums, the patches, this script and
+# scripts/cached-build.sh (their comments aside), the Debian packages' versions
+# and the host compiler. A finished toolchain with the same key is used as it
+# is; a run interrupted half way is taken up after its last finished stage
+# (scripts/cached-build.sh holds the cache and the stages' driver, which
+# scripts/freedos.sh shares).
 # JOBS (default: the number of cores) sets the number of parallel jobs.
 set -euo pipefail
 
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-FILES=$HERE/dos-toolchain
+NAME=dos-toolchain
+FILES=$HERE/$NAME
+# shellcheck source=scripts/cached-build.sh
+. "$HERE/cached-build.sh"
 TARGET=i386-pc-msdosdjgpp
-JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 # Debian's packages: the cross binutils, GCC's sources and what building GCC,
 # the C library and the assembler takes.
@@ -59,59 +63,19 @@ GCC_CONFIGURE=(--target=$TARGET --disable-nls --disable-plugin --disable-lto
                --enable-libstdcxx-filesystem-ts --enable-languages=c,c++
                --enable-sjlj-exceptions --with-system-zlib)
 
-say() { echo "dos-toolchain: $*" >&2; }
-fail() {
-    say "$*"
-    exit 1
-}
-
 # ---- Inputs -----------------------------------------------------------------
 
-require_debian_packages() {
-    "$HERE/install-deps.sh" "${DEBIAN_PACKAGES[@]}" >&2 ||
-        fail "the Debian packages above are needed to build the DOS toolchain"
+require_gcc_sources() {
     local file
     for file in "$GCC_TARBALL" "$GCC_GFDL_PATCH"; do
         [ -f "$file" ] || fail "$file is missing, though gcc-12-source is installed"
     done
 }
 
-# Checks that every archive of SHA256SUMS is in ZAVI_DOS_SOURCES with its sum.
-require_archives() {
-    if [ -z "${ZAVI_DOS_SOURCES:-}" ]; then
-        say "ZAVI_DOS_SOURCES is not set. It names the directory that holds these archives"
-        say "(where each comes from is at the top of scripts/dos-toolchain.sh):"
-        sed 's/^[0-9a-f]*  /    /' "$FILES/SHA256SUMS" >&2
-        say "for example: ZAVI_DOS_SOURCES=/path/to/archives make dos"
-        exit 1
-    fi
-    [ -d "$ZAVI_DOS_SOURCES" ] || fail "ZAVI_DOS_SOURCES=$ZAVI_DOS_SOURCES is not a directory"
-    local expected name actual bad=0
-    while read -r expected name; do
-        if [ ! -f "$ZAVI_DOS_SOURCES/$name" ]; then
-            say "$name is missing from ZAVI_DOS_SOURCES=$ZAVI_DOS_SOURCES"
-            bad=1
-            continue
-        fi
-        actual=$(sha256sum "$ZAVI_DOS_SOURCES/$name" | cut -d' ' -f1)
-        if [ "$actual" != "$expected" ]; then
-            say "$ZAVI_DOS_SOURCES/$name: its SHA-256 sum is $actual,"
-            say "    but scripts/dos-toolchain/SHA256SUMS expects $expected"
-            bad=1
-        fi
-    done <"$FILES/SHA256SUMS"
-    [ $bad -eq 0 ] || exit 1
-}
-
-# The cache key: a hash of everything the toolchain is made from. Comments
-# make no toolchain of their own.
-toolchain_key() {
-    {
-        grep -v '^[[:space:]]*#' "${BASH_SOURCE[0]}"
-        (cd "$FILES" && sha256sum -- *)
-        dpkg-query -W -f='${Package} ${Version}\n' binutils-djgpp gcc-12-source
-        gcc --version | head -n 1
-    } | sha256sum | cut -c1-16
+# The versions of the Debian packages the toolchain is made of, for the cache
+# key.
+tool_versions() {
+    dpkg-query -W -f='${Package} ${Version}\n' binutils-djgpp gcc-12-source
 }
 
 # ---- Stages -------------------------------------------------------------------
@@ -266,70 +230,16 @@ STAGES=(
     "hdpmi32:HDPMI32.EXE"
 )
 
-# Runs one stage with its output in a log; on failure shows the log's end.
-run_stage() {
-    local number=$1 function=${2%%:*} title=${2#*:}
-    local log=$W/logs/$number-$function.log start=$SECONDS
-    say "[$number/${#STAGES[@]}] $title"
-    # Not in a condition, so that `set -e` holds inside the stage.
-    set +e
-    (
-        set -e
-        "$function"
-    ) >"$log" 2>&1
-    local status=$?
-    set -e
-    if [ $status -ne 0 ]; then
-        say "failed: $title. The end of its log ($log):"
-        tail -n 25 "$log" >&2
-        exit 1
-    fi
-    say "      $((SECONDS - start)) s"
-}
-
-# A work directory left by an interrupted build of the same key is taken up
-# after its last finished stage; the stage that stopped runs again over what
-# it left (each stage can).
-build_toolchain() {
-    W=$CACHE/$KEY.work
-    local start=$SECONDS number=0 stage
-    if [ -d "$W/done" ]; then
-        say "taking up the interrupted build in $W (remove it to start afresh)"
-    else
-        rm -rf "$W" "$PREFIX"
-        mkdir -p "$W/logs" "$W/done" "$PREFIX"
-        say "building the toolchain into $PREFIX with $JOBS jobs"
-        say "(8 to 10 minutes on 8 cores; the logs are in $W/logs)"
-    fi
-    for stage in "${STAGES[@]}"; do
-        number=$((number + 1))
-        [ -f "$W/done/$number" ] || run_stage "$number" "$stage"
-        touch "$W/done/$number"
-    done
-    rm -rf "$W"
-    date -u +%FT%TZ >"$PREFIX/.complete"
-    say "built in $((SECONDS - start)) s"
-    local other
-    for other in "$CACHE"/*/; do
-        other=${other%/}
-        [ "$other" = "$PREFIX" ] || say "an older toolchain, no longer used here: $other"
-    done
-}
-
 main() {
     # binutils-djgpp stays needed: the toolchain's binutils are its programs.
-    require_debian_packages
-    CACHE=${ZAVI_DOS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zavi-dos}
-    KEY=$(toolchain_key)
-    PREFIX=$CACHE/$KEY
+    require_debian_packages "the DOS toolchain"
+    require_gcc_sources
+    open_cache "${ZAVI_DOS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zavi-dos}"
     export PATH=$PREFIX/bin:$PATH
-    mkdir -p "$CACHE"
-    # One build at a time per key; a second caller waits and then reuses it.
-    exec 9>"$CACHE/$KEY.lock"
-    flock 9
-    if [ ! -f "$PREFIX/.complete" ]; then
-        require_archives
-        build_toolchain
+    if ! build_complete; then
+        require_archives ZAVI_DOS_SOURCES "make dos" 1
+        build_stages "the toolchain" "8 to 10 minutes on 8 cores"
+        finish_build toolchain
     fi
     echo "$PREFIX"
 }

@@ -45,73 +45,30 @@
 # Everything is built into $ZAVI_FREEDOS_CACHE/<key> (default
 # ${XDG_CACHE_HOME:-~/.cache}/zavi-freedos/<key>). The key is a hash of
 # everything that went into it: the sums, the files beside this script, this
-# script (its comments aside), the Debian packages' versions and the host
-# compiler. A finished build with the same key is used as it is; a build
-# interrupted half way is taken up after its last finished stage. Each stage
-# has its log, in the work directory while it runs, kept in $prefix/logs.
+# script and scripts/cached-build.sh (their comments aside), the Debian
+# packages' versions and the host compiler. A finished build with the same key
+# is used as it is; a build interrupted half way is taken up after its last
+# finished stage (scripts/cached-build.sh holds the cache and the stages'
+# driver, which scripts/dos-toolchain.sh shares). Each stage has its log, in
+# the work directory while it runs, kept in $prefix/logs.
 # JOBS (default: the number of cores) sets the number of parallel jobs.
 set -euo pipefail
 
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-FILES=$HERE/freedos
-JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+NAME=freedos
+FILES=$HERE/$NAME
+# shellcheck source=scripts/cached-build.sh
+. "$HERE/cached-build.sh"
 
 DEBIAN_PACKAGES=(build-essential nasm xz-utils patch)
 # The exit code when ZAVI_FREEDOS_SOURCES is not set: nothing can be built,
 # and the Makefile has the FreeDOS tests skipped rather than fail.
 NO_ARCHIVES=3
 
-say() { echo "freedos: $*" >&2; }
-fail() {
-    say "$*"
-    exit 1
-}
-
-# ---- Inputs -----------------------------------------------------------------
-
-require_debian_packages() {
-    "$HERE/install-deps.sh" "${DEBIAN_PACKAGES[@]}" >&2 ||
-        fail "the Debian packages above are needed to build FreeDOS"
-}
-
-# Checks that every archive of SHA256SUMS is in ZAVI_FREEDOS_SOURCES with its
-# sum.
-require_archives() {
-    if [ -z "${ZAVI_FREEDOS_SOURCES:-}" ]; then
-        say "ZAVI_FREEDOS_SOURCES is not set. It names the directory that holds these archives"
-        say "(where each comes from is at the top of scripts/freedos.sh):"
-        sed 's/^[0-9a-f]*  /    /' "$FILES/SHA256SUMS" >&2
-        say "for example: ZAVI_FREEDOS_SOURCES=/path/to/archives make test-freedos"
-        exit "$NO_ARCHIVES"
-    fi
-    [ -d "$ZAVI_FREEDOS_SOURCES" ] ||
-        fail "ZAVI_FREEDOS_SOURCES=$ZAVI_FREEDOS_SOURCES is not a directory"
-    local expected name actual bad=0
-    while read -r expected name; do
-        if [ ! -f "$ZAVI_FREEDOS_SOURCES/$name" ]; then
-            say "$name is missing from ZAVI_FREEDOS_SOURCES=$ZAVI_FREEDOS_SOURCES"
-            bad=1
-            continue
-        fi
-        actual=$(sha256sum "$ZAVI_FREEDOS_SOURCES/$name" | cut -d' ' -f1)
-        if [ "$actual" != "$expected" ]; then
-            say "$ZAVI_FREEDOS_SOURCES/$name: its SHA-256 sum is $actual,"
-            say "    but scripts/freedos/SHA256SUMS expects $expected"
-            bad=1
-        fi
-    done <"$FILES/SHA256SUMS"
-    [ $bad -eq 0 ] || exit 1
-}
-
-# The cache key: a hash of everything the build is made from. Comments make
-# no build of their own.
-build_key() {
-    {
-        grep -v '^[[:space:]]*#' "${BASH_SOURCE[0]}"
-        (cd "$FILES" && sha256sum -- *)
-        dpkg-query -W -f='${Package} ${Version}\n' nasm 2>/dev/null || nasm -v
-        gcc --version | head -n 1
-    } | sha256sum | cut -c1-16
+# The assembler's version, for the cache key (the host compiler's is there
+# already).
+tool_versions() {
+    dpkg-query -W -f='${Package} ${Version}\n' nasm 2>/dev/null || nasm -v
 }
 
 # ---- Stages -------------------------------------------------------------------
@@ -293,69 +250,15 @@ STAGES=(
     "install_prefix:installing"
 )
 
-# Runs one stage with its output in a log; on failure shows the log's end.
-run_stage() {
-    local number=$1 function=${2%%:*} title=${2#*:}
-    local log=$W/logs/$number-$function.log start=$SECONDS
-    say "[$number/${#STAGES[@]}] $title"
-    # Not in a condition, so that `set -e` holds inside the stage.
-    set +e
-    (
-        set -e
-        "$function"
-    ) >"$log" 2>&1
-    local status=$?
-    set -e
-    if [ $status -ne 0 ]; then
-        say "failed: $title. The end of its log ($log):"
-        tail -n 25 "$log" >&2
-        exit 1
-    fi
-    say "      $((SECONDS - start)) s"
-}
-
-# A work directory left by an interrupted build of the same key is taken up
-# after its last finished stage; the stage that stopped runs again over what
-# it left (each stage can).
-build_freedos() {
-    W=$CACHE/$KEY.work
-    local start=$SECONDS number=0 stage
-    if [ -d "$W/done" ]; then
-        say "taking up the interrupted build in $W (remove it to start afresh)"
-    else
-        rm -rf "$W" "$PREFIX"
-        mkdir -p "$W/logs" "$W/done"
-        say "building FreeDOS into $PREFIX with $JOBS jobs"
-        say "(about 4 minutes, most of it Open Watcom's serial bootstrap; the logs are in $W/logs)"
-    fi
-    for stage in "${STAGES[@]}"; do
-        number=$((number + 1))
-        [ -f "$W/done/$number" ] || run_stage "$number" "$stage"
-        touch "$W/done/$number"
-    done
-    cp -R "$W/logs" "$PREFIX/logs"
-    rm -rf "$W"
-    date -u +%FT%TZ >"$PREFIX/.complete"
-    say "built in $((SECONDS - start)) s"
-    local other
-    for other in "$CACHE"/*/; do
-        other=${other%/}
-        [ "$other" = "$PREFIX" ] || say "an older build, no longer used here: $other"
-    done
-}
-
 main() {
-    require_debian_packages
-    CACHE=${ZAVI_FREEDOS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zavi-freedos}
-    KEY=$(build_key)
-    PREFIX=$CACHE/$KEY
-    mkdir -p "$CACHE"
-    # One build at a time per key; a second caller waits and then reuses it.
-    exec 9>"$CACHE/$KEY.lock"
-    flock 9
-    if [ ! -f "$PREFIX/.complete" ]; then
-        require_archives
-        build_freedos
+    require_debian_packages FreeDOS
+    open_cache "${ZAVI_FREEDOS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zavi-freedos}"
+    if ! build_complete; then
+        require_archives ZAVI_FREEDOS_SOURCES "make test-freedos" "$NO_ARCHIVES"
+        build_stages FreeDOS "about 4 minutes, most of it Open Watcom's serial bootstrap"
+        # The stages' logs stay with the build.
+        cp -R "$W/logs" "$PREFIX/logs"
+        finish_build build
     fi
     echo "$PREFIX"
 }
