@@ -38,8 +38,8 @@ struct ProgramSearchRule {
     // DOS looks in the current directory before PATH; a POSIX system looks
     // there only where PATH names it (an empty entry, or ".").
     bool currentDirectoryFirst;
-    // What is searched when PATH is not set: the system's default path on
-    // POSIX, nothing but the current directory on DOS.
+    // The PATH taken when it is not set: the system's default path on
+    // POSIX; on DOS an empty one, which leaves the current directory alone.
     std::string unsetPath;
 };
 ProgramSearchRule programSearchRule();

@@ -15,13 +15,9 @@ std::optional<std::string> findProgram(Platform& platform,
     if (rule.currentDirectoryFirst) {
         directories.push_back(current);
     }
-    std::optional<std::string> path = platform.environment("PATH");
-    if (!path && !rule.unsetPath.empty()) {
-        path = rule.unsetPath;
-    }
+    const std::string path = platform.environment("PATH").value_or(rule.unsetPath);
     // Each entry, an empty text being one empty entry.
-    std::string_view rest = path ? std::string_view(*path) : std::string_view();
-    while (path) {
+    for (std::string_view rest = path;;) {
         const std::size_t separator = rest.find(rule.separator);
         const std::string_view entry = rest.substr(0, separator);
         if (isFullHostPath(entry)) {
