@@ -8,9 +8,9 @@
 // file at all; there a path is quoted as the file system names it, so that
 // the operator can open it as written, the generator is named as its file
 // is called, and the manual is the system's own manual page. Each platform
-// implementation
-// provides these functions (posix_message_names.cpp for Linux), so the
-// programs never ask which system they run on.
+// implementation provides these functions (posix/posix_message_names.cpp
+// for Linux, msdos/msdos_message_names.cpp for DOS), so the programs never
+// ask which system they run on.
 #pragma once
 
 #include <string>
