@@ -111,6 +111,7 @@ std::string entryHeader(const RunFacts& facts, const std::string& stamp) {
 //   {manual}    the manual the texts refer to
 //   {version}   the generator's version
 //   {work}      the work directory of ZAVI.CFG, quoted
+//   {display}   the display directory of ZAVI.CFG, quoted
 //   {limit}     the board name's limit
 // stand for what they name. Some states are told one way or another, as
 // the run knew its own path or ZAVI.CFG's work directory.
