@@ -1,8 +1,5 @@
 #include "generator/progress_screen.h"
 
-#include <algorithm>
-#include <array>
-#include <charconv>
 #include <string>
 
 #include "common/version.h"
@@ -16,7 +13,7 @@ namespace {
 // The panes inside the progress window, on row 6.
 constexpr int kPaneRow = 6;
 constexpr int kLeftPaneFirst = 4;
-constexpr int kLeftPaneLast = kLeftPaneFirst + static_cast<int>(kStepPaneWidth) - 1;
+constexpr int kLeftPaneLast = 37;
 constexpr int kRightPaneFirst = 43;
 constexpr int kRightPaneLast = 77;
 
@@ -47,13 +44,7 @@ void drawNodeMessage(TextScreen& screen, int nodeNumber) {
     useRightPane(screen);
     screen.setAttribute(kPaneAttribute);
     screen.clearWindow();
-    constexpr std::string_view kLead = "Writing results for Node ";
-    std::array<char, kLead.size() + 12> text;
-    std::copy(kLead.begin(), kLead.end(), text.begin());
-    char* end =
-        std::to_chars(text.data() + kLead.size(), text.data() + text.size() - 1, nodeNumber).ptr;
-    *end++ = '.';
-    screen.write(std::string_view(text.data(), static_cast<std::size_t>(end - text.data())));
+    screen.write("Writing results for Node " + std::to_string(nodeNumber) + ".");
     useLeftPane(screen);
 }
 
@@ -71,7 +62,7 @@ void drawHeld(ProgressScreen& progress) {
         drawNodeMessage(*progress.screen, held.nodeNumber);
     }
     if (held.step) {
-        drawStepMessage(*progress.screen, std::string_view(held.stepText.data(), held.stepLength));
+        drawStepMessage(*progress.screen, held.stepText);
     }
     if ((held.node || held.step) && !held.cursorAfterStep) {
         useLeftPane(*progress.screen);
@@ -136,8 +127,7 @@ void ProgressScreen::stepMessage(std::string_view text) {
         return;
     }
     held.step = true;
-    held.stepLength = std::min(text.size(), kStepPaneWidth);
-    std::copy_n(text.begin(), held.stepLength, held.stepText.begin());
+    held.stepText = text;
     held.cursorAfterStep = true;
     sendWhenDue(*this);
 }

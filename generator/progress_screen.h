@@ -20,10 +20,9 @@
 // text is sent with what the screen holds.
 #pragma once
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "board/progress.h"
@@ -39,13 +38,10 @@ inline constexpr std::uint8_t kDoneAttribute = 0xCF;
 // While the rows are read, the screen is sent at most this often.
 inline constexpr std::int64_t kRowFrameMilliseconds = 40;
 
-inline constexpr std::size_t kStepPaneWidth = 34;
-
 // What the panes are to show after the updates held back.
 struct HeldPanes {
     bool step = false;  // a step message (or an empty step pane) is held
-    std::array<char, kStepPaneWidth> stepText{};
-    std::size_t stepLength = 0;
+    std::string stepText;
     bool node = false;  // a node message is held
     int nodeNumber = 0;
     // Where the last update left the cursor: after the step text, or at the
