@@ -20,8 +20,8 @@ BoardPaths boardPaths(Platform& platform, const Configuration& config) {
     BoardPaths paths;
     paths.workDirectory = config.workDirectory;
     paths.displayDirectory = config.displayDirectory;
-    paths.statusFile = fileIn(platform, config.workDirectory, "SFWHOSON.DAT");
-    paths.userFile = fileIn(platform, config.workDirectory, "SFUSERS.DAT");
+    paths.statusFile = fileIn(platform, config.workDirectory, kStatusFileName);
+    paths.userFile = fileIn(platform, config.workDirectory, kUserFileName);
     paths.errorLog = fileIn(platform, config.workDirectory, "ZAVI.ERR");
     return paths;
 }

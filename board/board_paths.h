@@ -16,6 +16,10 @@
 
 namespace zavi {
 
+// The host's files in the work directory, by the names the host gives them.
+inline constexpr std::string_view kStatusFileName = "SFWHOSON.DAT";
+inline constexpr std::string_view kUserFileName = "SFUSERS.DAT";
+
 struct BoardFile {
     // The directory of ZAVI.CFG as it stands, a backslash, the name: C:\WORK
     // and SFUSERS.DAT give C:\WORK\SFUSERS.DAT (directories are kept without

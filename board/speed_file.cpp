@@ -11,8 +11,26 @@
 
 namespace zavi {
 
+namespace {
+
+// A speed file's name: these around the node.
+constexpr std::string_view kNameStart = "ZAVI";
+constexpr std::string_view kNameEnd = ".DAT";
+
+}  // namespace
+
 std::string speedFileName(std::string_view node) {
-    return "ZAVI" + std::string(node) + ".DAT";
+    return std::string(kNameStart) + std::string(node) + std::string(kNameEnd);
+}
+
+bool isSpeedFileName(std::string_view upperName) {
+    if (!upperName.starts_with(kNameStart) || !upperName.ends_with(kNameEnd) ||
+        upperName.size() <= kNameStart.size() + kNameEnd.size()) {
+        return false;
+    }
+    const std::string_view node =
+        upperName.substr(kNameStart.size(), upperName.size() - kNameStart.size() - kNameEnd.size());
+    return std::all_of(node.begin(), node.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::string speedFileLine(std::string_view speedText, char suffix) {

@@ -27,6 +27,10 @@ inline constexpr char kErrorCorrectionSuffix = 'E';
 // The speed file of the node `node`, a text as it stands: ZAVI<node>.DAT.
 std::string speedFileName(std::string_view node);
 
+// Whether `upperName`, a file name in upper case, is that of the speed file
+// of a node number: ZAVI, digits, .DAT.
+bool isSpeedFileName(std::string_view upperName);
+
 // The line, with its line end, that a speed file holds for a caller of the
 // drop file's speed `speedText` and the suffix `suffix`.
 std::string speedFileLine(std::string_view speedText, char suffix);

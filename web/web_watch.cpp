@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "board/board_paths.h"
+#include "board/speed_file.h"
 #include "platform/ascii_case.h"
 #include "platform/dos_files.h"
 #include "platform/host_path.h"
@@ -34,15 +36,6 @@ WatchedFiles watchedFiles(Platform& platform, const std::string& configPath,
     return WatchedFiles{{workDirectory, hostDirectoryPart(config)}, hostNamePart(config)};
 }
 
-// A speed file: ZAVI<node>.DAT.
-bool isSpeedFile(std::string_view upperName) {
-    if (!upperName.starts_with("ZAVI") || !upperName.ends_with(".DAT") || upperName.size() <= 8) {
-        return false;
-    }
-    const std::string_view node = upperName.substr(4, upperName.size() - 8);
-    return std::all_of(node.begin(), node.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // Whether a change touches what the rows are read from. The files are found
 // whatever the letter case of their names; an empty name means that
 // anything in that directory may have changed.
@@ -52,7 +45,7 @@ bool matters(const WatchedChange& change, const WatchedFiles& files) {
     }
     const std::string name = upperCase(change.name);
     if (change.directory == 0) {
-        return name == "SFWHOSON.DAT" || name == "SFUSERS.DAT" || isSpeedFile(name);
+        return name == kStatusFileName || name == kUserFileName || isSpeedFileName(name);
     }
     return name == upperCase(files.configName);
 }
