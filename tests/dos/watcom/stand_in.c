@@ -233,6 +233,18 @@ static void letGoOfWhatIsDue(void) {
 
 /* ---- What the door asks of DOS ---- */
 
+/* The name of a path of the control file, after its last "\\" or ":". */
+static const char *fileName(const char *path) {
+    const char *name = path;
+    const char *p;
+    for (p = path; *p != '\0'; ++p) {
+        if (*p == '\\' || *p == ':') {
+            name = p + 1;
+        }
+    }
+    return name;
+}
+
 static int sameName(const char __far *path, const char *name) {
     const char __far *last = path;
     const char __far *p;
@@ -269,14 +281,7 @@ static void noteOpen(const char __far *path, int hasMode, unsigned char mode) {
        node's entry comes first, at the door's next wait. */
     for (i = 0; i < holdCount; ++i) {
         if (holds[i].kind == K_APPEND && !holds[i].released && holds[i].wait < 0) {
-            const char *name = holds[i].path;
-            const char *p;
-            for (p = name; *p != '\0'; ++p) {
-                if (*p == '\\' || *p == ':') {
-                    name = p + 1;
-                }
-            }
-            if (sameName(path, name)) {
+            if (sameName(path, fileName(holds[i].path))) {
                 holds[i].wait = 0;
             }
         }
@@ -339,14 +344,8 @@ static int shareBits(const char *name) {
 }
 
 static void watch(const char *path) {
-    const char *name = path;
-    const char *p;
+    const char *name = fileName(path);
     struct watched *w;
-    for (p = path; *p != '\0'; ++p) {
-        if (*p == '\\' || *p == ':') {
-            name = p + 1;
-        }
-    }
     if (watchedCount >= MAX_WATCHED || strlen(name) > 12) {
         return;
     }
