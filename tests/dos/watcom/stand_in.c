@@ -56,6 +56,7 @@
    "error ..." in the report. */
 #include <dos.h>
 #include <process.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -326,8 +327,14 @@ static void __interrupt __far onInt15(union INTPACK r) {
 
 static FILE *report;
 
-static void failSetup(const char *what, const char *path) {
-    fprintf(report, "error %s %s\n", what, path);
+/* The report's "error ..." line, and the end. */
+static void failSetup(const char *format, ...) {
+    va_list arguments;
+    fprintf(report, "error ");
+    va_start(arguments, format);
+    vfprintf(report, format, arguments);
+    va_end(arguments);
+    fprintf(report, "\n");
     fclose(report);
     exit(SETUP_FAILED);
 }
@@ -378,7 +385,7 @@ static int dosOpen(const char *path, unsigned mode, int create) {
 static void readText(struct hold *h, const char *file) {
     FILE *text = fopen(file, "rb");
     if (text == NULL) {
-        failSetup("cannot read", file);
+        failSetup("cannot read %s", file);
     }
     h->textLength = (unsigned)fread(h->text, 1, sizeof h->text, text);
     fclose(text);
@@ -452,22 +459,18 @@ static void readControl(const char *file) {
 static void hold(struct hold *h) {
     unsigned access = (h->kind == K_APPEND ? 1 : 2) | PRIVATE_HANDLE;
     if (h->share == 0xFF || (h->share & 0x8F) != 0) {
-        failSetup("no share mode for", h->path);
+        failSetup("no share mode for %s", h->path);
     }
     h->handle = dosOpen(h->path, access | h->share, h->kind == K_APPEND);
     if (h->handle < 0) {
-        fprintf(report, "error DOS error %d opening %s\n", -h->handle, h->path);
-        fclose(report);
-        exit(SETUP_FAILED);
+        failSetup("DOS error %d opening %s", -h->handle, h->path);
     }
     if (h->kind == K_LOCK) {
         unsigned error = dosLockCall(0x5C00, h->handle, (unsigned)(h->offset >> 16),
                                      (unsigned)h->offset, (unsigned)(h->length >> 16),
                                      (unsigned)h->length);
         if (error != 0) {
-            fprintf(report, "error DOS error %u locking %s\n", error, h->path);
-            fclose(report);
-            exit(SETUP_FAILED);
+            failSetup("DOS error %u locking %s", error, h->path);
         }
     }
 }
@@ -508,7 +511,7 @@ int main(int argc, char **argv) {
         return SETUP_FAILED;
     }
     if (doorArgs[0] == NULL) {
-        failSetup("no RUN line in", argv[1]);
+        failSetup("no RUN line in %s", argv[1]);
     }
     for (i = 0; i < holdCount; ++i) {
         hold(&holds[i]);
@@ -531,7 +534,7 @@ int main(int argc, char **argv) {
     _dos_setvect(0x21, oldInt21);
 
     if (exitCode < 0) {
-        failSetup("cannot start", doorArgs[0]);
+        failSetup("cannot start %s", doorArgs[0]);
     }
     fprintf(report, "exit %d\n", exitCode);
     fprintf(report, "ran %lu ticks\n", ran);
