@@ -53,7 +53,8 @@
                                  modes (hexadecimal) of the first few
        lock-calls N
    This program's own failures end it with exit code 250 and a line
-   "error ..." in the report. */
+   "error ..." in the report (on standard error, "STANDIN: ...", until the
+   report is open). */
 #include <dos.h>
 #include <process.h>
 #include <stdarg.h>
@@ -327,15 +328,20 @@ static void __interrupt __far onInt15(union INTPACK r) {
 
 static FILE *report;
 
-/* The report's "error ..." line, and the end. */
+/* The report's "error ..." line, and the end. While the control file is
+   read there is no report yet (it names the report): the line goes to
+   standard error. */
 static void failSetup(const char *format, ...) {
+    FILE *out = report != NULL ? report : stderr;
     va_list arguments;
-    fprintf(report, "error ");
+    fprintf(out, report != NULL ? "error " : "STANDIN: ");
     va_start(arguments, format);
-    vfprintf(report, format, arguments);
+    vfprintf(out, format, arguments);
     va_end(arguments);
-    fprintf(report, "\n");
-    fclose(report);
+    fprintf(out, "\n");
+    if (report != NULL) {
+        fclose(report);
+    }
     exit(SETUP_FAILED);
 }
 
@@ -395,8 +401,7 @@ static void readControl(const char *file) {
     char line[160];
     FILE *control = fopen(file, "r");
     if (control == NULL) {
-        fprintf(stderr, "STANDIN: cannot open %s\n", file);
-        exit(SETUP_FAILED);
+        failSetup("cannot open %s", file);
     }
     while (fgets(line, sizeof line, control) != NULL) {
         char *word = strtok(line, " \t\r\n");
@@ -507,8 +512,7 @@ int main(int argc, char **argv) {
     readControl(argv[1]);
     report = fopen(reportPath, "w");
     if (report == NULL) {
-        fprintf(stderr, "STANDIN: cannot create %s\n", reportPath);
-        return SETUP_FAILED;
+        failSetup("cannot create %s", reportPath);
     }
     if (doorArgs[0] == NULL) {
         failSetup("no RUN line in %s", argv[1]);
