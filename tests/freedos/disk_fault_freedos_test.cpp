@@ -108,19 +108,16 @@ TEST_F(DiskFaultFreeDosTest, AWriteProtectedDiskIsAFileThatCannotBeCreated) {
 
     const fs::path floppy = drive_.path() / "A.IMG";
     writeFileBytes(floppy, floppyImage(0));
-    const fs::path onFloppy =
-        drive_.path().parent_path() / (drive_.path().filename().string() + "-a");
-    fs::create_directories(onFloppy);
-    writeFileBytes(onFloppy / "ZAVI.EXE", "a program ZAVICFG only looks for");
-    writeFileBytes(onFloppy / "ZAVI.CFG",
+    const ScratchDirectory onFloppy("zavi-floppy-");
+    writeFileBytes(onFloppy.path() / "ZAVI.EXE", "a program ZAVICFG only looks for");
+    writeFileBytes(onFloppy.path() / "ZAVI.CFG",
                    fileLines({"C:\\B01\\WORK", "A:", "2", "YNS", "1;33", "1;34", "1;37", "1;36",
                               "1;36", "1;36", "1;33", "1;36", "1;36", "Waiting for a call", "0",
                               "Free for a caller", "0"}));
-    const ProgramOutcome copied =
-        runProgram({.argv = {"mcopy", "-i", floppy.string(), (onFloppy / "ZAVI.EXE").string(),
-                             (onFloppy / "ZAVI.CFG").string(), "::/"},
-                    .environment = {"MTOOLS_SKIP_CHECK=1", "MTOOLSRC=/dev/null"}});
-    fs::remove_all(onFloppy);
+    const ProgramOutcome copied = runProgram(
+        {.argv = {"mcopy", "-i", floppy.string(), (onFloppy.path() / "ZAVI.EXE").string(),
+                  (onFloppy.path() / "ZAVI.CFG").string(), "::/"},
+         .environment = {"MTOOLS_SKIP_CHECK=1", "MTOOLSRC=/dev/null"}});
     ASSERT_EQ(copied.exitCode, 0) << copied.errors;
     const std::string before = readFileBytes(floppy).value_or("");
 
