@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "support/freedos.h"
+#include "support/dosbox.h"
 #include "tools/board.h"
 
 namespace zavi::testing {

@@ -14,7 +14,7 @@
 // machine, and at the same time on Linux.
 #pragma once
 
-#include "support/freedos.h"
+#include "support/dosbox.h"
 
 namespace zavi::testing {
 

@@ -366,4 +366,8 @@ DosBoxOutcome runInDosBox(const fs::path& driveC, const std::vector<DosStep>& st
     return runnerOutcome(driveC, steps, run.output + run.errors);
 }
 
+DosMachine dosBoxMachine() {
+    return {"DOSBox", runInDosBox};
+}
+
 }  // namespace zavi::testing

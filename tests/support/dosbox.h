@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,6 +87,16 @@ std::string dosTestsUnavailable();
 // Runs the steps in DOSBox with `driveC` as drive C:.
 DosBoxOutcome runInDosBox(const std::filesystem::path& driveC, const std::vector<DosStep>& steps,
                           const DosBoxOptions& options = {});
+
+// A DOS machine that a table of cases runs on: DOSBox, or FreeDOS with a
+// SHARE (freeDosMachine, freedos.h), each with the table's settings.
+struct DosMachine {
+    std::string name;  // for messages
+    std::function<DosBoxOutcome(const std::filesystem::path& driveC,
+                                const std::vector<DosStep>& steps, const DosBoxOptions& options)>
+        run;
+};
+DosMachine dosBoxMachine();
 
 // ---- The runner's folder, which both DOS machines use (freedos.h) ----------
 

@@ -342,12 +342,6 @@ DosBoxOutcome runInFreeDos(const fs::path& driveC, const std::vector<DosStep>& s
     return runnerOutcome(driveC, steps, std::move(log));
 }
 
-DosMachine dosBoxMachine() {
-    return {"DOSBox",
-            [](const fs::path& driveC, const std::vector<DosStep>& steps,
-               const DosBoxOptions& options) { return runInDosBox(driveC, steps, options); }};
-}
-
 DosMachine freeDosMachine(Share share) {
     return {share == Share::kStock ? "FreeDOS with stock SHARE" : "FreeDOS",
             [share](const fs::path& driveC, const std::vector<DosStep>& steps,

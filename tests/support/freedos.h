@@ -20,7 +20,6 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,15 +63,8 @@ FreeDosOptions onFreeDos(const DosBoxOptions& options);
 DosBoxOutcome runInFreeDos(const std::filesystem::path& driveC, const std::vector<DosStep>& steps,
                            const FreeDosOptions& options = {});
 
-// A DOS machine that a table of cases runs on: DOSBox, or FreeDOS with a
-// SHARE, each with the table's settings.
-struct DosMachine {
-    std::string name;  // for messages
-    std::function<DosBoxOutcome(const std::filesystem::path& driveC,
-                                const std::vector<DosStep>& steps, const DosBoxOptions& options)>
-        run;
-};
-DosMachine dosBoxMachine();
+// FreeDOS with `share` as a DOS machine that a table of cases runs on
+// (dosbox.h), with the table's settings as onFreeDos takes them.
 DosMachine freeDosMachine(Share share = Share::kMended);
 
 }  // namespace zavi::testing
