@@ -145,10 +145,17 @@ fs::path dosBuildDirectory() {
     return fs::path(ZAVI_DOS_BUILD_DIR);
 }
 
-std::string dosTestsUnavailable() {
+std::string dosBuildUnavailable() {
     const fs::path screen = dosBuildDirectory() / "dos-tests" / "SCREEN.EXE";
     if (!fs::exists(screen)) {
         return "no DOS build in " + dosBuildDirectory().string() + " (make dos builds it)";
+    }
+    return "";
+}
+
+std::string dosTestsUnavailable() {
+    if (const std::string why = dosBuildUnavailable(); !why.empty()) {
+        return why;
     }
     if (runProgram({.argv = {"sh", "-c", "command -v dosbox"}}).exitCode != 0) {
         return "DOSBox is not installed (make dos installs it)";

@@ -81,6 +81,8 @@ struct DosBoxOutcome {
 
 // The DOS build's directory: ZAVI.EXE, HDPMI32.EXE, dos-tests/SCREEN.EXE.
 std::filesystem::path dosBuildDirectory();
+// Why there is no DOS build to run here, or "".
+std::string dosBuildUnavailable();
 // Why the DOS tests cannot run here (no DOS build, no DOSBox), or "".
 std::string dosTestsUnavailable();
 

@@ -221,8 +221,7 @@ fs::path freeDosDirectory() {
 }
 
 std::string freeDosTestsUnavailable() {
-    if (const std::string why = dosTestsUnavailable();
-        !why.empty() && !why.starts_with("DOSBox is not installed")) {
+    if (const std::string why = dosBuildUnavailable(); !why.empty()) {
         return why;
     }
     if (!fs::exists(freeDosDirectory() / "dos" / "KERNEL.SYS")) {
