@@ -238,14 +238,6 @@ std::string freeDosTestsUnavailable() {
     return "";
 }
 
-FreeDosOptions onFreeDos(const DosBoxOptions& options) {
-    return FreeDosOptions{.currentDirectory = options.currentDirectory,
-                          .environment = options.environment,
-                          .memoryMegabytes = options.memoryMegabytes,
-                          .timeoutSeconds = options.timeoutSeconds,
-                          .floppyImage = options.floppyImage};
-}
-
 DosBoxOutcome runInFreeDos(const fs::path& driveC, const std::vector<DosStep>& steps,
                            const FreeDosOptions& options) {
     layOutRunner(driveC, steps, {options.currentDirectory, options.environment, false});
@@ -345,9 +337,13 @@ DosMachine freeDosMachine(Share share) {
     return {share == Share::kStock ? "FreeDOS with stock SHARE" : "FreeDOS",
             [share](const fs::path& driveC, const std::vector<DosStep>& steps,
                     const DosBoxOptions& options) {
-                FreeDosOptions freeDos = onFreeDos(options);
-                freeDos.share = share;
-                return runInFreeDos(driveC, steps, freeDos);
+                return runInFreeDos(driveC, steps,
+                                    {.currentDirectory = options.currentDirectory,
+                                     .environment = options.environment,
+                                     .memoryMegabytes = options.memoryMegabytes,
+                                     .timeoutSeconds = options.timeoutSeconds,
+                                     .floppyImage = options.floppyImage,
+                                     .share = share});
             }};
 }
 

@@ -54,17 +54,14 @@ std::filesystem::path freeDosDirectory();
 // no mtools or dosfstools), or "".
 std::string freeDosTestsUnavailable();
 
-// The DOSBox settings of a table as FreeDOS takes them: the directory,
-// environment, memory, time limit and floppy disk (DOSBox's speed has no
-// counterpart: QEMU runs as fast as it can).
-FreeDosOptions onFreeDos(const DosBoxOptions& options);
-
 // Runs the steps on FreeDOS with `driveC` as drive C:.
 DosBoxOutcome runInFreeDos(const std::filesystem::path& driveC, const std::vector<DosStep>& steps,
                            const FreeDosOptions& options = {});
 
 // FreeDOS with `share` as a DOS machine that a table of cases runs on
-// (dosbox.h), with the table's settings as onFreeDos takes them.
+// (dosbox.h). Of the table's DOSBox settings it takes the directory,
+// environment, memory, time limit and floppy disk (DOSBox's speed has no
+// counterpart: QEMU runs as fast as it can).
 DosMachine freeDosMachine(Share share = Share::kMended);
 
 }  // namespace zavi::testing
