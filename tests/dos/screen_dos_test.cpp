@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/generator_tables.h"
 #include "support/board_parts.h"
 #include "support/dosbox.h"
 #include "support/scratch_directory.h"
@@ -43,16 +44,10 @@ struct ScreenCase {
 
 Board boardIn(const std::string& folder) {
     Board board;
-    board.hostDirectory = folder + "/HOST";
-    board.workDirectory = folder + "/WORK";
-    board.displayDirectory = folder + "/DISPLAY";
-    board.programDirectory = folder + "/ZAVI";
-    board.workDirectoryText = "C:\\" + folder + "\\WORK";
-    board.displayDirectoryText = "C:\\" + folder + "\\DISPLAY";
     board.users = {person("Ann Example", "Springfield"), person("Bob Sample", "Rome", 99, 1234)};
     board.nodes = {callerNode(0, 'D', "2400 \r\n"), emptyNode("Free for a caller"),
                    callerNode(1, 'T', "14400 \r\n")};
-    return board;
+    return onDriveC(board, folder, false);
 }
 
 const std::string kLoaded =
