@@ -33,7 +33,7 @@ add_subdirectory(tests/dos/helpers)
 # FreeDOS for the tests that boot it in QEMU (make test-freedos): what
 # scripts/freedos.sh built, under ZAVI_FREEDOS_PREFIX, taken into freedos/ of
 # the build directory, and the tests' 16-bit DOS programs built with its Open
-# Watcom (tests/dos/helpers).
+# Watcom (tests/dos/watcom).
 set(ZAVI_FREEDOS_PREFIX "" CACHE PATH "FreeDOS as scripts/freedos.sh built it, for the FreeDOS tests")
 if(ZAVI_FREEDOS_PREFIX)
   if(NOT EXISTS "${ZAVI_FREEDOS_PREFIX}/.complete")
