@@ -144,7 +144,6 @@ freedos: dos
 	@status=0; prefix=$$(JOBS=$(JOBS) scripts/freedos.sh) || status=$$?; \
 	if [ $$status -eq 3 ]; then \
 		echo "The FreeDOS tests will be skipped: ZAVI_FREEDOS_SOURCES names no archives."; \
-		rm -rf $(DOS_BUILD)/freedos $(DOS_BUILD)/dos-tests/STANDIN.EXE; \
 		$(CONFIGURE) -B $(DOS_BUILD) -DZAVI_FREEDOS_PREFIX= >/dev/null; \
 	elif [ $$status -ne 0 ]; then \
 		exit $$status; \

@@ -33,7 +33,8 @@ add_subdirectory(tests/dos/helpers)
 # FreeDOS for the tests that boot it in QEMU (make test-freedos): what
 # scripts/freedos.sh built, under ZAVI_FREEDOS_PREFIX, taken into freedos/ of
 # the build directory, and the tests' 16-bit DOS programs built with its Open
-# Watcom (tests/dos/watcom).
+# Watcom (tests/dos/watcom). Without it, what an earlier configuration took
+# in is removed, so that the FreeDOS tests are skipped, saying why.
 set(ZAVI_FREEDOS_PREFIX "" CACHE PATH "FreeDOS as scripts/freedos.sh built it, for the FreeDOS tests")
 if(ZAVI_FREEDOS_PREFIX)
   if(NOT EXISTS "${ZAVI_FREEDOS_PREFIX}/.complete")
@@ -44,6 +45,8 @@ if(ZAVI_FREEDOS_PREFIX)
     file(COPY "${ZAVI_FREEDOS_PREFIX}/${part}" DESTINATION "${CMAKE_BINARY_DIR}/freedos")
   endforeach()
   add_subdirectory(tests/dos/watcom)
+else()
+  file(REMOVE_RECURSE "${CMAKE_BINARY_DIR}/freedos" "${CMAKE_BINARY_DIR}/dos-tests/STANDIN.EXE")
 endif()
 
 # The benchmark's floor program (bench/minimal_run.c), for the DOS figures.
