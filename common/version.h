@@ -1,4 +1,6 @@
-// The release both programs belong to, and the one place its number is written.
+// The versions the programs show: the format's own version texts, which the
+// bulletins and the dialogue carry whatever the release, and this release's
+// number for --version (build::kReleaseVersion, the project's version).
 #pragma once
 
 #include <string>
@@ -9,24 +11,25 @@
 
 namespace zavi {
 
-// The release as the setup program's banner shows it: "ZAVICFG.EXE v1.01".
+// The format's version as the setup program's banner shows it:
+// "ZAVICFG.EXE v1.01". It is not this release's number.
 inline constexpr std::string_view kReleaseText = "v1.01";
 
-// The generator's version, the release and its letter: "v1.01e", in the
+// The generator's version, the format's and its letter: "v1.01e", in the
 // title line, the bulletins' version line and error 03.
 inline std::string generatorVersionText() {
     return std::string(kReleaseText) + 'e';
 }
 
 // The version the setup program's colour preview shows in its version line:
-// the release and the letter ß, "v1.01ß".
+// the format's and the letter ß, "v1.01ß".
 inline std::string previewVersionText() {
     return std::string(kReleaseText) + glyph::kSharpS;
 }
 
-// What `--version` prints for the programs that take options (zavi-view,
-// zavi-web), the GNU way: the program, the package and the release, then
-// the copyright and the licence.
+// What `--version` prints (zavicfg, zavi-view and zavi-web), the GNU way:
+// the program, the package and this release, then the copyright and the
+// licence.
 inline std::string gnuVersionText(std::string_view program) {
     return std::string(program) + " (zavi) " + build::kReleaseVersion +
            "\n"
