@@ -15,8 +15,9 @@
 #   DEBIAN_PACKAGES  the Debian packages it needs
 #   STAGES           its stages in order, each "function:title"
 # and defines tool_versions, which prints the versions of the tools it is
-# built with, for the key. Each stage runs in a subshell under `set -e`, in the
-# work directory W, with its output in its log, and installs into PREFIX.
+# built with, for the key. Each stage runs in a subshell under `set -e`, with
+# its output in its log; it works below the work directory W (going there
+# itself) and installs into PREFIX.
 #
 # JOBS (default: the number of cores) sets the number of parallel jobs.
 JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}

@@ -31,12 +31,10 @@
 #
 # The toolchain is built into $ZAVI_DOS_CACHE/<key> (default
 # ${XDG_CACHE_HOME:-~/.cache}/zavi-dos/<key>). The key is a hash of everything
-# that went into it: the sums, the patches, this script and
-# scripts/cached-build.sh (their comments aside), the Debian packages' versions
-# and the host compiler. A finished toolchain with the same key is used as it
-# is; a run interrupted half way is taken up after its last finished stage
-# (scripts/cached-build.sh holds the cache and the stages' driver, which
-# scripts/freedos.sh shares).
+# that went into it (cache_key in scripts/cached-build.sh, which holds the cache
+# and the stages' driver that scripts/freedos.sh shares, says what). A finished
+# toolchain with the same key is used as it is; a run interrupted half way is
+# taken up after its last finished stage.
 # JOBS (default: the number of cores) sets the number of parallel jobs.
 set -euo pipefail
 

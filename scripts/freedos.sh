@@ -44,13 +44,11 @@
 #
 # Everything is built into $ZAVI_FREEDOS_CACHE/<key> (default
 # ${XDG_CACHE_HOME:-~/.cache}/zavi-freedos/<key>). The key is a hash of
-# everything that went into it: the sums, the files beside this script, this
-# script and scripts/cached-build.sh (their comments aside), the Debian
-# packages' versions and the host compiler. A finished build with the same key
-# is used as it is; a build interrupted half way is taken up after its last
-# finished stage (scripts/cached-build.sh holds the cache and the stages'
-# driver, which scripts/dos-toolchain.sh shares). Each stage has its log, in
-# the work directory while it runs, kept in $prefix/logs.
+# everything that went into it (cache_key in scripts/cached-build.sh, which
+# holds the cache and the stages' driver that scripts/dos-toolchain.sh shares,
+# says what). A finished build with the same key is used as it is; a build
+# interrupted half way is taken up after its last finished stage. Each stage
+# has its log, in the work directory while it runs, kept in $prefix/logs.
 # JOBS (default: the number of cores) sets the number of parallel jobs.
 set -euo pipefail
 
