@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "common/text.h"
 #include "platform/cp437.h"
 #include "platform/locale_text.h"
 

@@ -7,6 +7,7 @@
 #include "board/speed_file.h"
 #include "common/text.h"
 #include "platform/ascii_case.h"
+#include "platform/cp437.h"
 
 namespace zavi {
 

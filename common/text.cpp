@@ -34,9 +34,4 @@ std::string_view leftPart(std::string_view text, std::size_t limit) {
     return text.substr(0, std::min(limit, text.size()));
 }
 
-bool isControlByte(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte == 0x7F;
-}
-
 }  // namespace zavi

@@ -16,8 +16,4 @@ std::int16_t parseNumber(std::string_view text);
 // The first `limit` characters of `text` (all of it when it is shorter).
 std::string_view leftPart(std::string_view text, std::size_t limit);
 
-// A control byte: below 0x20, or 0x7F. A terminal takes it as a command (a
-// clear, a pause, an escape sequence, a line end) rather than a character.
-bool isControlByte(char c);
-
 }  // namespace zavi

@@ -4,6 +4,7 @@
 
 #include "common/config.h"
 #include "common/text.h"
+#include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/host_path.h"
 

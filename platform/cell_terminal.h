@@ -39,6 +39,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/cp437.h"
 #include "platform/sgr.h"
 
 namespace zavi {
@@ -92,7 +93,7 @@ class CellTerminal {
     // Parameter bytes of a sequence beyond these are read and ignored.
     static constexpr std::size_t kMostParameterBytes = 64;
 
-    static bool isPrintable(std::uint8_t byte) { return byte >= 0x20 && byte != 0x7F; }
+    static bool isPrintable(std::uint8_t byte) { return !isControlByte(static_cast<char>(byte)); }
     std::size_t printRun(std::string_view bytes, std::size_t start);
     void control(std::uint8_t byte);
     void escape(std::uint8_t byte);

@@ -17,6 +17,13 @@ char32_t cp437ToUnicode(std::uint8_t byte);
 // no such character.
 std::optional<std::uint8_t> unicodeToCp437(char32_t codePoint);
 
+// A control byte: below 0x20, or 0x7F. A terminal takes it as a command (a
+// clear, a pause, an escape sequence, a line end) rather than a character.
+constexpr bool isControlByte(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+}
+
 // Code page 437 text as UTF-8.
 std::string cp437ToUtf8(std::string_view text);
 

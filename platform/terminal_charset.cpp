@@ -61,8 +61,7 @@ std::optional<Decoded> decodeUtf8(std::string_view text) {
 std::string visibleControls(std::string_view text) {
     std::string shown(text);
     for (char& c : shown) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte < 0x20 && c != '\n') || byte == 0x7F) {
+        if (isControlByte(c) && c != '\n') {
             c = kStandIn;
         }
     }

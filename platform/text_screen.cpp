@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/ansi.h"
+#include "platform/cp437.h"
 
 namespace zavi {
 
@@ -17,10 +18,6 @@ constexpr std::uint32_t kEveryRow = (std::uint32_t{1} << kScreenRows) - 1;
 // it is this short and needs no colour change: stepping over it takes a
 // cursor movement of three bytes or more.
 constexpr int kLongestResentStretch = 3;
-
-bool isControl(unsigned char byte) {
-    return byte < 0x20 || byte == 0x7F;
-}
 
 }  // namespace
 
@@ -108,13 +105,14 @@ void TextScreen::write(std::string_view text) {
 
 TextScreen::Cell TextScreen::cellOf(char character) const {
     const auto byte = static_cast<unsigned char>(character);
-    return (isControl(byte) ? static_cast<unsigned char>(kStandIn) : byte) | (attribute_ << 8);
+    return (isControlByte(character) ? static_cast<unsigned char>(kStandIn) : byte) |
+           (attribute_ << 8);
 }
 
 std::string TextScreen::shownText(std::string_view text) {
     std::string shown(text);
     for (char& byte : shown) {
-        if (isControl(static_cast<unsigned char>(byte)) && byte != '\n' && byte != '\a') {
+        if (isControlByte(byte) && byte != '\n' && byte != '\a') {
             byte = kStandIn;
         }
     }

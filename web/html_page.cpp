@@ -8,7 +8,6 @@
 
 #include "board/frame_lines.h"
 #include "board/row_format.h"
-#include "common/text.h"
 #include "platform/ascii_case.h"
 #include "platform/cp437.h"
 #include "web/live_script.h"

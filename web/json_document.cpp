@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "board/speed_file.h"
-#include "common/text.h"
 #include "platform/cp437.h"
 #include "web/shown_text.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/bulletin_codes.h"
-#include "common/text.h"
+#include "platform/cp437.h"
 
 namespace zavi {
 
