@@ -12,7 +12,6 @@
 #include <regex>
 #include <sstream>
 #include <string>
-#include <string_view>
 #include <utility>
 
 #include "support/page_text.h"
@@ -96,28 +95,13 @@ std::vector<std::string> cellTexts(const PageLine& line) {
     return texts;
 }
 
-// An attribute's value with its references made the characters they stand
-// for, as a browser reads it.
-std::string attributeText(std::string value) {
-    for (const auto& [reference, character] : {std::pair{"&lt;", "<"},
-                                               {"&gt;", ">"},
-                                               {"&quot;", "\""},
-                                               {"&#39;", "'"},
-                                               {"&amp;", "&"}}) {
-        for (std::size_t at; (at = value.find(reference)) != std::string::npos;) {
-            value.replace(at, std::string_view(reference).size(), character);
-        }
-    }
-    return value;
-}
-
 // The page's content security policy, as a browser reads it.
 std::string policyOf(const std::string& html) {
     std::smatch match;
     std::regex_search(
         html, match,
         std::regex("<meta http-equiv=\"Content-Security-Policy\" content=\"([^\"]*)\">"));
-    return attributeText(match[1]);
+    return shownText(match[1]);
 }
 
 // Every start tag of the markup (what the style and the script elements
