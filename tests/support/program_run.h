@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,5 +61,9 @@ class BackgroundProgram {
 
 // Runs the program to its end, or kills it at its limit.
 ProgramOutcome runProgram(const ProgramRun& run);
+
+// Waits until `condition` holds, as what a program in the background does
+// shows; false when it still does not after `timeout`.
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
 
 }  // namespace zavi::testing

@@ -24,7 +24,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/board_parts.h"
@@ -39,7 +38,6 @@ namespace zavi::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using std::chrono::milliseconds;
 
 fs::path unitFile() {
     return fs::path(ZAVI_SOURCE_DIR) / "docs/examples/zavi-web.service";
@@ -283,23 +281,21 @@ TEST(ExampleUnit, ZaviWebStillWritesThePageWithinTheUnitsRestrictions) {
     }
 
     BackgroundProgram watch(ProgramRun{command, (root / "host").string(), environment});
-    auto waitFor = [&](const std::function<bool()>& condition) {
-        for (int tries = 0; tries < 200 && !condition(); ++tries) {
-            std::this_thread::sleep_for(milliseconds(50));
-        }
-        return condition();
-    };
     const fs::path document = www / "who.json";
-    ASSERT_TRUE(waitFor([&] {
-        return fs::exists(www / "who.html") &&
-               readFileBytes(document).value_or("").find("Ann Example") != std::string::npos;
-    })) << watch.errorsSoFar();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return fs::exists(www / "who.html") &&
+                   readFileBytes(document).value_or("").find("Ann Example") != std::string::npos;
+        },
+        std::chrono::seconds(10)))
+        << watch.errorsSoFar();
     // Bob logs on at node 2: the next pass shows him.
     writeFileBytes(root / "work/SFWHOSON.DAT",
                    statusRecordBytes(callerNode(0)) + statusRecordBytes(callerNode(1)));
-    ASSERT_TRUE(waitFor([&] {
-        return readFileBytes(document).value_or("").find("Bob Other") != std::string::npos;
-    })) << watch.errorsSoFar();
+    ASSERT_TRUE(waitUntil(
+        [&] { return readFileBytes(document).value_or("").find("Bob Other") != std::string::npos; },
+        std::chrono::seconds(10)))
+        << watch.errorsSoFar();
 
     // The end, as systemd asks for it: SIGTERM to zavi-web itself, whose
     // process is the first of the record.

@@ -363,18 +363,6 @@ TEST_F(WatchTest, AFirstPassThatFailsEndsTheProgram) {
 
 // ---- The real program --------------------------------------------------------
 
-// Waits until `condition` holds; false after `timeout`.
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 std::optional<bool> nodeOneHasACaller(const fs::path& document) {
     try {
         return json::parse(readFileBytes(document).value_or(""))["nodes"][0]["caller"].get<bool>();
