@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
 #include "support/fake_platform.h"
+#include "support/screen_checks.h"
 #include "support/test_files.h"
 #include "support/vt_screen.h"
 
@@ -22,6 +22,7 @@ using testing::crlf;
 using testing::Event;
 using testing::FakeCellScreen;
 using testing::FakePlatform;
+using testing::sameScreen;
 using testing::VtScreen;
 
 TEST(TextScreenTest, DrawsTextInItsAttributesInsideWindows) {
@@ -260,19 +261,7 @@ TEST(TextScreenTest, ATextBufferShowsAfterEveryFlushWhatTheTerminalShows) {
         for (std::size_t i = 0; i < writes.size(); ++i) {
             SCOPED_TRACE("after flush " + std::to_string(i + 1));
             vt.feed(crlf(writes[i].bytes));
-            for (int row = 1; row <= kScreenRows; ++row) {
-                for (int column = 1; column <= kScreenColumns; ++column) {
-                    const std::uint16_t cell =
-                        frames[i].cells[static_cast<std::size_t>((row - 1) * 80 + column - 1)];
-                    ASSERT_EQ(cp437ToUtf8(std::string(1, static_cast<char>(cell & 0xFF))),
-                              vt.text(row, column, column))
-                        << "row " << row << ", column " << column << ": " << vt.rowText(row);
-                    ASSERT_EQ(cell >> 8, vt.pcAttribute(row, column))
-                        << "row " << row << ", column " << column;
-                }
-            }
-            EXPECT_EQ(frames[i].cursorRow + 1, vt.cursorRow());
-            EXPECT_EQ(frames[i].cursorColumn + 1, vt.cursorColumn());
+            ASSERT_TRUE(sameScreen(frames[i], vt));
         }
         EXPECT_EQ(withCells.cells.bells,
                   std::string(c.name).find("bell") != std::string::npos ? 1 : 0);

@@ -34,6 +34,20 @@ namespace zavi::testing {
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult sameScreen(const FakeCellScreen::Frame& frame,
+                                      const VtScreen& terminal) {
+    // A cell of the buffer is its character in the low byte and its
+    // attribute in the high one, as the bytes of DOS's text memory.
+    DosScreen dos;
+    for (std::size_t cell = 0; cell < frame.cells.size(); ++cell) {
+        dos.cells[cell * 2] = static_cast<std::uint8_t>(frame.cells[cell] & 0xFF);
+        dos.cells[cell * 2 + 1] = static_cast<std::uint8_t>(frame.cells[cell] >> 8);
+    }
+    dos.cursorRow = frame.cursorRow;
+    dos.cursorColumn = frame.cursorColumn;
+    return sameScreen(dos, terminal);
+}
+
 ::testing::AssertionResult rowAttribute(const VtScreen& screen, int row, int first, int last,
                                         int attribute) {
     for (int column = first; column <= last; ++column) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/dosbox.h"
+#include "support/fake_platform.h"
 #include "support/vt_screen.h"
 
 namespace zavi::testing {
@@ -16,6 +17,8 @@ namespace zavi::testing {
 // and the PC attributes of the terminal's screen, and its cursor stands
 // where the terminal's does; the first cell that differs is named.
 ::testing::AssertionResult sameScreen(const DosScreen& dos, const VtScreen& terminal);
+// So for a frame of the double's text buffer (FakeCellScreen).
+::testing::AssertionResult sameScreen(const FakeCellScreen::Frame& frame, const VtScreen& terminal);
 
 // Columns first..last of a row all show `attribute`; the first one that does
 // not is named.
