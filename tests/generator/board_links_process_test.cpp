@@ -36,12 +36,6 @@ constexpr char kSecret[] = "SECRET";
 // `touch RAN`, were it written where a shell reads scripts.
 constexpr char kScriptName[] = "x;touch RAN;#";
 
-std::string linkText(const fs::path& link, uid_t linkOwner, uid_t fileOwner) {
-    return fs::canonical(link.parent_path()).string() + "/" + link.filename().string() +
-           " is a link of user " + std::to_string(linkOwner) + " to a file of user " +
-           std::to_string(fileOwner) + "; such a link is not followed.";
-}
-
 std::string notRegularText(const std::string& path) {
     return path + " is not a regular file; only regular files are written.";
 }
@@ -86,7 +80,7 @@ struct UserBoard {
         const fs::path link = root / where;
         fs::remove(link);
         makeLinkOf(kOtherUser, kOtherGroup, target, link);
-        return linkText(link, kOtherUser, fileOwner);
+        return foreignLinkText(link, kOtherUser, fileOwner);
     }
     // True when no file of the board, the program's directory or the
     // program's output holds anything of root's files.
@@ -276,7 +270,7 @@ TEST(PlantedLinks, WhereHardLinksAreOpenASecondNameOfRootsFileIsRefusedToo) {
     EXPECT_EQ(outcome.exitCode, 255);
     EXPECT_EQ(readFileBytes(board.secret()), kSecret);
     expectEntryWithReason(board.log("host/work/ZAVI.ERR"), "04",
-                          linkText(speedFile, kOtherUser, 0));
+                          foreignLinkText(speedFile, kOtherUser, 0));
 }
 
 // A FIFO that someone reads, and a terminal reached through root's own

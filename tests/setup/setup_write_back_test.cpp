@@ -389,10 +389,7 @@ TEST(SymbolicLinks, ALinkThatAnotherUserPlantedIsNotFollowed) {
         fake.keys = c.keys(fake);
 
         EXPECT_EQ(runSetup(fake), c.exitCode) << fake.stdoutBytes;
-        std::string expected = c.message + fs::canonical(link.parent_path()).string() + "/" +
-                               link.filename().string() +
-                               " is a link of user 4242 to a file of user 0; such a link is "
-                               "not followed.\r\n";
+        std::string expected = c.message + foreignLinkText(link, kOtherUser, 0) + "\r\n";
         for (std::size_t at; (at = expected.find("<root>")) != std::string::npos;) {
             expected.replace(at, 6, fake.root().string());
         }

@@ -36,6 +36,12 @@ void makeDirectoryOf(uid_t owner, gid_t group, mode_t mode, const fs::path& dire
     }
 }
 
+std::string foreignLinkText(const fs::path& link, uid_t linkOwner, uid_t fileOwner) {
+    return fs::canonical(link.parent_path()).string() + "/" + link.filename().string() +
+           " is a link of user " + std::to_string(linkOwner) + " to a file of user " +
+           std::to_string(fileOwner) + "; such a link is not followed.";
+}
+
 void makeFileOf(uid_t owner, gid_t group, mode_t mode, const fs::path& file,
                 std::string_view bytes) {
     writeFileBytes(file, bytes);

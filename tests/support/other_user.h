@@ -31,6 +31,11 @@ void makeLinkOf(uid_t owner, gid_t group, const std::filesystem::path& target,
 // Gives the directory (made when missing) that owner, group and mode.
 void makeDirectoryOf(uid_t owner, gid_t group, mode_t mode, const std::filesystem::path& directory);
 
+// The reason a program gives when it does not follow `link`, the link of
+// `linkOwner` to a file of `fileOwner`: the link named where it really
+// stands (its directory's own links resolved).
+std::string foreignLinkText(const std::filesystem::path& link, uid_t linkOwner, uid_t fileOwner);
+
 // Writes the file with `bytes` and gives it that owner, group and mode.
 void makeFileOf(uid_t owner, gid_t group, mode_t mode, const std::filesystem::path& file,
                 std::string_view bytes);

@@ -199,10 +199,9 @@ TEST_F(ViewerTerminalTest, TheBoardUsersLinkToRootsFileIsNotFollowed) {
     const ProgramOutcome result = runProgram({.argv = {builtProgram("zavi-view").string(), path}});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.output, "");
-    EXPECT_EQ(result.errors, "zavi-view: cannot read '" + path +
-                                 "': " + fs::canonical(root_ / "display").string() +
-                                 "/SFNOD1.CLR is a link of user 4242 to a file of user 0; such a "
-                                 "link is not followed.\n");
+    EXPECT_EQ(result.errors,
+              "zavi-view: cannot read '" + path +
+                  "': " + foreignLinkText(root_ / "display/SFNOD1.CLR", kOtherUser, 0) + "\n");
 }
 
 // The demo's board, written by the real generator, shown as a caller sees it.

@@ -466,19 +466,15 @@ TEST(WebCommand, ALinkThatTheBoardsUserPlantedIsFollowedOnlyWhereTheUserCouldGo)
     makeLinkOf(kOtherUser, kOtherGroup, secret, www / "who.html");
     makeLinkOf(kOtherUser, kOtherGroup, root.path() / "private/who.json", www / "who.json");
 
-    const std::string real = fs::canonical(www).string();
     const ProgramOutcome outcome =
         runWeb({"--config", config.string(), "--html", (www / "who.html").string(), "--json",
                 (www / "who.json").string()});
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_EQ(outcome.errors,
-              "zavi-web: " + (www / "who.html").string() + ": not written: " + real +
-                  "/who.html is a link of user 4242 to a file of user 0; such a link is not "
-                  "followed.\n"
-                  "zavi-web: " +
-                  (www / "who.json").string() + ": not written: " + real +
-                  "/who.json is a link of user 4242 to a file of user 0; such a link is not "
-                  "followed.\n");
+              "zavi-web: " + (www / "who.html").string() +
+                  ": not written: " + foreignLinkText(www / "who.html", kOtherUser, 0) +
+                  "\nzavi-web: " + (www / "who.json").string() +
+                  ": not written: " + foreignLinkText(www / "who.json", kOtherUser, 0) + "\n");
     EXPECT_EQ(readFileBytes(secret), "SECRET");
     EXPECT_EQ(namesIn(root.path() / "private"), std::set<std::string>{"secret"});
     EXPECT_EQ(namesIn(www), (std::set<std::string>{"who.html", "who.json"}));
@@ -504,10 +500,8 @@ TEST(WebCommand, ALinkThatTheBoardsUserPlantedIsFollowedOnlyWhereTheUserCouldGo)
         runWeb({"--config", config.string(), "--html", (site / "who.html").string(), "--json",
                 (site / "who.json").string()});
     EXPECT_EQ(read.exitCode, 1);
-    EXPECT_EQ(read.errors, "zavi-web: " + work.string() +
-                               "/SFUSERS.DAT: cannot be opened: " + fs::canonical(work).string() +
-                               "/SFUSERS.DAT is a link of user 4242 to a file of user 0; such a "
-                               "link is not followed.\n");
+    EXPECT_EQ(read.errors, "zavi-web: " + (work / "SFUSERS.DAT").string() + ": cannot be opened: " +
+                               foreignLinkText(work / "SFUSERS.DAT", kOtherUser, 0) + "\n");
     EXPECT_TRUE(namesIn(site).empty());
 }
 
