@@ -41,12 +41,8 @@ class NodeRowTest : public ::testing::Test {
 
     // What the node pane showed after each write to the screen.
     std::vector<std::string> nodePanes() const {
-        std::vector<std::string> writes;
-        for (const Event& write : fake.eventsOf(Event::Kind::kStdout)) {
-            writes.push_back(write.bytes);
-        }
         std::vector<std::string> shown;
-        for (const Panes& panes : panesAfterEach(writes)) {
+        for (const Panes& panes : panesAfterEach(fake.stdoutWrites())) {
             shown.push_back(panes.node);
         }
         return shown;

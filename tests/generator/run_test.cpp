@@ -31,15 +31,6 @@ int run(FakePlatform& platform, const std::vector<std::string>& arguments = {}) 
     return runGenerator(context, platform);
 }
 
-// The writes to the screen, each as it was written.
-std::vector<std::string> writesOf(const FakePlatform& platform) {
-    std::vector<std::string> writes;
-    for (const Event& write : platform.eventsOf(Event::Kind::kStdout)) {
-        writes.push_back(write.bytes);
-    }
-    return writes;
-}
-
 // `messages` shown in a pane after a write each, in order; fails at the
 // first one not shown after the one before it.
 void expectShownInOrder(const std::vector<Panes>& shown, const std::vector<std::string>& messages) {
@@ -77,7 +68,7 @@ TEST(RunTest, AGoodRunShowsEveryProgressMessageInItsOrder) {
     everyUpdateSent(platform);
     layOut(platform, twoNodeBoard());
     ASSERT_EQ(run(platform), 0);
-    const std::vector<Panes> shown = panesAfterEach(writesOf(platform));
+    const std::vector<Panes> shown = panesAfterEach(platform.stdoutWrites());
     expectShownInOrder(shown, kGoodRunMessages);
     EXPECT_EQ(
         std::count_if(shown.begin(), shown.end(),
@@ -90,7 +81,7 @@ TEST(RunTest, OnATerminalEachUpdateOfTheScreenIsOneWriteOfWhatItChanges) {
     everyUpdateSent(platform);
     layOut(platform, twoNodeBoard());
     ASSERT_EQ(run(platform), 0);
-    const std::vector<std::string> written = writesOf(platform);
+    const std::vector<std::string> written = platform.stdoutWrites();
 
     // What the panes show after each write: the set-up, each message in its
     // pane, the step pane cleared before a caller's node message, the node

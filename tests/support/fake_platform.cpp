@@ -293,6 +293,14 @@ std::vector<Event> FakePlatform::eventsOf(Event::Kind kind) const {
     return events;
 }
 
+std::vector<std::string> FakePlatform::stdoutWrites() const {
+    std::vector<std::string> writes;
+    for (const Event& write : eventsOf(Event::Kind::kStdout)) {
+        writes.push_back(write.bytes);
+    }
+    return writes;
+}
+
 void FakePlatform::clearRecords() {
     journal.clear();
     fileOperations.clear();

@@ -242,6 +242,8 @@ class FakePlatform : public PlatformWrapper, public DirectoryWatcher {
 
     // The journal's events of one kind, in order.
     std::vector<Event> eventsOf(Event::Kind kind) const;
+    // The bytes of each write to standard output, in order.
+    std::vector<std::string> stdoutWrites() const;
     // Forgets everything recorded so far, for a double used again.
     void clearRecords();
 
