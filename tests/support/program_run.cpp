@@ -110,6 +110,10 @@ ProgramOutcome runProgram(const ProgramRun& run) {
     return killed;
 }
 
+bool programOnPath(const std::string& name) {
+    return runProgram(ProgramRun{.argv = {"sh", "-c", "command -v " + name}}).exitCode == 0;
+}
+
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!condition()) {

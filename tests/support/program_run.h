@@ -62,6 +62,10 @@ class BackgroundProgram {
 // Runs the program to its end, or kills it at its limit.
 ProgramOutcome runProgram(const ProgramRun& run);
 
+// Whether the shell finds the program `name` on the PATH (command -v), for
+// the tests that skip themselves without a tool, saying which.
+bool programOnPath(const std::string& name);
+
 // Waits until `condition` holds, as what a program in the background does
 // shows; false when it still does not after `timeout`.
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);

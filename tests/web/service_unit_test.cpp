@@ -76,12 +76,8 @@ std::vector<std::string> wordsOf(const std::string& text) {
     return words;
 }
 
-bool haveProgram(const std::string& name) {
-    return runProgram(ProgramRun{{"sh", "-c", "command -v " + name}}).exitCode == 0;
-}
-
 TEST(ExampleUnit, ItsExposureIsAtMostTwo) {
-    if (!haveProgram("systemd-analyze")) {
+    if (!programOnPath("systemd-analyze")) {
         GTEST_SKIP() << "no systemd-analyze here (Debian's package systemd)";
     }
     ScratchDirectory scratch("zavi-unit-");
@@ -201,7 +197,7 @@ TEST(ExampleUnit, ZaviWebStillWritesThePageWithinTheUnitsRestrictions) {
         GTEST_SKIP() << "needs root: only root can run zavi-web as another user without a network";
     }
     for (const char* tool : {"systemd-analyze", "strace", "setpriv", "unshare"}) {
-        if (!haveProgram(tool)) {
+        if (!programOnPath(tool)) {
             GTEST_SKIP() << "no " << tool << " here";
         }
     }
