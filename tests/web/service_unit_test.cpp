@@ -245,8 +245,9 @@ TEST(ExampleUnit, ZaviWebStillWritesThePageWithinTheUnitsRestrictions) {
     ASSERT_EQ(valuesOf("MemoryDenyWriteExecute"), std::vector<std::string>{"yes"});
     ASSERT_EQ(valuesOf("SystemCallErrorNumber"), std::vector<std::string>{"EPERM"});
 
+    const std::set<std::string> allowed = allowedCalls();
     std::string injected = "inject=!";
-    for (const std::string& call : allowedCalls()) {
+    for (const std::string& call : allowed) {
         injected += (injected.ends_with("!") ? "?" : ",?") + call;
     }
     injected += ":error=EPERM";
@@ -310,7 +311,6 @@ TEST(ExampleUnit, ZaviWebStillWritesThePageWithinTheUnitsRestrictions) {
     calls = std::regex_replace(calls, std::regex("(^|\n)[0-9]+ +"), "$1");
     const std::size_t start = calls.find("execve(\"" + zaviWeb.front() + "\"");
     ASSERT_NE(start, std::string::npos) << calls.substr(0, 2000);
-    const std::set<std::string> allowed = allowedCalls();
     const std::regex kWriteFlags("O_WRONLY|O_RDWR|O_CREAT|O_TRUNC|O_APPEND");
     const std::set<std::string> kWritesThroughPath = {
         "rename",   "renameat",  "renameat2", "unlink",  "unlinkat",  "mkdir",    "mkdirat",
