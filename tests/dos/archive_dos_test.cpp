@@ -30,8 +30,7 @@ class ArchiveDosTest : public ::testing::Test {
             GTEST_SKIP() << why;
         }
         for (const char* tool : {"zip", "unzip"}) {
-            if (runProgram({.argv = {"sh", "-c", std::string("command -v ") + tool}}).exitCode !=
-                0) {
+            if (!programOnPath(tool)) {
                 GTEST_SKIP() << tool << " is not installed (make dos installs it)";
             }
         }

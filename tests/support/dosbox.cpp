@@ -157,7 +157,7 @@ std::string dosTestsUnavailable() {
     if (const std::string why = dosBuildUnavailable(); !why.empty()) {
         return why;
     }
-    if (runProgram({.argv = {"sh", "-c", "command -v dosbox"}}).exitCode != 0) {
+    if (!programOnPath("dosbox")) {
         return "DOSBox is not installed (make dos installs it)";
     }
     return "";

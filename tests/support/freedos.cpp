@@ -229,7 +229,7 @@ std::string freeDosTestsUnavailable() {
                " (make test-freedos builds it, from the archives ZAVI_FREEDOS_SOURCES names)";
     }
     for (const char* tool : {"qemu-system-i386", "mcopy", "mkfs.fat"}) {
-        if (runProgram({.argv = {"sh", "-c", std::string("command -v ") + tool}}).exitCode != 0) {
+        if (!programOnPath(tool)) {
             return std::string(tool) +
                    " is not installed (make test-freedos installs qemu-system-x86, mtools and "
                    "dosfstools)";
