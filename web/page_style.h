@@ -8,5 +8,6 @@
 namespace zavi {
 
 extern const std::string_view kPageStyle;
+extern const std::string_view kPageStyleSha256;
 
 }  // namespace zavi
